@@ -1,0 +1,53 @@
+// Allocation hooks of the host. Every heap block of the host libraries and of the modules goes
+// through these functions, so that the live allocations of the whole process can be counted (a test
+// shows that an operation leaks nothing by comparing the count before and after it).
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#include "sys/sys_export.h"
+
+// Plain allocation. Never returns null: an exhausted heap throws std::bad_alloc.
+KVX_EXPORT void* kvx_SysNewFunc(std::size_t Size);
+// Releases a block of kvx_SysNewFunc; null is ignored.
+KVX_EXPORT void kvx_SysDeleteFunc(void* pMem) noexcept;
+// Allocation that records where it was made (source path and line). The place is kept with the
+// block for leak reports.
+KVX_EXPORT void* kvx_SysNewInfoFunc(std::size_t Size, const char* pFile, int Line);
+// Releases a block of kvx_SysNewInfoFunc when the object built in it failed to construct. Blocks of
+// fully constructed objects go back through kvx_SysDeleteFunc.
+KVX_EXPORT void kvx_SysDeleteInfoFunc(void* pMem, const char* pFile, int Line) noexcept;
+
+// Array forms: the same contract for blocks that hold arrays of objects.
+KVX_EXPORT void* kvx_SysNewArrayFunc(std::size_t Size);
+KVX_EXPORT void kvx_SysDeleteArrayFunc(void* pMem) noexcept;
+KVX_EXPORT void* kvx_SysNewArrayInfoFunc(std::size_t Size, const char* pFile, int Line);
+KVX_EXPORT void kvx_SysDeleteArrayInfoFunc(void* pMem, const char* pFile, int Line) noexcept;
+
+// Number of blocks handed out and not yet released, over all forms above.
+KVX_EXPORT long long kvx_SysLiveAllocCount() noexcept;
+// Number of blocks handed out since the process started.
+KVX_EXPORT long long kvx_SysTotalAllocCount() noexcept;
+// The source place recorded with a live block of any form (the plain forms record a null file and
+// line 0). False, with null and 0 stored, for a null block.
+KVX_EXPORT bool kvx_SysAllocGetPlace(const void* pMem, const char** ppFile, int* pLine) noexcept;
+
+// Base for classes whose objects must live in hooked memory: a plain `new T` then allocates
+// through kvx_SysNewFunc, `new (file, line) T` through kvx_SysNewInfoFunc (with
+// kvx_SysDeleteInfoFunc called by the language when the constructor throws), and `delete` of any
+// derived object releases through kvx_SysDeleteFunc.
+class KVX_EXPORT kvx_CSysHeapObj {
+public:
+    static void* operator new(std::size_t Size) { return kvx_SysNewFunc(Size); }
+    static void* operator new(std::size_t Size, const char* pFile, int Line) {
+        return kvx_SysNewInfoFunc(Size, pFile, Line);
+    }
+    static void operator delete(void* pMem) noexcept { kvx_SysDeleteFunc(pMem); }
+    static void operator delete(void* pMem, const char* pFile, int Line) noexcept {
+        kvx_SysDeleteInfoFunc(pMem, pFile, Line);
+    }
+    // Placement new stays available for containers that construct in place.
+    static void* operator new(std::size_t, void* pWhere) noexcept { return pWhere; }
+    static void operator delete(void*, void*) noexcept {}
+};

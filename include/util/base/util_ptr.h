@@ -1,0 +1,101 @@
+// Intrusive reference counting: kvx_CUtilPtrBase counts the references, kvx_CUtilPtr<T> holds one.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include "sys/sys_alloc.h"
+#include "sys/sys_export.h"
+
+class KVX_EXPORT kvx_CUtilPtrBase : public kvx_CSysHeapObj {
+public:
+    kvx_CUtilPtrBase() noexcept = default;
+    // A copy is a new object: it starts without references.
+    kvx_CUtilPtrBase(const kvx_CUtilPtrBase&) noexcept {}
+    kvx_CUtilPtrBase& operator=(const kvx_CUtilPtrBase&) noexcept { return *this; }
+    virtual ~kvx_CUtilPtrBase();
+
+    // Called when the last reference goes. The host's implementation deletes the object; a class
+    // that lives elsewhere (a static, a member) overrides it to do nothing.
+    virtual void RefCntGotDownToZero();
+
+    int RefGetCnt() const noexcept { return m_RefCnt; }
+
+    // Adds a reference to p (null is ignored).
+    static void RefAddOf(kvx_CUtilPtrBase* p) noexcept {
+        if (p)
+            ++p->m_RefCnt;
+    }
+    // Releases a reference of p (null is ignored); the last one calls RefCntGotDownToZero.
+    static void RefReleaseOf(kvx_CUtilPtrBase* p) {
+        if (p && --p->m_RefCnt == 0)
+            p->RefCntGotDownToZero();
+    }
+    // Adds a reference to pAdd, then releases one of pRelease: safe when both are the same.
+    static void RefAddReleaseOf(kvx_CUtilPtrBase* pAdd, kvx_CUtilPtrBase* pRelease) {
+        RefAddOf(pAdd);
+        RefReleaseOf(pRelease);
+    }
+
+private:
+    int m_RefCnt = 0;
+};
+
+// Owning pointer: holds one reference of its target while it points to it.
+template <class T>
+class kvx_CUtilPtr {
+public:
+    kvx_CUtilPtr() noexcept = default;
+    kvx_CUtilPtr(std::nullptr_t) noexcept {}
+    kvx_CUtilPtr(T* p) noexcept : m_p(p) { kvx_CUtilPtrBase::RefAddOf(Base(m_p)); }
+    kvx_CUtilPtr(const kvx_CUtilPtr& Other) noexcept : kvx_CUtilPtr(Other.m_p) {}
+    kvx_CUtilPtr(kvx_CUtilPtr&& Other) noexcept : m_p(std::exchange(Other.m_p, nullptr)) {}
+    // From a pointer to a derived type only: the constraint makes a wrong conversion a compile
+    // error at the conversion rather than inside this template, and keeps std::is_convertible
+    // truthful.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    kvx_CUtilPtr(const kvx_CUtilPtr<U>& Other) noexcept : kvx_CUtilPtr(Other.Get()) {}
+    ~kvx_CUtilPtr() { kvx_CUtilPtrBase::RefReleaseOf(Base(m_p)); }
+
+    kvx_CUtilPtr& operator=(const kvx_CUtilPtr& Other) {
+        Reset(Other.m_p);
+        return *this;
+    }
+    kvx_CUtilPtr& operator=(kvx_CUtilPtr&& Other) {
+        if (this != &Other) {
+            T* pOld = std::exchange(m_p, std::exchange(Other.m_p, nullptr));
+            kvx_CUtilPtrBase::RefReleaseOf(Base(pOld));
+        }
+        return *this;
+    }
+    kvx_CUtilPtr& operator=(T* p) {
+        Reset(p);
+        return *this;
+    }
+
+    // Points to p, adding its reference before the old target's is released.
+    void Reset(T* p = nullptr) {
+        T* pOld = m_p;
+        m_p = p;
+        kvx_CUtilPtrBase::RefAddReleaseOf(Base(p), Base(pOld));
+    }
+
+    T* Get() const noexcept { return m_p; }
+    T* operator->() const noexcept { return m_p; }
+    T& operator*() const noexcept { return *m_p; }
+    explicit operator bool() const noexcept { return m_p != nullptr; }
+    bool IsNull() const noexcept { return m_p == nullptr; }
+
+    friend bool operator==(const kvx_CUtilPtr& A, const kvx_CUtilPtr& B) noexcept {
+        return A.m_p == B.m_p;
+    }
+    friend bool operator!=(const kvx_CUtilPtr& A, const kvx_CUtilPtr& B) noexcept {
+        return A.m_p != B.m_p;
+    }
+
+private:
+    static kvx_CUtilPtrBase* Base(T* p) noexcept { return p; }
+
+    T* m_p = nullptr;
+};

@@ -1,0 +1,196 @@
+// The host's data tree. A chunk (kvx_CUtilSnkChunk) holds named fields in order; a field
+// (kvx_CUtilSnkField) holds one value: an int, a float (single precision), a string, an array of
+// ints, floats or strings, one sub-chunk or an array of sub-chunks. Every field carries an info
+// telling where it was written ("file:line"), which messages name and jumps look for.
+//
+// Within a chunk field names are unique. Lookup by name is a hash lookup once a chunk holds more
+// than a handful of fields, so paths resolve in time independent of the chunk size.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "sys/sys_export.h"
+#include "util/base/util_ptr.h"
+#include "util/cont/util_array.h"
+#include "util/cont/util_ptrarray.h"
+#include "util/str/util_str.h"
+
+class kvx_CUtilSnkChunk;
+class kvx_CUtilSnkPool;
+struct kvx_SUtilSnkPoolBlock;
+
+// Where a value was written: a shared source text (normally a file name) and a line. The text form
+// is "<source>:<line>", or the source alone when the line is 0. Many fields share one source, so an
+// info costs a pointer and an int.
+class KVX_EXPORT kvx_CUtilSnkInfo {
+public:
+    kvx_CUtilSnkInfo() = default;
+    // An info whose text form is exactly Text.
+    explicit kvx_CUtilSnkInfo(const kvx_CUtilStr& Text);
+    // The info of line Line of a source.
+    kvx_CUtilSnkInfo(const std::shared_ptr<const kvx_CUtilStr>& pSource, int Line)
+        : m_pSource(pSource), m_Line(Line) {}
+
+    kvx_CUtilStr GetText() const;
+    bool IsEmpty() const noexcept { return !m_pSource || (m_pSource->IsEmpty() && m_Line == 0); }
+    // True when GetText() == Text, without building the text.
+    bool IsText(const kvx_CUtilStr& Text) const;
+    const std::shared_ptr<const kvx_CUtilStr>& GetSource() const noexcept { return m_pSource; }
+    int GetLine() const noexcept { return m_Line; }
+
+private:
+    std::shared_ptr<const kvx_CUtilStr> m_pSource;
+    int m_Line = 0;
+};
+
+enum class kvx_EUtilSnkType : unsigned char {
+    None,        // created and not yet set
+    Int,
+    Float,
+    Str,
+    IntArray,
+    FloatArray,
+    StrArray,
+    Chunk,       // one sub-chunk
+    ChunkArray,  // an array of sub-chunks
+};
+
+// Name of a type as the notation and the messages spell it: "none", "int", "float", "str",
+// "int array", "float array", "str array", "chunk", "chunk array".
+KVX_EXPORT const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept;
+
+class KVX_EXPORT kvx_CUtilSnkField : public kvx_CUtilPtrBase {
+public:
+    // Out of line, like the destructor: the storage behind m_pArrays is private to the library.
+    explicit kvx_CUtilSnkField(const kvx_CUtilStr& Name);
+    explicit kvx_CUtilSnkField(kvx_CUtilStr&& Name);
+    ~kvx_CUtilSnkField() override;
+    // Gives the memory back where it came from: the heap, or the block that the text reader made
+    // the field in. Fields (like chunks) are released through their references, never deleted.
+    void RefCntGotDownToZero() override;
+
+    const kvx_CUtilStr& GetName() const noexcept { return m_Name; }
+    // Renames the field. The owning chunk's index follows (kvx_CUtilSnkChunk::RenameField is the
+    // way to rename a field that belongs to a chunk; this form is for fields not in a chunk).
+    void SetNameUnlinked(const kvx_CUtilStr& Name);
+
+    kvx_EUtilSnkType GetType() const noexcept { return m_Type; }
+    kvx_CUtilStr GetInfo() const { return m_Info.GetText(); }
+    const kvx_CUtilSnkInfo& GetInfoRef() const noexcept { return m_Info; }
+    void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Info = Info; }
+    void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { m_Info = std::move(Info); }
+    void SetInfo(const kvx_CUtilStr& Text) { m_Info = kvx_CUtilSnkInfo(Text); }
+
+    // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
+    // kvx_CUtilSnkAccess report such a mismatch).
+    int GetIntVal() const noexcept { return m_Type == kvx_EUtilSnkType::Int ? m_Num.m_Int : 0; }
+    float GetFloatVal() const noexcept {
+        return m_Type == kvx_EUtilSnkType::Float ? m_Num.m_Float : 0.0f;
+    }
+    // The string of a Str field; "" otherwise.
+    const kvx_CUtilStr& GetStrVal() const noexcept;
+
+    // Setters replace the whole value and type.
+    void SetInt(int Val);
+    void SetFloat(float Val);
+    void SetStr(const kvx_CUtilStr& Val);
+    void SetStr(kvx_CUtilStr&& Val);
+    void SetIntArray(const kvx_CUtilArray<int>& Val);
+    void SetFloatArray(const kvx_CUtilArray<float>& Val);
+    void SetStrArray(const kvx_CUtilArray<kvx_CUtilStr>& Val);
+    // One sub-chunk (null makes an empty chunk).
+    void SetChunk(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pChunk);
+    void SetChunkArray(const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Chunks);
+    // Back to type None.
+    void Clear();
+
+    // The value arrays. Reading: the array of the field's type, or an empty array for a field of
+    // another type; a scalar int (float, string) field reads as an array of that one element.
+    const kvx_CUtilArray<int>& GetIntArr() const;
+    const kvx_CUtilArray<float>& GetFloatArr() const;
+    const kvx_CUtilArray<kvx_CUtilStr>& GetStrArr() const;
+    // Writing: the field becomes an array of that type, keeping what it held as far as it can (a
+    // scalar of the same type becomes the first element; ints become floats and floats become ints
+    // truncated toward zero; anything else starts an empty array), and the array is returned for
+    // element writes such as SetAtExpand.
+    kvx_CUtilArray<int>& ModIntArr();
+    kvx_CUtilArray<float>& ModFloatArr();
+    kvx_CUtilArray<kvx_CUtilStr>& ModStrArr();
+
+    // Sub-chunks: the chunk of a Chunk field (null otherwise); the chunks of a ChunkArray field (one
+    // for a Chunk field, none otherwise).
+    kvx_CUtilSnkChunk* GetChunk() const noexcept;
+    int GetChunkCnt() const noexcept;
+    kvx_CUtilSnkChunk* GetChunkAt(int Idx) const noexcept;
+    // The chunk array for edits; the field becomes a ChunkArray (a Chunk field's chunk is kept as
+    // the first element).
+    kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& ModChunkArr();
+
+private:
+    friend class kvx_CUtilSnkPool;
+    void SetType(kvx_EUtilSnkType Type);
+    struct SArrays;
+    SArrays& Arrays();
+
+    kvx_CUtilStr m_Name;
+    kvx_CUtilSnkInfo m_Info;
+    kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
+    union {
+        int m_Int;
+        float m_Float;
+    } m_Num{0};
+    // Strings, arrays and chunks live apart, so that a numeric field stays small.
+    std::unique_ptr<SArrays> m_pArrays;
+    // The reader's block that holds this field, or null for a field on the heap.
+    kvx_SUtilSnkPoolBlock* m_pPoolBlock = nullptr;
+};
+
+class KVX_EXPORT kvx_CUtilSnkChunk : public kvx_CUtilPtrBase {
+public:
+    kvx_CUtilSnkChunk();
+    ~kvx_CUtilSnkChunk() override;
+    // As for fields: back to the heap or to the reader's block.
+    void RefCntGotDownToZero() override;
+    kvx_CUtilSnkChunk(const kvx_CUtilSnkChunk&) = delete;
+    kvx_CUtilSnkChunk& operator=(const kvx_CUtilSnkChunk&) = delete;
+
+    // Where the chunk itself was written.
+    kvx_CUtilStr GetInfo() const { return m_Info.GetText(); }
+    const kvx_CUtilSnkInfo& GetInfoRef() const noexcept { return m_Info; }
+    void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Info = Info; }
+    void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { m_Info = std::move(Info); }
+    void SetInfo(const kvx_CUtilStr& Text) { m_Info = kvx_CUtilSnkInfo(Text); }
+
+    int GetFieldCnt() const noexcept { return m_Fields.GetCnt(); }
+    kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept { return m_Fields.GetAt(Idx); }
+    // The field of that name, or null.
+    kvx_CUtilSnkField* FindField(kvx_CUtilCoStr Name) const;
+    int FindFieldIdx(kvx_CUtilCoStr Name) const;
+    // The field of that name, appended as a new field of type None when there is none.
+    kvx_CUtilSnkField* FetchField(kvx_CUtilCoStr Name);
+    // Appends pField; false (and nothing changes) when a field of that name exists already.
+    bool AddField(const kvx_CUtilPtr<kvx_CUtilSnkField>& pField);
+    // Removes the field of that name; false when there is none.
+    bool RemoveField(kvx_CUtilCoStr Name);
+    // Renames field Idx; false when the new name is taken by another field.
+    bool RenameField(int Idx, const kvx_CUtilStr& NewName);
+    void RemoveAll();
+    // Room for Cnt fields without a further allocation (a reader that knows the count).
+    void ReserveFields(int Cnt) { m_Fields.Reserve(Cnt); }
+
+private:
+    friend class kvx_CUtilSnkPool;
+    void IndexAll() const;
+
+    kvx_CUtilSnkInfo m_Info;
+    kvx_CUtilPtrArray<kvx_CUtilSnkField> m_Fields;
+    // Name hash to field position, built once the chunk has enough fields for a scan to cost more
+    // than a lookup. It keeps hashes, never views of the names, and compares the name itself on a
+    // lookup. A field may be renamed behind the chunk's back (SetNameUnlinked, or RenameField of
+    // another chunk that holds it too); every rename counts, and an index older than the last
+    // rename it did not see is built anew on its next use.
+    struct SIndex;
+    mutable std::unique_ptr<SIndex> m_pIndex;
+    kvx_SUtilSnkPoolBlock* m_pPoolBlock = nullptr;
+};

@@ -1,0 +1,35 @@
+// The chunk text notation: a document as a person writes it in any text editor. The notation is
+// described in docs/chunk-notation.md.
+#pragma once
+
+#include <vector>
+
+#include "sys/sys_export.h"
+#include "util/msg/util_msg.h"
+#include "util/snk/util_snk.h"
+
+// Where the writer put each field: the line (1 based) of the field's first character.
+struct kvx_SUtilSnkTextPlace {
+    const kvx_CUtilSnkField* m_pField;
+    int m_Line;
+};
+
+class KVX_EXPORT kvx_CUtilSnkText {
+public:
+    // Reads a whole text into a new chunk. Every field and chunk gets the info "<SourceName>:<line>".
+    // Errors are reported to pMsgHandler with id "util/snk/text.syntax" (or a more specific id),
+    // location "<SourceName>:<line>:<column>" and a text that says what was expected; on any error
+    // the result is null (a partly read document is never returned).
+    static kvx_CUtilPtr<kvx_CUtilSnkChunk> Read(kvx_CUtilMsgHandler* pMsgHandler,
+                                                const kvx_CUtilStr& SourceName,
+                                                std::string_view Text);
+    // Reads a file; an unreadable file is reported ("util/snk/text.file_read") and gives null.
+    static kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadFile(kvx_CUtilMsgHandler* pMsgHandler,
+                                                    const kvx_CUtilStr& Path);
+
+    // The chunk's fields as text that Read turns back into an equal chunk (IsChunkEqual). Floats
+    // are written with enough digits to read back exactly. When pPlaces is given it receives the
+    // line of each field written.
+    static kvx_CUtilStr Write(const kvx_CUtilSnkChunk* pChunk,
+                              std::vector<kvx_SUtilSnkTextPlace>* pPlaces = nullptr);
+};

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds and runs Korvex on a Debian machine, installing what is missing first.
+#   ./korvex.sh edit [editor arguments]   build, then open the editor (default: the bundled example)
+#   ./korvex.sh test                      build, then run the whole test suite on virtual displays
+#   ./korvex.sh test-asan                 the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./korvex.sh fuzz [seconds]            build the fuzzers with clang and run each for a while
+#   ./korvex.sh bench                     build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake pkg-config binutils libwxgtk3.2-dev libgtk-3-dev
+          libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
+          xvfb xauth clang libclang-rt-14-dev locales)
+JOBS=$(nproc)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for pkg in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed" || missing+=("$pkg")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    fi
+    # Number display is tested under a locale whose decimal separator is a comma.
+    if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+        as_root sh -c "sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen && locale-gen >/dev/null"
+    fi
+}
+
+build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    cmake --build "$dir" -j"$JOBS"
+}
+
+# Every GUI test starts a virtual X display of its own (tests/run_on_display.sh), so the suite
+# runs in parallel and needs no display of the caller's.
+run_tests() {
+    local dir=$1
+    ctest --test-dir "$dir" --output-on-failure -j"$JOBS"
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    edit)
+        install_missing
+        build build
+        if [ $# -eq 0 ]; then
+            exec build/bin/korvex_edit examples/catalogue.kvx
+        fi
+        exec build/bin/korvex_edit "$@"
+        ;;
+    test)
+        install_missing
+        build build
+        run_tests build
+        ;;
+    test-asan)
+        install_missing
+        build build-asan -DKVX_SANITIZE=ON -DKVX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+        # The toolkit's own libraries keep some memory until exit; leaks are checked by our own
+        # allocation counters in the tests instead.
+        ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+        ;;
+    fuzz)
+        install_missing
+        seconds=${1:-60}
+        build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKVX_SANITIZE=ON \
+            -DKVX_BUILD_FUZZ=ON -DKVX_BUILD_TESTS=OFF -DKVX_BUILD_BENCH=OFF
+        for target in strlit snk_text; do
+            work=$(mktemp -d)
+            cp -r "fuzz/corpus/$target/." "$work/"
+            echo "fuzzing $target for ${seconds}s"
+            build-fuzz/bin/kvx_fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
+                "$work" 2>&1 | tail -n 12
+            rm -rf "$work"
+        done
+        ;;
+    bench)
+        install_missing
+        build build
+        for b in build/bin/kvx_bench_*; do "$b"; done
+        ;;
+    *)
+        sed -n '2,8p' "$0"
+        exit 2
+        ;;
+esac

@@ -1,0 +1,124 @@
+// Allocation hooks.
+//
+// Every block, whatever form allocated it, starts with the same header: a check word, the source
+// place (file and line; null and 0 for the plain forms) and the size asked for. Because the layout
+// never differs, any release function can release any block, which the contract needs (an object
+// made by kvx_SysNewInfoFunc goes back through kvx_SysDeleteFunc). The place stays readable in a
+// debugger or a heap dump next to every leaked block, at the cost of one header per block and no
+// global list or lock.
+//
+// The counters are relaxed atomics: they count, they do not order other memory.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "sys/sys_alloc.h"
+
+namespace {
+
+// A block in use carries kLiveCheck; a released block gets kDeadCheck before it goes back to the
+// heap, so a second release of the same block is caught while the memory is still unreused.
+constexpr std::uint32_t kLiveCheck = 0x4B56584Cu;  // "KVXL"
+constexpr std::uint32_t kDeadCheck = 0x4B565844u;  // "KVXD"
+
+struct alignas(std::max_align_t) SBlockHeader {
+    std::uint32_t m_Check;
+    int m_Line;
+    const char* m_pFile;
+    std::size_t m_Size;
+};
+
+std::atomic<long long> g_LiveCnt{0};
+std::atomic<long long> g_TotalCnt{0};
+
+void* AllocBlock(std::size_t Size, const char* pFile, int Line) {
+    if (Size > SIZE_MAX - sizeof(SBlockHeader))
+        throw std::bad_alloc();
+    void* pRaw = std::malloc(sizeof(SBlockHeader) + Size);
+    if (!pRaw)
+        throw std::bad_alloc();
+    auto* pHeader = static_cast<SBlockHeader*>(pRaw);
+    pHeader->m_Check = kLiveCheck;
+    pHeader->m_Line = Line;
+    pHeader->m_pFile = pFile;
+    pHeader->m_Size = Size;
+    g_LiveCnt.fetch_add(1, std::memory_order_relaxed);
+    g_TotalCnt.fetch_add(1, std::memory_order_relaxed);
+    return pHeader + 1;
+}
+
+// A release of memory the hooks did not hand out (or handed out and took back already) would
+// corrupt the heap; stopping here names the caller's mistake instead.
+[[noreturn]] void AbortForeignBlock(const char* pFunc, const void* pMem) noexcept {
+    std::fprintf(stderr,
+                 "korvex: %s(%p): the block was not allocated by the host hooks or was released "
+                 "already\n",
+                 pFunc, pMem);
+    std::abort();
+}
+
+void ReleaseBlock(const char* pFunc, void* pMem) noexcept {
+    if (!pMem)
+        return;
+    SBlockHeader* pHeader = static_cast<SBlockHeader*>(pMem) - 1;
+    if (pHeader->m_Check != kLiveCheck)
+        AbortForeignBlock(pFunc, pMem);
+    pHeader->m_Check = kDeadCheck;
+    g_LiveCnt.fetch_sub(1, std::memory_order_relaxed);
+    std::free(pHeader);
+}
+
+}  // namespace
+
+void* kvx_SysNewFunc(std::size_t Size) {
+    return AllocBlock(Size, nullptr, 0);
+}
+
+void kvx_SysDeleteFunc(void* pMem) noexcept {
+    ReleaseBlock("kvx_SysDeleteFunc", pMem);
+}
+
+void* kvx_SysNewInfoFunc(std::size_t Size, const char* pFile, int Line) {
+    return AllocBlock(Size, pFile, Line);
+}
+
+void kvx_SysDeleteInfoFunc(void* pMem, const char*, int) noexcept {
+    ReleaseBlock("kvx_SysDeleteInfoFunc", pMem);
+}
+
+void* kvx_SysNewArrayFunc(std::size_t Size) {
+    return AllocBlock(Size, nullptr, 0);
+}
+
+void kvx_SysDeleteArrayFunc(void* pMem) noexcept {
+    ReleaseBlock("kvx_SysDeleteArrayFunc", pMem);
+}
+
+void* kvx_SysNewArrayInfoFunc(std::size_t Size, const char* pFile, int Line) {
+    return AllocBlock(Size, pFile, Line);
+}
+
+void kvx_SysDeleteArrayInfoFunc(void* pMem, const char*, int) noexcept {
+    ReleaseBlock("kvx_SysDeleteArrayInfoFunc", pMem);
+}
+
+long long kvx_SysLiveAllocCount() noexcept {
+    return g_LiveCnt.load(std::memory_order_relaxed);
+}
+
+long long kvx_SysTotalAllocCount() noexcept {
+    return g_TotalCnt.load(std::memory_order_relaxed);
+}
+
+bool kvx_SysAllocGetPlace(const void* pMem, const char** ppFile, int* pLine) noexcept {
+    const SBlockHeader* pHeader = pMem ? static_cast<const SBlockHeader*>(pMem) - 1 : nullptr;
+    if (pHeader && pHeader->m_Check != kLiveCheck)
+        AbortForeignBlock("kvx_SysAllocGetPlace", pMem);
+    if (ppFile)
+        *ppFile = pHeader ? pHeader->m_pFile : nullptr;
+    if (pLine)
+        *pLine = pHeader ? pHeader->m_Line : 0;
+    return pHeader != nullptr;
+}

@@ -1,0 +1,532 @@
+// Tests of the chunk text notation: what the reader accepts and rejects, what the writer writes,
+// and that writing and reading back gives an equal tree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <random>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "sys/sys_alloc.h"
+#include "test_snk_util.h"
+#include "util/snk/util_snk_text.h"
+#include "util/snk/util_snk_work.h"
+
+namespace {
+
+using kvx_TChunkPtr = kvx_CUtilPtr<kvx_CUtilSnkChunk>;
+
+std::string Write(const kvx_CUtilSnkChunk* pChunk) {
+    return kvx_CUtilSnkText::Write(pChunk).GetStr();
+}
+
+// ----- reading
+
+// Each text reads without a message and writes back as the canonical text, which shows the types
+// (1 is an int, 1.0 a float, int[] an empty int array).
+TEST(SnkTextRead, AcceptedForms) {
+    struct SCase {
+        const char* m_pLabel;
+        const char* m_pText;
+        const char* m_pCanonical;
+    } const kCases[] = {
+        {"empty text", "", ""},
+        {"blanks and comments only", "  \n# just a comment\n\t\n", ""},
+        {"ints", "a = 1\nb = -2\nc = +3\nd = 007", "a = 1\nb = -2\nc = 3\nd = 7\n"},
+        {"int limits", "a = 2147483647 b = -2147483648", "a = 2147483647\nb = -2147483648\n"},
+        {"floats", "a = 1.5\nb = -0.0\nc = 1e3\nd = 2.\ne = .5\nf = 1E-2",
+         "a = 1.5\nb = -0.0\nc = 1000.0\nd = 2.0\ne = 0.5\nf = 0.01\n"},
+        {"float words", "a = inf\nb = -inf\nc = nan\nd = +inf",
+         "a = inf\nb = -inf\nc = nan\nd = inf\n"},
+        {"too small rounds to zero", "a = 1e-60\nb = -1e-60", "a = 0.0\nb = -0.0\n"},
+        {"booleans are ints", "a = true\nb = false", "a = 1\nb = 0\n"},
+        {"none", "a = none", "a = none\n"},
+        {"strings", R"(a = "plain" b = "" c = "q\"b\\n\n")",
+         "a = \"plain\"\nb = \"\"\nc = \"q\\\"b\\\\n\\n\"\n"},
+        {"unknown escapes stay", R"(a = "\q\x4")", "a = \"\\\\q\\\\x4\"\n"},
+        {"utf-8 stays plain", "a = \"gr\u00f6\u00dfe \u20ac\"", "a = \"gr\u00f6\u00dfe \u20ac\"\n"},
+        {"int array", "a = [1 2 -3]", "a = [1 2 -3]\n"},
+        {"commas allowed", "a = [1, 2, 3,],\nb = 2,", "a = [1 2 3]\nb = 2\n"},
+        {"float array", "a = [1.0 2.5]", "a = [1.0 2.5]\n"},
+        {"ints among floats widen", "a = [1 2.5 3]", "a = [1.0 2.5 3.0]\n"},
+        {"typed float array", "a = float[1 2]", "a = [1.0 2.0]\n"},
+        {"string array", "a = [\"x\" \"y\"]", "a = [\"x\" \"y\"]\n"},
+        {"typed empties", "a = int[]\nb = float[ ]\nc = str[]\nd = chunk[]",
+         "a = int[]\nb = float[]\nc = str[]\nd = chunk[]\n"},
+        {"chunk", "a = { x = 1 y = { z = 2 } }",
+         "a = {\n    x = 1\n    y = {\n        z = 2\n    }\n}\n"},
+        {"empty chunk", "a = {}", "a = {}\n"},
+        {"chunk array", "a = [{ x = 1 } {}]", "a = [\n    {\n        x = 1\n    }\n    {}\n]\n"},
+        {"typed chunk array", "a = chunk[{}]", "a = [\n    {}\n]\n"},
+        {"quoted names", R"("odd name" = 1 "" = 2 "a/b" = 3)",
+         "\"odd name\" = 1\n\"\" = 2\n\"a/b\" = 3\n"},
+        {"bare names", "x_1 = 1\na.b-c = 2\n9 = 3\ntrue = 4",
+         "x_1 = 1\na.b-c = 2\n9 = 3\ntrue = 4\n"},
+        {"comments everywhere", "a = [1 # one\n 2] # two\n# end", "a = [1 2]\n"},
+        {"crlf and tabs", "a = 1\r\n\tb = 2\r\n", "a = 1\nb = 2\n"},
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "a = 1",
+         "a = 1\n"},
+        {"no blank needed", "a=1 b=\"s\"c={d=[1]}", "a = 1\nb = \"s\"\nc = {\n    d = [1]\n}\n"},
+    };
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        kvx_TChunkPtr pChunk = kvx_TestSnkRead(Case.m_pText);
+        ASSERT_TRUE(pChunk);
+        EXPECT_EQ(Write(pChunk.Get()), std::string(Case.m_pCanonical));
+    }
+}
+
+TEST(SnkTextRead, ValuesAndTypes) {
+    kvx_TChunkPtr pChunk = kvx_TestSnkRead(R"(i = 42
+f = 0.5
+s = "a\x00b"
+ia = [1 2]
+fa = [1.0]
+sa = ["x"]
+c = { }
+ca = [{}]
+)");
+    ASSERT_TRUE(pChunk);
+    EXPECT_EQ(pChunk->FindField("i")->GetIntVal(), 42);
+    EXPECT_EQ(pChunk->FindField("f")->GetType(), kvx_EUtilSnkType::Float);
+    EXPECT_EQ(pChunk->FindField("f")->GetFloatVal(), 0.5f);
+    EXPECT_EQ(pChunk->FindField("s")->GetStrVal(), kvx_CUtilStr("a\0b", 3));
+    EXPECT_EQ(pChunk->FindField("ia")->GetType(), kvx_EUtilSnkType::IntArray);
+    EXPECT_EQ(pChunk->FindField("ia")->GetIntArr().GetAtDefault(1), 2);
+    EXPECT_EQ(pChunk->FindField("fa")->GetType(), kvx_EUtilSnkType::FloatArray);
+    EXPECT_EQ(pChunk->FindField("sa")->GetType(), kvx_EUtilSnkType::StrArray);
+    EXPECT_EQ(pChunk->FindField("c")->GetType(), kvx_EUtilSnkType::Chunk);
+    EXPECT_EQ(pChunk->FindField("ca")->GetType(), kvx_EUtilSnkType::ChunkArray);
+    EXPECT_EQ(pChunk->FindField("ca")->GetChunkCnt(), 1);
+}
+
+TEST(SnkTextRead, EveryFieldAndChunkKnowsItsLine) {
+    kvx_TChunkPtr pChunk = kvx_TestSnkRead(
+        "a = 1\n\nsub = {\n  b = 2\n}\narr = [\n  {\n    c = 3\n  }\n]\n", "src.kvx");
+    ASSERT_TRUE(pChunk);
+    EXPECT_EQ(pChunk->GetInfo(), kvx_CUtilStr("src.kvx:1"));
+    EXPECT_EQ(pChunk->FindField("a")->GetInfo(), kvx_CUtilStr("src.kvx:1"));
+    kvx_CUtilSnkField* pSub = pChunk->FindField("sub");
+    EXPECT_EQ(pSub->GetInfo(), kvx_CUtilStr("src.kvx:3"));
+    EXPECT_EQ(pSub->GetChunk()->GetInfo(), kvx_CUtilStr("src.kvx:3"));
+    EXPECT_EQ(pSub->GetChunk()->FindField("b")->GetInfo(), kvx_CUtilStr("src.kvx:4"));
+    kvx_CUtilSnkChunk* pElem = pChunk->FindField("arr")->GetChunkAt(0);
+    EXPECT_EQ(pElem->GetInfo(), kvx_CUtilStr("src.kvx:7"));
+    EXPECT_EQ(pElem->FindField("c")->GetInfo(), kvx_CUtilStr("src.kvx:8"));
+    EXPECT_EQ(pElem->FindField("c")->GetInfoRef().GetSource().get(),
+              pChunk->GetInfoRef().GetSource().get())
+        << "one source for the whole text";
+}
+
+// Each text is rejected: null comes back, and the first message has the syntax id, the place as
+// "<source>:<line>:<column>" and a text that says what was wrong.
+TEST(SnkTextRead, ErrorsNameTheirPlace) {
+    struct SCase {
+        const char* m_pText;
+        const char* m_pLocation;
+        const char* m_pTextPart;
+    } const kCases[] = {
+        {"a 1", "t:1:3", "expected '=' after field name 'a', found '1'"},
+        {"a", "t:1:2", "expected '=' after field name 'a', found the end of the text"},
+        {"a =", "t:1:4", "expected a value for field 'a', found the end of the text"},
+        {"a = \n", "t:2:1", "expected a value for field 'a', found the end of the text"},
+        {"a = )", "t:1:5", "expected a value for field 'a', found ')'"},
+        {"= 1", "t:1:1", "expected a field name, found '='"},
+        {"a = 1\n  ] = 2", "t:2:3", "expected a field name, found ']'"},
+        {"a = \"abc", "t:1:5", "unterminated string"},
+        {"a = \"abc\nb = 1\"", "t:1:5", "unterminated string"},
+        {"a = \"ends in \\\"", "t:1:5", "unterminated string"},
+        {"\"name = 1", "t:1:1", "unterminated string"},
+        {"a = {\n  b = 1\n", "t:3:1",
+         "expected '}' to close the chunk opened at line 1, found the end"},
+        {"}", "t:1:1", "unexpected '}': no chunk is open here"},
+        {"a = [1 2", "t:1:9", "expected ']' to close the array opened at line 1"},
+        {"a = [1 \"x\"]", "t:1:8", "str element in an array of int elements"},
+        {"a = [{} 1]", "t:1:9", "int element in an array of chunk elements"},
+        {"a = int[1.5]", "t:1:9", "float element in an array of int elements"},
+        {"a = [[1]]", "t:1:6", "expected an array element or ']', found '['"},
+        {"a = []", "t:1:5", "an empty array needs its element type"},
+        {"a = 1\nb = 2\na = 3", "t:3:1",
+         "field 'a' is defined twice in one chunk (first at line 1)"},
+        {"a = 99999999999", "t:1:5", "integer '99999999999' is out of range"},
+        {"a = -2147483649", "t:1:5", "out of range"},
+        {"a = 1e39", "t:1:5", "float '1e39' is too large for single precision"},
+        {"a = 1.2.3", "t:1:5", "malformed number '1.2.3'"},
+        {"a = 12abc", "t:1:5", "malformed number '12abc'"},
+        {"a = -", "t:1:5", "malformed number '-'"},
+        {"a = 1e", "t:1:5", "malformed number '1e'"},
+        {"a = abc", "t:1:5",
+         "unknown value 'abc' for field 'a' (a string is written in double quotes)"},
+        {"a = trueish", "t:1:5", "unknown value 'trueish'"},
+        {"a = list[1]", "t:1:5", "unknown array type 'list'"},
+        {"a = 1\n\"gr\xC3\xB6\xC3\x9F\" 2", "t:2:8",
+         "expected '=' after field name 'gr\xC3\xB6\xC3\x9F'"},
+        {"a = \x01", "t:1:5", "found byte 0x01"},
+        {"a = 1,, b = 2", "t:1:7", "expected a field name, found ','"},
+        {"a = [1,, 2]", "t:1:8", "expected an array element or ']', found ','"},
+    };
+    for (const SCase& Case : kCases) {
+        std::string Text = Case.m_pText;
+        SCOPED_TRACE(Text);
+        kvx_CUtilMsgHandlerRecord Record;
+        EXPECT_FALSE(kvx_CUtilSnkText::Read(&Record, "t", Text));
+        ASSERT_GE(Record.GetCnt(), 1);
+        const kvx_CUtilMsg& Msg = Record.GetEntries()[0].m_Msg;
+        EXPECT_EQ(Msg.GetId(), kvx_CUtilStr("util/snk/text.syntax"));
+        EXPECT_EQ(Msg.GetLocation(), kvx_CUtilStr(Case.m_pLocation));
+        std::string Formatted = Msg.GetFormatted().GetStr();
+        EXPECT_NE(Formatted.find(Case.m_pTextPart), std::string::npos) << Formatted;
+    }
+}
+
+TEST(SnkTextRead, NulByteIsAnError) {
+    kvx_CUtilMsgHandlerRecord Record;
+    EXPECT_FALSE(kvx_CUtilSnkText::Read(&Record, "t", std::string_view("a = 1\nb\0 = 2", 13)));
+    kvx_TestSnkExpectMsg(Record, {"util/snk/text.syntax", "t:2:2", "found byte 0x00"});
+    Record.Clear();
+    // A NUL inside quotes is a byte of the string like any other.
+    kvx_TChunkPtr pChunk =
+        kvx_CUtilSnkText::Read(&Record, "t", std::string_view("a = \"x\0y\"", 9));
+    ASSERT_TRUE(pChunk);
+    EXPECT_EQ(pChunk->FindField("a")->GetStrVal(), kvx_CUtilStr("x\0y", 3));
+}
+
+// Checks that errors in values of known extent are all reported in one pass.
+TEST(SnkTextRead, ValueErrorsAreAllReported) {
+    kvx_CUtilMsgHandlerRecord Record;
+    EXPECT_FALSE(
+        kvx_CUtilSnkText::Read(&Record, "t", "a = 1\na = 2\nb = 9999999999\nc = [1 \"s\"]\nd = 4"));
+    ASSERT_EQ(Record.GetCnt(), 3);
+    EXPECT_EQ(Record.GetEntries()[0].m_Msg.GetLocation(), kvx_CUtilStr("t:2:1"));
+    EXPECT_EQ(Record.GetEntries()[1].m_Msg.GetLocation(), kvx_CUtilStr("t:3:5"));
+    EXPECT_EQ(Record.GetEntries()[2].m_Msg.GetLocation(), kvx_CUtilStr("t:4:8"));
+    // ... up to a limit.
+    std::string Many;
+    for (int Idx = 0; Idx < 100; ++Idx)
+        Many += "a = 1\n";
+    Record.Clear();
+    EXPECT_FALSE(kvx_CUtilSnkText::Read(&Record, "t", Many));
+    EXPECT_EQ(Record.GetCnt(), 21);
+    EXPECT_NE(
+        std::string(Record.GetEntries()[20].m_Msg.GetFormatted().GetStr()).find("too many errors"),
+        std::string::npos);
+}
+
+// Checks that hostile nesting is refused without exhausting the stack.
+TEST(SnkTextRead, DeepNestingIsBounded) {
+    struct SCase {
+        const char* m_pLabel;
+        std::string m_Open;
+        std::string m_Close;
+    } const kCases[] = {{"chunks", "a = {", "}"}, {"chunk arrays", "a = [{", "}]"}};
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        std::string Ok, TooDeep;
+        for (int Level = 0; Level < 100; ++Level)
+            Ok += Case.m_Open;
+        for (int Level = 0; Level < 100; ++Level)
+            Ok += Case.m_Close;
+        kvx_TChunkPtr pOk = kvx_TestSnkRead(Ok);
+        EXPECT_TRUE(pOk);
+        EXPECT_TRUE(
+            kvx_CUtilSnkWork::IsChunkEqual(kvx_TestSnkRead(Write(pOk.Get())).Get(), pOk.Get()));
+        for (int Level = 0; Level < 200000; ++Level)
+            TooDeep += Case.m_Open;
+        kvx_CUtilMsgHandlerRecord Record;
+        EXPECT_FALSE(kvx_CUtilSnkText::Read(&Record, "t", TooDeep));
+        ASSERT_EQ(Record.GetCnt(), 1);
+        EXPECT_NE(std::string(Record.GetEntries()[0].m_Msg.GetFormatted().GetStr())
+                      .find("deeper than 256"),
+                  std::string::npos);
+    }
+}
+
+// Checks the reader's quick path for short decimals against the library's conversion, bit by bit.
+TEST(SnkTextRead, ShortDecimalsRoundLikeFromChars) {
+    std::mt19937 Rng(42);
+    std::string Text;
+    std::vector<std::string> Numbers;
+    for (int Idx = 0; Idx < 20000; ++Idx) {
+        std::string Digits = std::to_string(Rng() % (Idx % 2 ? 100000000u : 17000000u));
+        std::size_t Point = Rng() % (Digits.size() + 1);
+        std::string Number =
+            (Rng() % 2 ? "-" : "") + Digits.substr(0, Point) + "." + Digits.substr(Point);
+        if (Number == "." || Number == "-.")
+            continue;
+        Numbers.push_back(Number);
+        Text += "f" + std::to_string(Numbers.size()) + " = " + Number + "\n";
+    }
+    kvx_TChunkPtr pChunk = kvx_TestSnkRead(Text);
+    ASSERT_TRUE(pChunk);
+    for (std::size_t Idx = 0; Idx < Numbers.size(); ++Idx) {
+        float Want = 0.0f;
+        const std::string& Number = Numbers[Idx];
+        std::from_chars(Number.data(), Number.data() + Number.size(), Want);
+        float Got = pChunk->GetFieldAt(int(Idx))->GetFloatVal();
+        ASSERT_EQ(kvx_TestSnkFloatBits(Got), kvx_TestSnkFloatBits(Want)) << Number;
+    }
+}
+
+TEST(SnkTextRead, NoHandlerNoCrash) {
+    EXPECT_FALSE(kvx_CUtilSnkText::Read(nullptr, "t", "a = [1 \"x\""));
+    EXPECT_TRUE(kvx_CUtilSnkText::Read(nullptr, "t", "a = 1"));
+}
+
+TEST(SnkTextRead, ReadFile) {
+    std::string Path = ::testing::TempDir() + "snk_text_read_file.kvx";
+    std::FILE* pFile = std::fopen(Path.c_str(), "wb");
+    ASSERT_NE(pFile, nullptr);
+    std::fputs("a = 1\nb = \"two\"\n", pFile);
+    std::fclose(pFile);
+    kvx_CUtilMsgHandlerRecord Record;
+    kvx_TChunkPtr pChunk = kvx_CUtilSnkText::ReadFile(&Record, Path.c_str());
+    ASSERT_TRUE(pChunk);
+    EXPECT_EQ(pChunk->FindField("b")->GetInfo(), kvx_CUtilStr((Path + ":2").c_str()));
+    std::remove(Path.c_str());
+
+    EXPECT_FALSE(kvx_CUtilSnkText::ReadFile(&Record, Path.c_str()));
+    kvx_TestSnkExpectMsg(Record, {"util/snk/text.file_read", Path.c_str(), "cannot read the file"});
+}
+
+// ----- writing
+
+TEST(SnkTextWrite, LayoutForPeople) {
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    pChunk->FetchField("width")->SetFloat(2.0f);
+    pChunk->FetchField("count")->SetInt(3);
+    pChunk->FetchField("title")->SetStr("Line 1\nLine \"2\"");
+    pChunk->FetchField("my name")->SetStr("x");
+    kvx_CUtilSnkField* pSub = pChunk->FetchField("sub");
+    pSub->SetChunk(nullptr);
+    pSub->GetChunk()->FetchField("v")->ModFloatArr().InsertBack(0.1f);
+    pSub->GetChunk()->FetchField("e")->ModStrArr();
+    kvx_CUtilSnkField* pItems = pChunk->FetchField("items");
+    pItems->ModChunkArr().InsertBack(new kvx_CUtilSnkChunk);
+    pItems->ModChunkArr().GetAt(0)->FetchField("k")->SetInt(1);
+    pItems->ModChunkArr().InsertBack(new kvx_CUtilSnkChunk);
+    EXPECT_EQ(Write(pChunk.Get()), std::string(R"(width = 2.0
+count = 3
+title = "Line 1\nLine \"2\""
+"my name" = "x"
+sub = {
+    v = [0.1]
+    e = str[]
+}
+items = [
+    {
+        k = 1
+    }
+    {}
+]
+)"));
+    EXPECT_EQ(Write(nullptr), "");
+}
+
+TEST(SnkTextWrite, LongArraysWrap) {
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    kvx_CUtilArray<int>& Ints = pChunk->FetchField("ints")->ModIntArr();
+    for (int Idx = 0; Idx < 200; ++Idx)
+        Ints.InsertBack(1000000 + Idx);
+    std::string Text = Write(pChunk.Get());
+    std::size_t LineStart = 0, Longest = 0;
+    int Lines = 0;
+    for (std::size_t Pos = Text.find('\n'); Pos != std::string::npos;
+         Pos = Text.find('\n', LineStart)) {
+        Longest = std::max(Longest, Pos - LineStart);
+        LineStart = Pos + 1;
+        ++Lines;
+    }
+    EXPECT_GT(Lines, 10);
+    EXPECT_LE(Longest, 110u);
+    EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(kvx_TestSnkRead(Text).Get(), pChunk.Get()));
+}
+
+// Checks the written floats: shortest form, always recognisable as a float, bit-exact on reading.
+TEST(SnkTextWrite, FloatsReadBackBitExact) {
+    struct SCase {
+        float m_Val;
+        const char* m_pText;
+    } const kCases[] = {
+        {1.0f, "1.0"},
+        {-0.0f, "-0.0"},
+        {0.0f, "0.0"},
+        {0.1f, "0.1"},
+        {16777216.0f, "16777216.0"},
+        {123456792.0f, "123456792.0"},
+        {1e20f, "1e+20"},
+        {1e-7f, "1e-07"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {std::numeric_limits<float>::min(), "1.1754944e-38"},
+        {std::numeric_limits<float>::max(), "3.4028235e+38"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<float>::quiet_NaN(), "nan"},
+    };
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pText);
+        kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+        pChunk->FetchField("f")->SetFloat(Case.m_Val);
+        std::string Text = Write(pChunk.Get());
+        EXPECT_EQ(Text, "f = " + std::string(Case.m_pText) + "\n");
+        kvx_TChunkPtr pBack = kvx_TestSnkRead(Text);
+        ASSERT_TRUE(pBack);
+        EXPECT_EQ(pBack->FindField("f")->GetType(), kvx_EUtilSnkType::Float);
+        EXPECT_EQ(kvx_TestSnkFloatBits(pBack->FindField("f")->GetFloatVal()),
+                  kvx_TestSnkFloatBits(Case.m_Val));
+    }
+}
+
+// Checks that the places name the line where each field's text begins.
+TEST(SnkTextWrite, PlacesGiveEachFieldsLine) {
+    kvx_TChunkPtr pChunk =
+        kvx_TestSnkRead("a = 1 sub = { b = 2 c = { d = 3 } } arr = [{ e = 4 } { f = 5 }] g = 6");
+    std::vector<kvx_SUtilSnkTextPlace> Places;
+    Places.push_back({nullptr, 99});  // the writer starts the list afresh
+    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pChunk.Get(), &Places);
+    std::vector<std::string> Lines;
+    std::string All = Text.GetStr();
+    for (std::size_t Start = 0; Start < All.size();) {
+        std::size_t End = All.find('\n', Start);
+        Lines.push_back(All.substr(Start, End - Start));
+        Start = End + 1;
+    }
+    const char* const kNames[] = {"a", "sub", "b", "c", "d", "arr", "e", "f", "g"};
+    ASSERT_EQ(Places.size(), sizeof kNames / sizeof kNames[0]);
+    for (std::size_t Idx = 0; Idx < Places.size(); ++Idx) {
+        SCOPED_TRACE(kNames[Idx]);
+        ASSERT_NE(Places[Idx].m_pField, nullptr);
+        EXPECT_EQ(Places[Idx].m_pField->GetName(), kvx_CUtilStr(kNames[Idx]));
+        ASSERT_GE(Places[Idx].m_Line, 1);
+        ASSERT_LE(Places[Idx].m_Line, int(Lines.size()));
+        std::string Line = Lines[std::size_t(Places[Idx].m_Line - 1)];
+        std::string Want = std::string(kNames[Idx]) + " = ";
+        EXPECT_EQ(Line.substr(Line.find_first_not_of(' '), Want.size()), Want);
+    }
+    // Reading the text back gives each field the line the writer reported.
+    kvx_TChunkPtr pBack = kvx_TestSnkRead(Text.GetView(), "w");
+    EXPECT_EQ(kvx_CUtilSnkWork::FindFieldWithInfo(pBack.Get(),
+                                                  ("w:" + std::to_string(Places[4].m_Line)).c_str())
+                  ->GetName(),
+              kvx_CUtilStr("d"));
+}
+
+// ----- round trip
+
+// Checks on many random trees (every type, nesting, odd names and strings, every float) that the
+// written text reads back into an equal tree with bit-exact floats, and that writing that tree
+// again gives the same text.
+TEST(SnkTextRoundTrip, RandomTreesReadBackEqual) {
+    for (unsigned Seed = 1; Seed <= 400; ++Seed) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        kvx_CTestSnkRandomTree Gen(Seed);
+        kvx_TChunkPtr pTree = Gen.MakeChunk(0);
+        kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pTree.Get());
+        kvx_CUtilMsgHandlerRecord Record;
+        kvx_TChunkPtr pBack = kvx_CUtilSnkText::Read(&Record, "rt", Text.GetView());
+        ASSERT_TRUE(pBack)
+            << Text.GetStr() << "\n"
+            << (Record.GetCnt() ? Record.GetEntries()[0].m_Msg.GetFormattedWithLocation().GetStr()
+                                : "");
+        ASSERT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pBack.Get(), pTree.Get())) << Text.GetStr();
+        ASSERT_EQ(kvx_CUtilSnkText::Write(pBack.Get()), Text);
+    }
+}
+
+// Checks the floats of a written float array bit by bit (the equality test counts 0.0 == -0.0).
+TEST(SnkTextRoundTrip, FloatArraysKeepEveryBit) {
+    kvx_CTestSnkRandomTree Gen(77);
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    kvx_CUtilArray<float>& Floats = pChunk->FetchField("f")->ModFloatArr();
+    for (int Idx = 0; Idx < 5000; ++Idx)
+        Floats.InsertBack(Gen.MakeFloat());
+    kvx_TChunkPtr pBack = kvx_TestSnkRead(Write(pChunk.Get()));
+    ASSERT_TRUE(pBack);
+    const kvx_CUtilArray<float>& Back = pBack->FindField("f")->GetFloatArr();
+    ASSERT_EQ(Back.GetCnt(), Floats.GetCnt());
+    for (int Idx = 0; Idx < Floats.GetCnt(); ++Idx)
+        ASSERT_EQ(kvx_TestSnkFloatBits(Back[Idx]), kvx_TestSnkFloatBits(Floats[Idx]))
+            << "element " << Idx;
+}
+
+TEST(SnkTextRoundTrip, OddStringsInNamesAndValues) {
+    const kvx_CUtilStr kOdd[] = {
+        kvx_CUtilStr(""),
+        kvx_CUtilStr("\0", 1),
+        kvx_CUtilStr("\"\"\""),
+        kvx_CUtilStr("\\"),
+        kvx_CUtilStr("\\\""),
+        kvx_CUtilStr("a\nb\r\tc"),
+        kvx_CUtilStr("\xFF\xFE"),
+        kvx_CUtilStr("\xC3"),
+        kvx_CUtilStr("\xED\xA0\x80"),
+        kvx_CUtilStr("# not a comment"),
+        kvx_CUtilStr("x = 1"),
+        kvx_CUtilStr("\\x41\\n"),
+    };
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    int Idx = 0;
+    for (const kvx_CUtilStr& Odd : kOdd) {
+        pChunk->FetchField(Odd)->SetStr(Odd);
+        pChunk->FetchField(("v" + std::to_string(Idx++)).c_str())->ModStrArr().InsertBack(Odd);
+    }
+    std::string Text = Write(pChunk.Get());
+    kvx_TChunkPtr pBack = kvx_TestSnkRead(Text);
+    ASSERT_TRUE(pBack);
+    EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pBack.Get(), pChunk.Get())) << Text;
+    EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), pChunk->GetFieldCnt())
+        << "a string never breaks its line";
+}
+
+// Checks that the objects of a read tree live on their own: a part kept after the rest is
+// released, edited, copied and released in turn, gives all memory back.
+TEST(SnkTextRoundTrip, PartsOfAReadTreeOutliveIt) {
+    long long Before = kvx_SysLiveAllocCount();
+    {
+        kvx_CUtilPtr<kvx_CUtilSnkField> pKept;
+        kvx_TChunkPtr pSub;
+        {
+            kvx_TChunkPtr pDoc = kvx_TestSnkRead(
+                "s = \"a string long enough for the heap\"\nsub = { x = [1 2 3] y = \"y\" }\n");
+            pKept = pDoc->FindField("s");
+            pSub = pDoc->FindField("sub")->GetChunk();
+        }
+        EXPECT_EQ(pKept->GetStrVal(), kvx_CUtilStr("a string long enough for the heap"));
+        pKept->SetStr("changed");
+        pKept->ModIntArr().SetAtExpand(4, 7);
+        EXPECT_EQ(pKept->GetIntArr().GetAtDefault(4), 7);
+        pSub->FetchField("z")->SetFloat(1.0f);
+        EXPECT_TRUE(pSub->RemoveField("x"));
+        pSub->FindField("y")->SetChunk(nullptr);
+        kvx_TChunkPtr pCopy = kvx_CUtilSnkWork::CloneChunk(pSub.Get());
+        EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pCopy.Get(), pSub.Get()));
+        pSub = nullptr;
+        EXPECT_EQ(pCopy->FindField("z")->GetFloatVal(), 1.0f);
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+TEST(SnkTextRoundTrip, ReadAndWriteLeakNothing) {
+    long long Before = kvx_SysLiveAllocCount();
+    {
+        kvx_CTestSnkRandomTree Gen(3);
+        kvx_TChunkPtr pTree = Gen.MakeChunk(0);
+        kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pTree.Get());
+        kvx_TChunkPtr pBack = kvx_CUtilSnkText::Read(nullptr, "x", Text.GetView());
+        EXPECT_TRUE(pBack);
+        // Failed reads release what they had built.
+        for (const char* pBad : {"a = { b = [1 2 {", "a = 1\na = 2", "x = \"unterminated",
+                                 "a = [\"long enough to sit on the heap\" 1]"})
+            EXPECT_FALSE(kvx_CUtilSnkText::Read(nullptr, "x", pBad));
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// Tests of the data tree itself: infos, field values and their array views, and chunks with their
+// name index.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sys/sys_alloc.h"
+#include "test_snk_util.h"
+#include "util/snk/util_snk.h"
+
+namespace {
+
+using kvx_TChunkPtr = kvx_CUtilPtr<kvx_CUtilSnkChunk>;
+using kvx_TFieldPtr = kvx_CUtilPtr<kvx_CUtilSnkField>;
+
+kvx_TFieldPtr NewField(const char* pName) {
+    return kvx_TFieldPtr(new kvx_CUtilSnkField(pName));
+}
+
+std::shared_ptr<const kvx_CUtilStr> Source(const char* pText) {
+    return std::make_shared<const kvx_CUtilStr>(pText);
+}
+
+// ----- infos
+
+TEST(SnkInfo, TextFormsAndMatching) {
+    struct SCase {
+        const char* m_pLabel;
+        kvx_CUtilSnkInfo m_Info;
+        const char* m_pText;
+        bool m_Empty;
+    } const kCases[] = {
+        {"source and line", kvx_CUtilSnkInfo(Source("a/b.kvx"), 12), "a/b.kvx:12", false},
+        {"line 0 gives the source alone", kvx_CUtilSnkInfo(Source("a/b.kvx"), 0), "a/b.kvx", false},
+        {"text kept as it is", kvx_CUtilSnkInfo(kvx_CUtilStr("desc:3")), "desc:3", false},
+        {"default", kvx_CUtilSnkInfo(), "", true},
+        {"empty text", kvx_CUtilSnkInfo(kvx_CUtilStr("")), "", true},
+    };
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        EXPECT_EQ(Case.m_Info.GetText(), kvx_CUtilStr(Case.m_pText));
+        EXPECT_TRUE(Case.m_Info.IsText(Case.m_pText));
+        EXPECT_EQ(Case.m_Info.IsEmpty(), Case.m_Empty);
+    }
+}
+
+// Checks that IsText matches the text form exactly, without building it.
+TEST(SnkInfo, IsTextRejectsNearMisses) {
+    kvx_CUtilSnkInfo Info(Source("f.kvx"), 7);
+    for (const char* pText :
+         {"f.kvx", "f.kvx:", "f.kvx:07", "f.kvx:70", "f.kvx:7 ", "g.kvx:7", "f.kv:7", ":7", ""}) {
+        SCOPED_TRACE(pText);
+        EXPECT_FALSE(Info.IsText(pText));
+    }
+    EXPECT_TRUE(Info.IsText("f.kvx:7"));
+}
+
+TEST(SnkInfo, FieldsShareOneSource) {
+    auto pSource = Source("shared");
+    kvx_TFieldPtr pA = NewField("a"), pB = NewField("b");
+    pA->SetInfo(kvx_CUtilSnkInfo(pSource, 1));
+    pB->SetInfo(kvx_CUtilSnkInfo(pSource, 2));
+    EXPECT_EQ(pA->GetInfoRef().GetSource().get(), pB->GetInfoRef().GetSource().get());
+    EXPECT_EQ(pB->GetInfo(), kvx_CUtilStr("shared:2"));
+}
+
+TEST(SnkTypeName, EveryTypeHasItsName) {
+    struct SCase {
+        kvx_EUtilSnkType m_Type;
+        const char* m_pName;
+    } const kCases[] = {
+        {kvx_EUtilSnkType::None, "none"},
+        {kvx_EUtilSnkType::Int, "int"},
+        {kvx_EUtilSnkType::Float, "float"},
+        {kvx_EUtilSnkType::Str, "str"},
+        {kvx_EUtilSnkType::IntArray, "int array"},
+        {kvx_EUtilSnkType::FloatArray, "float array"},
+        {kvx_EUtilSnkType::StrArray, "str array"},
+        {kvx_EUtilSnkType::Chunk, "chunk"},
+        {kvx_EUtilSnkType::ChunkArray, "chunk array"},
+    };
+    for (const SCase& Case : kCases)
+        EXPECT_STREQ(kvx_UtilSnkTypeName(Case.m_Type), Case.m_pName);
+}
+
+// ----- field values
+
+TEST(SnkField, SettersReplaceValueAndType) {
+    kvx_TFieldPtr pField = NewField("f");
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::None);
+    pField->SetStr("text");
+    pField->SetInt(5);
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::Int);
+    EXPECT_EQ(pField->GetIntVal(), 5);
+    EXPECT_EQ(pField->GetStrVal(), kvx_CUtilStr(""));
+    EXPECT_EQ(pField->GetFloatVal(), 0.0f);
+    pField->SetFloat(2.5f);
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::Float);
+    EXPECT_EQ(pField->GetFloatVal(), 2.5f);
+    EXPECT_EQ(pField->GetIntVal(), 0);
+    pField->SetStr(kvx_CUtilStr("a\0b", 3));
+    EXPECT_EQ(pField->GetStrVal(), kvx_CUtilStr("a\0b", 3));
+    EXPECT_TRUE(pField->GetIntArr().IsEmpty());
+    pField->Clear();
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::None);
+    EXPECT_EQ(pField->GetStrVal(), kvx_CUtilStr(""));
+}
+
+// Checks that a scalar reads as an array of its one element and other types as empty arrays.
+TEST(SnkField, ValueArraysOfScalars) {
+    kvx_TFieldPtr pField = NewField("f");
+    pField->SetInt(7);
+    ASSERT_EQ(pField->GetIntArr().GetCnt(), 1);
+    EXPECT_EQ(pField->GetIntArr()[0], 7);
+    EXPECT_TRUE(pField->GetFloatArr().IsEmpty());
+    pField->SetInt(8);  // the array view follows the value
+    EXPECT_EQ(pField->GetIntArr().GetAtDefault(0), 8);
+    pField->SetFloat(1.5f);
+    EXPECT_EQ(pField->GetFloatArr().GetAtDefault(0), 1.5f);
+    EXPECT_TRUE(pField->GetIntArr().IsEmpty());
+    pField->SetStr("s");
+    ASSERT_EQ(pField->GetStrArr().GetCnt(), 1);
+    EXPECT_EQ(pField->GetStrArr()[0], kvx_CUtilStr("s"));
+    EXPECT_EQ(pField->GetChunkCnt(), 0);
+    EXPECT_EQ(pField->GetChunk(), nullptr);
+}
+
+TEST(SnkField, ModArraysKeepWhatTheyCan) {
+    struct SCase {
+        const char* m_pLabel;
+        void (*m_pSet)(kvx_CUtilSnkField&);
+        std::vector<int> m_Ints;
+    } const kCases[] = {
+        {"none starts empty", [](kvx_CUtilSnkField&) {}, {}},
+        {"int becomes the first element", [](kvx_CUtilSnkField& F) { F.SetInt(-4); }, {-4}},
+        {"float truncates toward zero", [](kvx_CUtilSnkField& F) { F.SetFloat(-3.7f); }, {-3}},
+        {"float array truncates each",
+         [](kvx_CUtilSnkField& F) {
+             kvx_CUtilArray<float>& A = F.ModFloatArr();
+             for (float V : {2.9f, -0.5f, 1e10f, -1e10f, std::numeric_limits<float>::quiet_NaN()})
+                 A.InsertBack(V);
+         },
+         {2, 0, INT_MAX, INT_MIN, 0}},
+        {"a string starts empty", [](kvx_CUtilSnkField& F) { F.SetStr("12"); }, {}},
+        {"a chunk starts empty", [](kvx_CUtilSnkField& F) { F.SetChunk(nullptr); }, {}},
+    };
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        kvx_TFieldPtr pField = NewField("f");
+        Case.m_pSet(*pField);
+        kvx_CUtilArray<int>& Ints = pField->ModIntArr();
+        EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::IntArray);
+        ASSERT_EQ(Ints.GetCnt(), int(Case.m_Ints.size()));
+        for (int Idx = 0; Idx < Ints.GetCnt(); ++Idx)
+            EXPECT_EQ(Ints[Idx], Case.m_Ints[std::size_t(Idx)]) << "element " << Idx;
+    }
+}
+
+TEST(SnkField, ModFloatAndStrArraysConvert) {
+    kvx_TFieldPtr pField = NewField("f");
+    pField->ModIntArr().InsertBack(3);
+    pField->ModIntArr().InsertBack(-2);
+    kvx_CUtilArray<float>& Floats = pField->ModFloatArr();
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::FloatArray);
+    ASSERT_EQ(Floats.GetCnt(), 2);
+    EXPECT_EQ(Floats[0], 3.0f);
+    EXPECT_EQ(Floats[1], -2.0f);
+
+    pField->SetInt(9);
+    EXPECT_EQ(pField->ModFloatArr().GetAtDefault(0), 9.0f);
+
+    pField->SetStr("only");
+    kvx_CUtilArray<kvx_CUtilStr>& Strs = pField->ModStrArr();
+    ASSERT_EQ(Strs.GetCnt(), 1);
+    EXPECT_EQ(Strs[0], kvx_CUtilStr("only"));
+
+    pField->SetInt(1);
+    EXPECT_TRUE(pField->ModStrArr().IsEmpty());
+}
+
+// Checks the element write of the property kinds: a missing element grows the array with zeros.
+TEST(SnkField, ElementWriteGrowsTheArray) {
+    kvx_TFieldPtr pField = NewField("f");
+    pField->ModIntArr().InsertBack(5);
+    EXPECT_EQ(pField->GetIntArr().GetAtDefault(2), 0);
+    pField->ModIntArr().SetAtExpand(2, 9);
+    const kvx_CUtilArray<int>& Ints = pField->GetIntArr();
+    ASSERT_EQ(Ints.GetCnt(), 3);
+    EXPECT_EQ(Ints[0], 5);
+    EXPECT_EQ(Ints[1], 0);
+    EXPECT_EQ(Ints[2], 9);
+
+    kvx_TFieldPtr pNew = NewField("g");
+    pNew->ModStrArr().SetAtExpand(1, "b");
+    EXPECT_EQ(pNew->GetStrArr().GetAtDefault(0), kvx_CUtilStr(""));
+    EXPECT_EQ(pNew->GetStrArr().GetAtDefault(1), kvx_CUtilStr("b"));
+}
+
+// Checks that setting a field from its own value keeps the value.
+TEST(SnkField, SettersTakeTheFieldsOwnValue) {
+    kvx_TFieldPtr pField = NewField("f");
+    pField->SetStr("a long string that lives on the heap, not in the small buffer");
+    pField->SetStr(pField->GetStrVal());
+    EXPECT_EQ(pField->GetStrVal(),
+              kvx_CUtilStr("a long string that lives on the heap, not in the small buffer"));
+
+    pField->SetStrArray(pField->GetStrArr());
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::StrArray);
+    EXPECT_EQ(pField->GetStrArr().GetAtDefault(0),
+              kvx_CUtilStr("a long string that lives on the heap, not in the small buffer"));
+
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    pChunk->FetchField("inner")->SetInt(1);
+    pField->SetChunk(pChunk);
+    pChunk = nullptr;  // the field holds the only reference now
+    pField->SetChunk(pField->GetChunk());
+    ASSERT_NE(pField->GetChunk(), nullptr);
+    EXPECT_EQ(pField->GetChunk()->FindField("inner")->GetIntVal(), 1);
+
+    pField->SetChunkArray(pField->ModChunkArr());
+    EXPECT_EQ(pField->GetChunkCnt(), 1);
+    EXPECT_EQ(pField->GetChunkAt(0)->FindField("inner")->GetIntVal(), 1);
+}
+
+TEST(SnkField, ChunksAndChunkArrays) {
+    kvx_TFieldPtr pField = NewField("f");
+    pField->SetChunk(nullptr);
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::Chunk);
+    ASSERT_NE(pField->GetChunk(), nullptr);
+    EXPECT_EQ(pField->GetChunk()->GetFieldCnt(), 0);
+    EXPECT_EQ(pField->GetChunkCnt(), 1);
+    kvx_CUtilSnkChunk* pFirst = pField->GetChunk();
+
+    pField->ModChunkArr().InsertBack(new kvx_CUtilSnkChunk);
+    EXPECT_EQ(pField->GetType(), kvx_EUtilSnkType::ChunkArray);
+    EXPECT_EQ(pField->GetChunkCnt(), 2);
+    EXPECT_EQ(pField->GetChunkAt(0), pFirst);
+    EXPECT_EQ(pField->GetChunk(), nullptr);
+    EXPECT_EQ(pField->GetChunkAt(2), nullptr);
+
+    kvx_CUtilPtrArray<kvx_CUtilSnkChunk> WithNull;
+    WithNull.InsertBack(nullptr);
+    pField->SetChunkArray(WithNull);
+    ASSERT_EQ(pField->GetChunkCnt(), 1);
+    EXPECT_NE(pField->GetChunkAt(0), nullptr) << "a null element becomes an empty chunk";
+}
+
+// ----- chunks
+
+TEST(SnkChunk, FieldsKeepTheirOrderAndNamesStayUnique) {
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    EXPECT_TRUE(pChunk->AddField(NewField("b")));
+    EXPECT_TRUE(pChunk->AddField(NewField("a")));
+    EXPECT_FALSE(pChunk->AddField(NewField("b")));
+    EXPECT_FALSE(pChunk->AddField(nullptr));
+    kvx_CUtilSnkField* pC = pChunk->FetchField("c");
+    EXPECT_EQ(pChunk->FetchField("c"), pC);
+    EXPECT_EQ(pC->GetType(), kvx_EUtilSnkType::None);
+    ASSERT_EQ(pChunk->GetFieldCnt(), 3);
+    EXPECT_EQ(pChunk->GetFieldAt(0)->GetName(), kvx_CUtilStr("b"));
+    EXPECT_EQ(pChunk->GetFieldAt(2), pC);
+    EXPECT_EQ(pChunk->GetFieldAt(3), nullptr);
+    EXPECT_EQ(pChunk->FindFieldIdx("a"), 1);
+
+    EXPECT_FALSE(pChunk->RenameField(0, "a")) << "taken by another field";
+    EXPECT_TRUE(pChunk->RenameField(0, "b")) << "its own name";
+    EXPECT_TRUE(pChunk->RenameField(0, "z"));
+    EXPECT_FALSE(pChunk->RenameField(5, "y"));
+    EXPECT_EQ(pChunk->FindField("b"), nullptr);
+    EXPECT_EQ(pChunk->FindFieldIdx("z"), 0);
+
+    EXPECT_TRUE(pChunk->RemoveField("a"));
+    EXPECT_FALSE(pChunk->RemoveField("a"));
+    EXPECT_EQ(pChunk->FindFieldIdx("c"), 1);
+    pChunk->RemoveAll();
+    EXPECT_EQ(pChunk->GetFieldCnt(), 0);
+    EXPECT_EQ(pChunk->FindField("c"), nullptr);
+}
+
+// Checks the name index against a plain model over many random additions, removals and renames in
+// a chunk large enough to be indexed; names come from a small pool so that collisions are common.
+TEST(SnkChunk, IndexStaysRightThroughEdits) {
+    std::mt19937 Rng(1234);
+    std::vector<std::string> Pool;
+    for (int Idx = 0; Idx < 80; ++Idx)
+        Pool.push_back("name_" + std::to_string(Idx) + std::string(std::size_t(Idx % 23), 'x'));
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    std::vector<std::string> Model;
+    for (int Step = 0; Step < 6000; ++Step) {
+        const std::string& Name = Pool[Rng() % Pool.size()];
+        bool InModel = std::find(Model.begin(), Model.end(), Name) != Model.end();
+        switch (Rng() % 4) {
+        case 0:
+        case 1:
+            ASSERT_EQ(pChunk->AddField(NewField(Name.c_str())), !InModel) << "step " << Step;
+            if (!InModel)
+                Model.push_back(Name);
+            break;
+        case 2:
+            ASSERT_EQ(pChunk->RemoveField(kvx_CUtilStr(Name.c_str())), InModel) << "step " << Step;
+            Model.erase(std::remove(Model.begin(), Model.end(), Name), Model.end());
+            break;
+        default: {
+            if (Model.empty())
+                break;
+            int Idx = int(Rng() % Model.size());
+            bool Want = !InModel || Model[std::size_t(Idx)] == Name;
+            ASSERT_EQ(pChunk->RenameField(Idx, Name.c_str()), Want) << "step " << Step;
+            if (!InModel)
+                Model[std::size_t(Idx)] = Name;
+        }
+        }
+        ASSERT_EQ(pChunk->GetFieldCnt(), int(Model.size()));
+        for (const std::string& Probe : Pool) {
+            auto It = std::find(Model.begin(), Model.end(), Probe);
+            int Want = It == Model.end() ? -1 : int(It - Model.begin());
+            ASSERT_EQ(pChunk->FindFieldIdx(kvx_CUtilStr(Probe.c_str())), Want)
+                << "step " << Step << ", name " << Probe;
+        }
+    }
+}
+
+// Checks that the name index of a large chunk follows a rename made behind its back: through a
+// second chunk that holds the same field, or on the field itself.
+TEST(SnkChunk, IndexFollowsRenamesElsewhere) {
+    kvx_TChunkPtr pFirst(new kvx_CUtilSnkChunk), pSecond(new kvx_CUtilSnkChunk);
+    for (int Idx = 0; Idx < 40; ++Idx)
+        pFirst->AddField(NewField(("field" + std::to_string(Idx)).c_str()));
+    ASSERT_NE(pFirst->FindField("field7"), nullptr);  // the index is built
+    kvx_TFieldPtr pShared(pFirst->FindField("field7"));
+    pSecond->AddField(pShared);
+    ASSERT_TRUE(pSecond->RenameField(0, "a much longer name that needs its own heap block"));
+    EXPECT_EQ(pFirst->FindField("field7"), nullptr);
+    EXPECT_EQ(pFirst->FindField("a much longer name that needs its own heap block"), pShared.Get());
+    EXPECT_EQ(pFirst->FindField("field8")->GetName(), kvx_CUtilStr("field8"));
+
+    pFirst->FindField("field9")->SetNameUnlinked("renamed");
+    EXPECT_EQ(pFirst->FindFieldIdx("renamed"), 9);
+    EXPECT_EQ(pFirst->FindField("field9"), nullptr);
+    EXPECT_FALSE(pFirst->AddField(NewField("renamed"))) << "the new name is taken";
+    EXPECT_TRUE(pFirst->AddField(NewField("field9")));
+}
+
+// Checks that a whole tree goes back to the allocator when its last reference goes.
+TEST(SnkChunk, TreeReleasesEverything) {
+    long long Before = kvx_SysLiveAllocCount();
+    {
+        kvx_CTestSnkRandomTree Gen(99);
+        kvx_TChunkPtr pChunk = Gen.MakeChunk(0);
+        for (int Idx = 0; Idx < 50; ++Idx)
+            pChunk->FetchField(("more" + std::to_string(Idx)).c_str())->SetStr("value");
+        pChunk->FindField("more3")->GetIntArr();
+        pChunk->RemoveField("more4");
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// What the data-tree sources share and the library does not show: the typed reads behind the
+// getters and the extractor, and the texts of values in messages and in the notation.
+#pragma once
+
+#include <cstring>
+
+#include "util/msg/util_msg.h"
+#include "util/snk/util_snk.h"
+
+// How a field answers a typed read.
+enum class kvx_EUtilSnkFit {
+    Absent,  // no field, or a field of type None: the caller's fallback, silently
+    Ok,      // the value was read
+    Wrong,   // a field of another type: the caller's fallback, reported
+};
+
+// Typed reads with the conversions the getters allow: an int read as a float is widened, a scalar
+// counts as an array of one, and an empty array of any element type reads as an empty array.
+kvx_EUtilSnkFit kvx_UtilSnkReadInt(const kvx_CUtilSnkField* pField, int& Val);
+kvx_EUtilSnkFit kvx_UtilSnkReadFloat(const kvx_CUtilSnkField* pField, float& Val);
+kvx_EUtilSnkFit kvx_UtilSnkReadStr(const kvx_CUtilSnkField* pField, kvx_CUtilStr& Val);
+kvx_EUtilSnkFit kvx_UtilSnkReadIntArray(const kvx_CUtilSnkField* pField, kvx_CUtilArray<int>& Val);
+kvx_EUtilSnkFit kvx_UtilSnkReadFloatArray(const kvx_CUtilSnkField* pField,
+                                          kvx_CUtilArray<float>& Val);
+kvx_EUtilSnkFit kvx_UtilSnkReadStrArray(const kvx_CUtilSnkField* pField,
+                                        kvx_CUtilArray<kvx_CUtilStr>& Val);
+kvx_EUtilSnkFit kvx_UtilSnkReadChunkArray(const kvx_CUtilSnkField* pField,
+                                          kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Val);
+
+// Reports a field of the wrong type at the field's info: its name, its type, the wanted type and
+// the value used instead (as text).
+void kvx_UtilSnkReportWrongType(kvx_CUtilMsgHandler* pMsgHandler, const char* pId,
+                                const kvx_CUtilSnkField& Field, const char* pWanted,
+                                const kvx_CUtilStr& UsedText);
+
+// Appends the shortest text that reads back to exactly Val and reads as a float, never as an int
+// ("1.0", "1e+20", "-0.0", "inf", "nan").
+void kvx_UtilSnkAppendFloat(kvx_TUtilStdStr& Out, float Val);
+kvx_CUtilStr kvx_UtilSnkFloatText(float Val);
+kvx_CUtilStr kvx_UtilSnkIntText(int Val);
+// A string as the notation writes it: in double quotes, in the literal notation.
+void kvx_UtilSnkAppendQuoted(kvx_TUtilStdStr& Out, const kvx_CUtilStr& Val);
+kvx_CUtilStr kvx_UtilSnkQuotedText(const kvx_CUtilStr& Val);
+// A name or path for a message: in literal notation, shortened when very long.
+kvx_CUtilStr kvx_UtilSnkShowName(std::string_view Name);
+
+// Name equality for the scans over a chunk's fields: most names differ in length or first byte,
+// which settles the question without a call.
+inline bool kvx_UtilSnkIsSameName(std::string_view A, std::string_view B) noexcept {
+    return A.size() == B.size() &&
+           (A.empty() || (A[0] == B[0] && std::memcmp(A.data(), B.data(), A.size()) == 0));
+}
+
+// Chunks with at most this many fields find a name by a scan; a scan of a few short names beats
+// hashing, and a chunk stays free of the index's memory.
+constexpr int kvx_UtilSnkScanMaxFields = 16;

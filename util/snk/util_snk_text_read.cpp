@@ -1,0 +1,927 @@
+// Reader of the chunk text notation (docs/chunk-notation.md).
+//
+// One pass over the text with a recursive descent, one function per construct. Speed matters
+// (documents of many megabytes load at start-up), so the reader works on the text in place: names
+// and plain strings go straight from the text into the tree, numbers are converted with
+// std::from_chars, and every info shares the one source string and costs a line number.
+//
+// Errors come in two sorts. A structural error (a missing '=', an unterminated string, ...) leaves
+// nothing sensible to read after it, so reading stops there. An error in a value whose extent is
+// known (a duplicate name, an integer out of range, a mixed array) is reported and reading goes on,
+// so that one pass shows them all, up to a limit. Either way the result is null.
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "util_snk_intern.h"
+#include "util_snk_pool.h"
+#include "util/snk/util_snk_text.h"
+#include "util/str/util_strlit.h"
+
+namespace {
+
+// Chunks and arrays nest at most this deep; hostile input must not exhaust the stack.
+constexpr int kMaxDepth = 256;
+// Errors reported before reading gives up.
+constexpr int kMaxErrors = 20;
+
+constexpr const char* kIdSyntax = "util/snk/text.syntax";
+
+// Character classes, one table lookup per byte in the inner loops.
+enum : unsigned char {
+    kClassName = 1,        // may stand in a bare name
+    kClassStrStop = 2,     // ends the plain run of a string: '"', '\\', line break
+    kClassDelim = 4,       // may follow a number or word: blank, ',', ']', '}', '#'
+    kClassWord = 8,        // letters of value words (true, inf, int[] ...)
+    kClassTokenStop = 16,  // ends a number or word: a delimiter, or what starts another value
+    kClassFloatMark = 32,  // makes a number a float: '.', 'e', 'E'
+};
+
+struct SCharTable {
+    unsigned char m_Class[256] = {};
+    constexpr SCharTable() {
+        for (int Ch = 'a'; Ch <= 'z'; ++Ch)
+            m_Class[Ch] |= kClassName | kClassWord;
+        for (int Ch = 'A'; Ch <= 'Z'; ++Ch)
+            m_Class[Ch] |= kClassName | kClassWord;
+        for (int Ch = '0'; Ch <= '9'; ++Ch)
+            m_Class[Ch] |= kClassName;
+        for (int Ch = 0x80; Ch <= 0xFF; ++Ch)
+            m_Class[Ch] |= kClassName;
+        m_Class[int('_')] |= kClassName;
+        m_Class[int('-')] |= kClassName;
+        m_Class[int('.')] |= kClassName;
+        m_Class[int('"')] |= kClassStrStop;
+        m_Class[int('\\')] |= kClassStrStop;
+        m_Class[int('\n')] |= kClassStrStop | kClassDelim;
+        for (char Ch : {' ', '\t', '\r', ',', ']', '}', '#'})
+            m_Class[static_cast<unsigned char>(Ch)] |= kClassDelim;
+        for (char Ch : {' ', '\t', '\r', '\n', ',', ']', '}', '#', '"', '[', '{'})
+            m_Class[static_cast<unsigned char>(Ch)] |= kClassTokenStop;
+        for (char Ch : {'.', 'e', 'E'})
+            m_Class[static_cast<unsigned char>(Ch)] |= kClassFloatMark;
+    }
+    bool Is(char Ch, unsigned char Class) const {
+        return (m_Class[static_cast<unsigned char>(Ch)] & Class) != 0;
+    }
+};
+
+constexpr SCharTable kChars;
+
+// Sixteen bytes at a time for the long runs: indentation, and the plain part of strings. Each
+// function gives the first place at or after p, before pEnd, that may end the run (the caller's
+// byte loop decides); without SSE2 that place is p itself.
+#if defined(__SSE2__)
+const char* SkipSpaces16(const char* p, const char* pEnd) noexcept {
+    const __m128i Spaces = _mm_set1_epi8(' ');
+    while (pEnd - p >= 16) {
+        __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned Mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Chunk, Spaces))) ^ 0xFFFFu;
+        if (Mask != 0)
+            return p + __builtin_ctz(Mask);
+        p += 16;
+    }
+    return p;
+}
+
+const char* SkipPlainStr16(const char* p, const char* pEnd) noexcept {
+    const __m128i Quote = _mm_set1_epi8('"'), Backslash = _mm_set1_epi8('\\'),
+                  LineBreak = _mm_set1_epi8('\n');
+    while (pEnd - p >= 16) {
+        __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i Stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(Chunk, Quote), _mm_cmpeq_epi8(Chunk, Backslash)),
+            _mm_cmpeq_epi8(Chunk, LineBreak));
+        unsigned Mask = unsigned(_mm_movemask_epi8(Stops));
+        if (Mask != 0)
+            return p + __builtin_ctz(Mask);
+        p += 16;
+    }
+    return p;
+}
+#else
+const char* SkipSpaces16(const char* p, const char*) noexcept {
+    return p;
+}
+const char* SkipPlainStr16(const char* p, const char*) noexcept {
+    return p;
+}
+#endif
+
+// Element type of an array being read.
+enum class EElem { Unknown, Int, Float, Str, Chunk };
+
+const char* ElemName(EElem Elem) {
+    switch (Elem) {
+    case EElem::Int:
+        return "int";
+    case EElem::Float:
+        return "float";
+    case EElem::Str:
+        return "str";
+    case EElem::Chunk:
+        return "chunk";
+    case EElem::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+// ----- numbers
+
+// A number token, converted.
+struct SNum {
+    bool m_IsFloat = false;
+    int m_Int = 0;
+    float m_Float = 0.0f;
+};
+
+// How a number token converts.
+enum class EConv { Ok, Malformed, IntRange, FloatRange };
+
+// Decimal digits to an int, telling a malformed token from one out of range.
+EConv ConvertInt(std::string_view Digits, bool Negative, int& Val) {
+    const unsigned long long Limit = Negative ? 2147483648ull : 2147483647ull;
+    unsigned long long Mag = 0;
+    bool TooLarge = false;
+    for (char Ch : Digits) {
+        unsigned Digit = unsigned(Ch - '0');
+        if (Digit > 9)
+            return EConv::Malformed;
+        Mag = Mag * 10 + Digit;
+        if (Mag > Limit) {
+            TooLarge = true;
+            Mag = Limit;
+        }
+    }
+    if (TooLarge)
+        return EConv::IntRange;
+    Val = Negative ? int(-(long long)Mag) : int(Mag);
+    return EConv::Ok;
+}
+
+bool HasNegativeExponent(std::string_view Text) {
+    std::size_t Exp = Text.find_first_of("eE");
+    return Exp != std::string_view::npos && Exp + 1 < Text.size() && Text[Exp + 1] == '-';
+}
+
+// A float beyond single precision: too small rounds to zero, as IEEE arithmetic would; too
+// large is an error. Text has the form from_chars accepted.
+bool IsTiny(std::string_view Text, SNum& Num, bool Negative) {
+    double Wide = 0.0;
+    const char* pEnd = Text.data() + Text.size();
+    std::from_chars_result Res =
+        std::from_chars(Text.data(), pEnd, Wide, std::chars_format::general);
+    bool Tiny = Res.ec == std::errc() ? std::fabs(Wide) < 1.0 : HasNegativeExponent(Text);
+    if (Tiny)
+        Num.m_Float = Negative ? -0.0f : 0.0f;
+    return Tiny;
+}
+
+// Converts a whole token: an int without '.' and exponent, a float with one of them.
+EConv ConvertNumber(std::string_view Token, bool HasFloatMark, SNum& Num) {
+    std::string_view Body = Token;
+    bool Negative = false;
+    if (!Body.empty() && (Body[0] == '+' || Body[0] == '-')) {
+        Negative = Body[0] == '-';
+        Body.remove_prefix(1);
+    }
+    if (Body == "inf" || Body == "nan") {
+        Num.m_IsFloat = true;
+        float Val = Body == "inf" ? std::numeric_limits<float>::infinity()
+                                  : std::numeric_limits<float>::quiet_NaN();
+        Num.m_Float = Negative ? -Val : Val;
+        return EConv::Ok;
+    }
+    if (Body.empty() || !((Body[0] >= '0' && Body[0] <= '9') || Body[0] == '.'))
+        return EConv::Malformed;
+    Num.m_IsFloat = HasFloatMark;
+    // from_chars takes a '-' but no '+'.
+    const char* pBegin = Negative ? Body.data() - 1 : Body.data();
+    const char* pEnd = Body.data() + Body.size();
+    if (!Num.m_IsFloat)
+        return ConvertInt(Body, Negative, Num.m_Int);
+    std::from_chars_result Res =
+        std::from_chars(pBegin, pEnd, Num.m_Float, std::chars_format::general);
+    if (Res.ptr != pEnd)
+        return EConv::Malformed;
+    if (Res.ec == std::errc())
+        return EConv::Ok;
+    return IsTiny(std::string_view(pBegin, std::size_t(pEnd - pBegin)), Num, Negative)
+               ? EConv::Ok
+               : EConv::FloatRange;
+}
+
+class CReader {
+public:
+    CReader(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& SourceName, std::string_view Text)
+        : m_pMsgHandler(pMsgHandler),
+          m_pSource(std::allocate_shared<const kvx_CUtilStr>(kvx_CUtilAllocator<kvx_CUtilStr>(),
+                                                             SourceName)),
+          m_p(Text.data()),
+          m_pEnd(Text.data() + Text.size()),
+          m_pLineStart(Text.data()) {}
+
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDocument() {
+        static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+        if (std::string_view(m_p, std::size_t(m_pEnd - m_p)).substr(0, kBom.size()) == kBom)
+            m_p += kBom.size();
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = m_Pool.NewChunk();
+        pRoot->SetInfo(InfoOfLine(1));
+        if (!ReadChunkBody(*pRoot, 0, nullptr) || m_ErrCnt > 0)
+            return nullptr;
+        return pRoot;
+    }
+
+private:
+    // A place in the text, kept for messages about a construct that began earlier.
+    struct SPos {
+        const char* m_p;
+        int m_Line;
+        const char* m_pLineStart;
+    };
+
+    SPos Here() const { return {m_p, m_Line, m_pLineStart}; }
+    bool AtEnd() const { return m_p == m_pEnd; }
+    kvx_CUtilSnkInfo InfoOfLine(int Line) const { return kvx_CUtilSnkInfo(m_pSource, Line); }
+
+    // ----- messages
+
+    kvx_CUtilStr LocationOf(const SPos& Pos) const {
+        // Columns count characters, so UTF-8 continuation bytes do not count.
+        int Column = 1;
+        for (const char* p = Pos.m_pLineStart; p < Pos.m_p; ++p)
+            if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
+                ++Column;
+        return *m_pSource + ":" + kvx_UtilSnkIntText(Pos.m_Line) + ":" + kvx_UtilSnkIntText(Column);
+    }
+
+    // What stands at p, for "found ..." in messages.
+    kvx_CUtilStr Describe(const char* p) const {
+        if (p == m_pEnd)
+            return "the end of the text";
+        auto Byte = static_cast<unsigned char>(*p);
+        if (*p == '\n' || *p == '\r')
+            return "the end of the line";
+        if (Byte >= 0x20 && Byte < 0x7F)
+            return kvx_CUtilStr("'") + kvx_CUtilStr(p, 1) + "'";
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char Text[] = {'b', 'y', 't', 'e', ' ', '0', 'x', kHex[Byte >> 4], kHex[Byte & 15]};
+        return kvx_CUtilStr(Text, int(sizeof Text));
+    }
+
+    void Report(const SPos& Pos, const char* pText, std::initializer_list<kvx_CUtilStr> Params) {
+        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelError, kIdSyntax, pText, LocationOf(Pos),
+                          Params);
+    }
+
+    // A structural error: reading stops.
+    bool Fail(const SPos& Pos, const char* pText, std::initializer_list<kvx_CUtilStr> Params = {}) {
+        Report(Pos, pText, Params);
+        ++m_ErrCnt;
+        return false;
+    }
+
+    // An error in a value of known extent: reading goes on unless there were too many.
+    bool Soft(const SPos& Pos, const char* pText, std::initializer_list<kvx_CUtilStr> Params = {}) {
+        Report(Pos, pText, Params);
+        if (++m_ErrCnt < kMaxErrors)
+            return true;
+        Report(Pos, "too many errors ([1]); reading stopped here", {kvx_UtilSnkIntText(m_ErrCnt)});
+        return false;
+    }
+
+    bool CheckDepth(int Depth) {
+        if (Depth <= kMaxDepth)
+            return true;
+        return Fail(Here(), "chunks and arrays nest deeper than [1] levels here",
+                    {kvx_UtilSnkIntText(kMaxDepth)});
+    }
+
+    // ----- blanks
+
+    // The loops in this reader work on a local pointer and store it back once: the compiler
+    // cannot keep a member in a register across the stores into the tree.
+    void SkipBlank() {
+        const char* p = m_p;
+        while (p != m_pEnd) {
+            char Ch = *p;
+            if (Ch == ' ') {
+                // One space between values is the common case; only a run goes to the wide loop.
+                ++p;
+                if (p != m_pEnd && *p == ' ')
+                    p = SkipSpaces16(p, m_pEnd);
+            } else if (Ch == '\t' || Ch == '\r') {
+                ++p;
+            } else if (Ch == '\n') {
+                ++p;
+                ++m_Line;
+                m_pLineStart = p;
+            } else if (Ch == '#') {
+                const void* pNl = std::memchr(p, '\n', std::size_t(m_pEnd - p));
+                p = pNl ? static_cast<const char*>(pNl) : m_pEnd;
+            } else {
+                break;
+            }
+        }
+        m_p = p;
+    }
+
+    // One optional comma after a value.
+    void SkipSeparator() {
+        SkipBlank();
+        if (m_p != m_pEnd && *m_p == ',') {
+            ++m_p;
+            SkipBlank();
+        }
+    }
+
+    // ----- chunks and fields
+
+    // Fields up to the '}' that closes the chunk opened at pOpen, or up to the end of the text for
+    // the document itself (pOpen null).
+    //
+    // The first fields of a chunk wait in m_Pending, so that a small chunk gets its field array in
+    // one allocation of the right size; a chunk that grows past them takes the rest directly.
+    bool ReadChunkBody(kvx_CUtilSnkChunk& Chunk, int Depth, const SPos* pOpen) {
+        const std::size_t Base = m_Pending.size();
+        bool Direct = false;
+        for (;;) {
+            SkipBlank();
+            if (AtEnd()) {
+                if (pOpen)
+                    return Fail(Here(),
+                                "expected '}' to close the chunk opened at line [1], found [2]",
+                                {kvx_UtilSnkIntText(pOpen->m_Line), Describe(m_p)});
+                FlushPending(Chunk, Base);
+                return true;
+            }
+            if (*m_p == '}') {
+                if (!pOpen)
+                    return Fail(Here(), "unexpected '}': no chunk is open here");
+                ++m_p;
+                FlushPending(Chunk, Base);
+                return true;
+            }
+            SPos NamePos = Here();
+            kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(Depth);
+            if (!pField)
+                return false;
+            if (Direct ? !Chunk.AddField(pField) : !AddPending(pField, Base)) {
+                if (!ReportDuplicate(Chunk, Base, NamePos, pField->GetName()))
+                    return false;
+            } else if (!Direct && m_Pending.size() - Base > kPendingMax) {
+                Chunk.ReserveFields(int(kPendingMax) * 4);
+                FlushPending(Chunk, Base);
+                Direct = true;
+            }
+        }
+    }
+
+    // Fields a chunk collects before it takes them in: as many as the chunk itself would scan.
+    static constexpr std::size_t kPendingMax = std::size_t(kvx_UtilSnkScanMaxFields);
+
+    // A name's length and first bytes: the pending names are compared by these keys, which
+    // spares a visit to each field's memory.
+    static std::uint64_t KeyOfName(std::string_view Name) noexcept {
+        std::uint64_t Key = Name.size();
+        if (Name.empty())
+            return Key;
+        auto Byte = [&](std::size_t Idx) {
+            return std::uint64_t(static_cast<unsigned char>(Name[Idx]));
+        };
+        return Key | Byte(0) << 32 | Byte(Name.size() / 2) << 40 | Byte(Name.size() - 1) << 48;
+    }
+
+    // False when a pending field of this chunk has the same name.
+    bool AddPending(const kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base) {
+        std::uint64_t Key = KeyOfName(pField->GetName().GetView());
+        if (FindPending(Base, pField->GetName(), Key))
+            return false;
+        m_Pending.push_back(pField);
+        m_PendingKeys.push_back(Key);
+        return true;
+    }
+
+    const kvx_CUtilSnkField* FindPending(std::size_t Base, const kvx_CUtilStr& Name,
+                                         std::uint64_t Key) const {
+        for (std::size_t Idx = Base; Idx < m_Pending.size(); ++Idx)
+            if (m_PendingKeys[Idx] == Key &&
+                kvx_UtilSnkIsSameName(m_Pending[Idx]->GetName().GetView(), Name.GetView()))
+                return m_Pending[Idx].Get();
+        return nullptr;
+    }
+
+    // The pending names were checked against each other, and the chunk has no fields yet.
+    void FlushPending(kvx_CUtilSnkChunk& Chunk, std::size_t Base) {
+        kvx_CUtilSnkPool::AppendUnique(Chunk, m_Pending.data() + Base, m_Pending.size() - Base);
+        m_Pending.resize(Base);
+        m_PendingKeys.resize(Base);
+    }
+
+    // "name = value"; null when reading must stop.
+    kvx_CUtilPtr<kvx_CUtilSnkField> ReadField(int Depth) {
+        SPos NamePos = Here();
+        std::string_view Bare;
+        kvx_CUtilStr Quoted;
+        if (!ReadName(Bare, Quoted))
+            return nullptr;
+        SkipBlank();
+        if (AtEnd() || *m_p != '=') {
+            Fail(Here(), "expected '=' after field name '[1]', found [2]",
+                 {kvx_UtilSnkShowName(Bare.data() ? Bare : Quoted.GetView()), Describe(m_p)});
+            return nullptr;
+        }
+        ++m_p;
+        SkipBlank();
+        kvx_CUtilPtr<kvx_CUtilSnkField> pField =
+            m_Pool.NewField(Bare.data() ? kvx_CUtilStr(Bare) : std::move(Quoted));
+        pField->SetInfo(InfoOfLine(NamePos.m_Line));
+        if (!ReadValue(*pField, Depth))
+            return nullptr;
+        SkipSeparator();
+        return pField;
+    }
+
+    bool ReportDuplicate(const kvx_CUtilSnkChunk& Chunk, std::size_t Base, const SPos& NamePos,
+                         const kvx_CUtilStr& Name) {
+        const kvx_CUtilSnkField* pFirst = FindPending(Base, Name, KeyOfName(Name.GetView()));
+        if (!pFirst)
+            pFirst = Chunk.FindField(Name);
+        return Soft(NamePos,
+                    "field '[1]' is defined twice in one chunk (first at line [2]); the names in a "
+                    "chunk must differ",
+                    {kvx_UtilSnkShowName(Name.GetView()),
+                     kvx_UtilSnkIntText(pFirst ? pFirst->GetInfoRef().GetLine() : 0)});
+    }
+
+    // A bare name as a view of the text (no copy until the field is made), or a quoted one.
+    bool ReadName(std::string_view& Bare, kvx_CUtilStr& Quoted) {
+        if (!AtEnd() && *m_p == '"')
+            return ReadStr(Quoted);  // names are few: no need to spare a copy
+        const char* pStart = m_p;
+        const char* p = pStart;
+        while (p != m_pEnd && kChars.Is(*p, kClassName))
+            ++p;
+        if (p == pStart)
+            return Fail(Here(), "expected a field name, found [1]", {Describe(p)});
+        m_p = p;
+        Bare = std::string_view(pStart, std::size_t(p - pStart));
+        return true;
+    }
+
+    // ----- values
+
+    bool ReadValue(kvx_CUtilSnkField& Field, int Depth) {
+        if (AtEnd())
+            return FailNoValue(Field);
+        char Ch = *m_p;
+        if (Ch == '"') {
+            SStrScan Scan;
+            if (!ScanStr(Scan))
+                return false;
+            m_Pool.GiveArrays(Field);
+            Field.SetStr(StrOf(Scan));
+            return true;
+        }
+        if (Ch == '{') {
+            kvx_CUtilPtr<kvx_CUtilSnkChunk> pChunk = ReadChunkValue(Depth);
+            if (!pChunk)
+                return false;
+            m_Pool.GiveArrays(Field);
+            Field.SetChunk(pChunk);
+            return true;
+        }
+        if (Ch == '[')
+            return ReadArray(Field, EElem::Unknown, Depth);
+        if (IsNumberStart(Ch))
+            return ReadScalarNumber(Field);
+        if (kChars.Is(Ch, kClassWord))
+            return ReadWordValue(Field, Depth);
+        return FailNoValue(Field);
+    }
+
+    bool FailNoValue(const kvx_CUtilSnkField& Field) {
+        return Fail(Here(), "expected a value for field '[1]', found [2]",
+                    {kvx_UtilSnkShowName(Field.GetName().GetView()), Describe(m_p)});
+    }
+
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadChunkValue(int Depth) {
+        SPos Open = Here();
+        if (!CheckDepth(Depth + 1))
+            return nullptr;
+        ++m_p;
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pChunk = m_Pool.NewChunk();
+        pChunk->SetInfo(InfoOfLine(Open.m_Line));
+        if (!ReadChunkBody(*pChunk, Depth + 1, &Open))
+            return nullptr;
+        return pChunk;
+    }
+
+    // A string in double quotes, on one line: where its text lies, for StrOf.
+    struct SStrScan {
+        std::string_view m_Inner;
+        bool m_HasEscape = false;
+    };
+
+    bool ReadStr(kvx_CUtilStr& Val) {
+        SStrScan Scan;
+        if (!ScanStr(Scan))
+            return false;
+        Val = StrOf(Scan);
+        return true;
+    }
+
+    // Only a string with a backslash goes through the literal notation; every other byte stands
+    // for itself.
+    static kvx_CUtilStr StrOf(const SStrScan& Scan) {
+        return Scan.m_HasEscape ? kvx_CUtilStrLit::Parse(kvx_CUtilStr(Scan.m_Inner))
+                                : kvx_CUtilStr(Scan.m_Inner);
+    }
+
+    bool ScanStr(SStrScan& Scan) {
+        SPos Open = Here();
+        const char* pStart = m_p + 1;
+        const char* p = pStart;
+        bool HasEscape = false;
+        for (;;) {
+            p = SkipPlainStr16(p, m_pEnd);
+            while (p != m_pEnd && !kChars.Is(*p, kClassStrStop))
+                ++p;
+            if (p != m_pEnd && *p == '"')
+                break;
+            if (p != m_pEnd && *p == '\\' && p + 1 != m_pEnd && p[1] != '\n') {
+                HasEscape = true;
+                p += 2;
+                continue;
+            }
+            return Fail(Open,
+                        "unterminated string: the string that starts here has no closing '\"' on "
+                        "its line (write \\n for a line break, \\\\ for a backslash)");
+        }
+        Scan.m_Inner = std::string_view(pStart, std::size_t(p - pStart));
+        Scan.m_HasEscape = HasEscape;
+        m_p = p + 1;
+        return true;
+    }
+
+    static bool IsNumberStart(char Ch) {
+        return (Ch >= '0' && Ch <= '9') || Ch == '-' || Ch == '+' || Ch == '.';
+    }
+
+    // Most numbers are plain: an int in range, or a decimal without exponent of at most 24 bits
+    // of digits and ten after the point ("2.5", "-0.125", "100.0"). Digits and power of ten are
+    // exact floats then, so one division rounds correctly. Such numbers are read here in one pass;
+    // false leaves m_p alone for ConvertNumber, which takes every other form and names what is
+    // wrong.
+    bool ReadPlainNumber(SNum& Num) {
+        const char* p = m_p;
+        bool Negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        std::uint64_t Digits = 0;
+        int DigitCnt = 0;
+        int Fraction = -1;  // digits after the point; -1 before it
+        for (; p != m_pEnd; ++p) {
+            unsigned Digit = unsigned(*p - '0');
+            if (Digit <= 9 && DigitCnt < 18) {
+                Digits = Digits * 10 + Digit;
+                ++DigitCnt;
+                Fraction += Fraction >= 0;
+            } else if (*p == '.' && Fraction < 0) {
+                Fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (DigitCnt == 0 || (p != m_pEnd && !kChars.Is(*p, kClassTokenStop)))
+            return false;
+        if (Fraction < 0) {
+            if (Digits > (Negative ? 2147483648ull : 2147483647ull))
+                return false;
+            Num.m_IsFloat = false;
+            Num.m_Int = Negative ? int(-(long long)Digits) : int(Digits);
+        } else {
+            static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+            if (Digits > (1u << 24) || Fraction > 10)
+                return false;
+            Num.m_IsFloat = true;
+            Num.m_Float = float(Digits) / kPow10[Fraction];
+            if (Negative)
+                Num.m_Float = -Num.m_Float;
+        }
+        m_p = p;
+        return true;
+    }
+
+    // The end of the token at m_p: up to the next delimiter.
+    const char* TokenEnd() const {
+        bool HasFloatMark = false;
+        return TokenEnd(HasFloatMark);
+    }
+
+    // The same, telling whether the token holds a '.' or an exponent.
+    const char* TokenEnd(bool& HasFloatMark) const {
+        const char* p = m_p;
+        unsigned char Marks = 0;
+        for (; p != m_pEnd; ++p) {
+            unsigned char Class = kChars.m_Class[static_cast<unsigned char>(*p)];
+            if (Class & kClassTokenStop)
+                break;
+            Marks |= Class;
+        }
+        HasFloatMark = (Marks & kClassFloatMark) != 0;
+        return p;
+    }
+
+    // A number, or "inf" and "nan" with an optional sign. False only when reading must stop;
+    // Ok tells whether Num holds a value.
+    bool ReadNumber(SNum& Num, bool& Ok) {
+        Ok = true;
+        if (ReadPlainNumber(Num))
+            return true;
+        SPos Start = Here();
+        bool HasFloatMark = false;
+        const char* pEnd = TokenEnd(HasFloatMark);
+        std::string_view Token(m_p, std::size_t(pEnd - m_p));
+        m_p = pEnd;
+        EConv Conv = ConvertNumber(Token, HasFloatMark, Num);
+        Ok = Conv == EConv::Ok;
+        switch (Conv) {
+        case EConv::Ok:
+            return true;
+        case EConv::IntRange:
+            return Soft(Start, "integer '[1]' is out of range (-2147483648 ... 2147483647)",
+                        {kvx_UtilSnkShowName(Token)});
+        case EConv::FloatRange:
+            return Soft(Start,
+                        "float '[1]' is too large for single precision (largest 3.4028235e+38; "
+                        "write inf for infinity)",
+                        {kvx_UtilSnkShowName(Token)});
+        case EConv::Malformed:
+            break;
+        }
+        return Soft(Start, "malformed number '[1]'", {kvx_UtilSnkShowName(Token)});
+    }
+
+    bool ReadScalarNumber(kvx_CUtilSnkField& Field) {
+        SNum Num;
+        bool Ok = false;
+        if (!ReadNumber(Num, Ok))
+            return false;
+        if (!Ok)
+            return true;
+        if (Num.m_IsFloat)
+            Field.SetFloat(Num.m_Float);
+        else
+            Field.SetInt(Num.m_Int);
+        return true;
+    }
+
+    // A word in value place: true, false, none, inf, nan, or a type before an array.
+    bool ReadWordValue(kvx_CUtilSnkField& Field, int Depth) {
+        SPos Start = Here();
+        const char* pStart = m_p;
+        while (m_p != m_pEnd && kChars.Is(*m_p, kClassWord))
+            ++m_p;
+        std::string_view Word(pStart, std::size_t(m_p - pStart));
+        if (!AtEnd() && *m_p == '[') {
+            EElem Elem = Word == "int"     ? EElem::Int
+                         : Word == "float" ? EElem::Float
+                         : Word == "str"   ? EElem::Str
+                         : Word == "chunk" ? EElem::Chunk
+                                           : EElem::Unknown;
+            if (Elem == EElem::Unknown)
+                return Fail(Start,
+                            "unknown array type '[1]'; write int[...], float[...], "
+                            "str[...] or chunk[...]",
+                            {kvx_UtilSnkShowName(Word)});
+            return ReadArray(Field, Elem, Depth);
+        }
+        if (!AtEnd() && !kChars.Is(*m_p, kClassDelim))
+            return FailWord(Start, Field);
+        if (Word == "true" || Word == "false")
+            Field.SetInt(Word == "true" ? 1 : 0);
+        else if (Word == "none")
+            Field.Clear();
+        else if (Word == "inf")
+            Field.SetFloat(std::numeric_limits<float>::infinity());
+        else if (Word == "nan")
+            Field.SetFloat(std::numeric_limits<float>::quiet_NaN());
+        else
+            return FailWord(Start, Field);
+        return true;
+    }
+
+    bool FailWord(const SPos& Start, const kvx_CUtilSnkField& Field) {
+        m_p = Start.m_p;
+        std::string_view Word(m_p, std::size_t(TokenEnd() - m_p));
+        return Fail(Start,
+                    "unknown value '[1]' for field '[2]' (a string is written in double quotes)",
+                    {kvx_UtilSnkShowName(Word), kvx_UtilSnkShowName(Field.GetName().GetView())});
+    }
+
+    // ----- arrays
+
+    // Elements are collected in the reader's scratch arrays and handed to the field in one
+    // allocation of the right size. Scalar arrays hold no arrays, so one scratch array per type
+    // serves; chunk arrays nest, so their elements share a stack.
+    struct SArrayState {
+        EElem m_Elem;
+        bool m_Typed;  // the type was written before '['
+        std::size_t m_ChunkBase;
+    };
+
+    bool ReadArray(kvx_CUtilSnkField& Field, EElem Typed, int Depth) {
+        SPos Open = Here();
+        if (!CheckDepth(Depth + 1))
+            return false;
+        ++m_p;
+        SArrayState State{Typed, Typed != EElem::Unknown, m_ChunkStack.size()};
+        m_Ints.clear();
+        m_Floats.clear();
+        m_Strs.clear();
+        for (;;) {
+            SkipBlank();
+            if (AtEnd())
+                return Fail(Here(), "expected ']' to close the array opened at line [1], found [2]",
+                            {kvx_UtilSnkIntText(Open.m_Line), Describe(m_p)});
+            if (*m_p == ']') {
+                ++m_p;
+                break;
+            }
+            if (!ReadElem(State, Depth + 1))
+                return false;
+            SkipSeparator();
+        }
+        if (State.m_Elem == EElem::Unknown)
+            return Soft(Open,
+                        "an empty array needs its element type: write int[], float[], str[] "
+                        "or chunk[]");
+        StoreArray(Field, State);
+        return true;
+    }
+
+    void StoreArray(kvx_CUtilSnkField& Field, const SArrayState& State) {
+        m_Pool.GiveArrays(Field);
+        switch (State.m_Elem) {
+        case EElem::Int:
+            CopyScratch(m_Ints, Field.ModIntArr());
+            break;
+        case EElem::Float:
+            CopyScratch(m_Floats, Field.ModFloatArr());
+            break;
+        case EElem::Str:
+            CopyScratch(m_Strs, Field.ModStrArr());
+            break;
+        case EElem::Chunk: {
+            kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Chunks = Field.ModChunkArr();
+            Chunks.Reserve(int(m_ChunkStack.size() - State.m_ChunkBase));
+            for (std::size_t Idx = State.m_ChunkBase; Idx < m_ChunkStack.size(); ++Idx)
+                Chunks.InsertBack(m_ChunkStack[Idx]);
+            m_ChunkStack.resize(State.m_ChunkBase);
+            break;
+        }
+        case EElem::Unknown:
+            break;
+        }
+    }
+
+    template <class T, class TScratch>
+    static void CopyScratch(TScratch& Scratch, kvx_CUtilArray<T>& Array) {
+        Array.SetCnt(int(Scratch.size()));
+        T* pElems = Array.GetData();
+        for (std::size_t Idx = 0; Idx < Scratch.size(); ++Idx)
+            pElems[Idx] = std::move(Scratch[Idx]);
+    }
+
+    EElem ElemAt(char Ch) const {
+        if (Ch == '"')
+            return EElem::Str;
+        if (Ch == '{')
+            return EElem::Chunk;
+        if (IsNumberStart(Ch) || Ch == 'i' || Ch == 'n')
+            return EElem::Int;  // or Float: the token decides
+        return EElem::Unknown;
+    }
+
+    bool ReadElem(SArrayState& State, int Depth) {
+        SPos Start = Here();
+        EElem Elem = ElemAt(*m_p);
+        if (Elem == EElem::Unknown)
+            return Fail(Start, "expected an array element or ']', found [1]", {Describe(m_p)});
+        if (Elem == EElem::Int)
+            return ReadNumberElem(State, Start);
+        if (Elem == EElem::Str) {
+            SStrScan Scan;
+            if (!ScanStr(Scan))
+                return false;
+            if (FitElem(State, EElem::Str, Start))
+                m_Strs.push_back(StrOf(Scan));
+            return m_ErrCnt < kMaxErrors;
+        }
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pChunk = ReadChunkValue(Depth);
+        if (!pChunk)
+            return false;
+        if (FitElem(State, EElem::Chunk, Start))
+            m_ChunkStack.push_back(std::move(pChunk));
+        return m_ErrCnt < kMaxErrors;
+    }
+
+    bool ReadNumberElem(SArrayState& State, const SPos& Start) {
+        SNum Num;
+        bool Ok = false;
+        if (!ReadNumber(Num, Ok))
+            return false;
+        if (!Ok || !FitElem(State, Num.m_IsFloat ? EElem::Float : EElem::Int, Start))
+            return m_ErrCnt < kMaxErrors;
+        if (State.m_Elem == EElem::Int)
+            m_Ints.push_back(Num.m_Int);
+        else
+            m_Floats.push_back(Num.m_IsFloat ? Num.m_Float : float(Num.m_Int));
+        return true;
+    }
+
+    // Checks an element of type Elem against the array; the first element fixes an untyped array's
+    // type, and a float among ints turns them into floats. False (reported) on a mismatch.
+    bool FitElem(SArrayState& State, EElem Elem, const SPos& Start) {
+        if (State.m_Elem == EElem::Unknown) {
+            State.m_Elem = Elem;
+            return true;
+        }
+        if (State.m_Elem == Elem || (State.m_Elem == EElem::Float && Elem == EElem::Int))
+            return true;
+        if (State.m_Elem == EElem::Int && Elem == EElem::Float && !State.m_Typed) {
+            for (int Val : m_Ints)
+                m_Floats.push_back(float(Val));
+            m_Ints.clear();
+            State.m_Elem = EElem::Float;
+            return true;
+        }
+        Soft(Start, "[1] element in an array of [2] elements; an array holds one type",
+             {ElemName(Elem), ElemName(State.m_Elem)});
+        return false;
+    }
+
+    template <class T>
+    using TScratch = std::vector<T, kvx_CUtilAllocator<T>>;
+
+    // First, so that it goes last: the tree it made is released before it.
+    kvx_CUtilSnkPool m_Pool;
+    kvx_CUtilMsgHandler* m_pMsgHandler;
+    std::shared_ptr<const kvx_CUtilStr> m_pSource;
+    const char* m_p;
+    const char* m_pEnd;
+    const char* m_pLineStart;
+    int m_Line = 1;
+    int m_ErrCnt = 0;
+    TScratch<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Pending;
+    TScratch<std::uint64_t> m_PendingKeys;
+    TScratch<kvx_CUtilPtr<kvx_CUtilSnkChunk>> m_ChunkStack;
+    TScratch<int> m_Ints;
+    TScratch<float> m_Floats;
+    TScratch<kvx_CUtilStr> m_Strs;
+};
+
+}  // namespace
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::Read(kvx_CUtilMsgHandler* pMsgHandler,
+                                                       const kvx_CUtilStr& SourceName,
+                                                       std::string_view Text) {
+    CReader Reader(pMsgHandler, SourceName, Text);
+    return Reader.ReadDocument();
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::ReadFile(kvx_CUtilMsgHandler* pMsgHandler,
+                                                           const kvx_CUtilStr& Path) {
+    auto ReportUnreadable = [&](int Err) {
+        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "util/snk/text.file_read",
+                          "cannot read the file: [1]; no chunk read", Path,
+                          {kvx_CUtilStr(std::strerror(Err))});
+        return nullptr;
+    };
+    std::FILE* pFile = std::fopen(Path.GetStr(), "rb");
+    if (!pFile)
+        return ReportUnreadable(errno);
+    kvx_CUtilStr Text;
+    char Buf[65536];
+    std::size_t Got = 0;
+    while ((Got = std::fread(Buf, 1, sizeof Buf, pFile)) > 0)
+        Text.GetStd().append(Buf, Got);
+    int Err = std::ferror(pFile) ? errno : 0;
+    std::fclose(pFile);
+    if (Err != 0)
+        return ReportUnreadable(Err);
+    return Read(pMsgHandler, Path, Text.GetView());
+}
