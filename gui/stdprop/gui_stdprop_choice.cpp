@@ -1,0 +1,82 @@
+#include "gui_stdprop_choice.h"
+
+#include <wx/choice.h>
+
+class kvx_CGuiStdPropChoiceWnd : public kvx_CGuiStdPropWnd<wxChoice> {
+public:
+    // The entries are fixed here: a refresh changes only the selection.
+    kvx_CGuiStdPropChoiceWnd(wxWindow* pParent, const kvx_CUtilArray<kvx_CUtilStr>& Elems)
+        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                             wxDefaultValidator, wxChoiceNameStr) {
+        for (int Idx = 0; Idx < Elems.GetCnt(); ++Idx)
+            Append(kvx_GuiStdPropLiteralOf(Elems[Idx]));
+    }
+
+    // A value that is no element selects nothing: an entry left selected from an earlier document
+    // would show a value this one does not hold, and picking it would raise no event, so the
+    // user could not store it.
+    void SetVal(const kvx_CUtilStr& Val) {
+        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+        m_Val = Val;
+        if (!SetStringSelection(kvx_GuiStdPropLiteralOf(Val)))
+            SetSelection(wxNOT_FOUND);
+    }
+    kvx_CUtilStr GetVal() const { return m_Val; }
+
+private:
+    void OnChoice(wxCommandEvent&) {
+        kvx_CUtilStr NewVal = kvx_GuiStdPropParseLiteral(GetStringSelection());
+        if (NewVal == m_Val)
+            return;
+        m_Val = NewVal;
+        NotifyOwner();
+    }
+
+    kvx_CUtilStr m_Val;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropChoiceWnd, wxChoice)
+    EVT_CHOICE(wxID_ANY, kvx_CGuiStdPropChoiceWnd::OnChoice)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void kvx_CGuiStdPropChoice::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
+    kvx_CUtilSnkExtract Extract;
+    ReadHead(Extract, pEnv, pDesc);
+    ReadElemIdxAndReq(Extract);
+    m_Default = Extract.ExtractStr("default", false, "");
+    Extract.ExtractStrArray(m_Elems, "elem_array", true);
+    Extract.CheckForUnknown();
+}
+
+void kvx_CGuiStdPropChoice::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    CreateHelpAndLabel(pParent, pSizer);
+    auto* pWnd = new kvx_CGuiStdPropChoiceWnd(pParent, m_Elems);
+    m_Wnd.EyeAttachTo(pWnd);
+    // Entries are strings of any length: the list gets twice its natural width.
+    kvx_GuiStdPropDoubleWidth(pWnd);
+    pWnd->DepSetOwn(this);
+    kvx_GuiStdPropAddToRow(pSizer, pWnd);
+}
+
+void kvx_CGuiStdPropChoice::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    if (kvx_CGuiStdPropChoiceWnd* pWnd = m_Wnd.Get())
+        pWnd->SetVal(ReadDocVal(m_Default));
+}
+
+bool kvx_CGuiStdPropChoice::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    return JumpToField(Info, m_Wnd.Get());
+}
+
+void kvx_CGuiStdPropChoice::OwnNotifModif(kvx_CGuiInterfDep*) {
+    kvx_CGuiStdPropChoiceWnd* pWnd = m_Wnd.Get();
+    if (!pWnd)
+        return;
+    kvx_CUtilStr Val = pWnd->GetVal();
+    WriteDocVal(Val, Val == m_Default);
+    NotifyOuterModif();
+}

@@ -1,0 +1,305 @@
+#include "gui_stdprop_chunk.h"
+
+#include <wx/notebook.h>
+#include <wx/scrolwin.h>
+#include <wx/stattext.h>
+
+#include "gui/interf/gui_interf_ilk.h"
+#include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_snktextctrl.h"
+#include "gui_stdprop_pattern.h"
+#include "util/snk/util_snk_work.h"
+
+namespace {
+
+// The environment's text for Key, as a window text.
+wxString EnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
+    return kvx_GuiInterfWxStrOfEngStr(pEnv ? pEnv->EnvGetText("", pKey) : kvx_CUtilStr(pKey));
+}
+
+}  // namespace
+
+// The notebook: page 0 the form the chunk's kind builds, page 1 the chunk as text. It holds the
+// bound chunk, the form's property and the kind the form was built for.
+class kvx_CGuiStdPropChunkWnd : public kvx_CGuiStdPropWnd<wxNotebook>,
+                                public kvx_CGuiUtilSnkTextCtrlNotif {
+public:
+    kvx_CGuiStdPropChunkWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv,
+                            kvx_CGuiInterfDep* pKindDep);
+
+    // Asks for the kind again (the form is rebuilt only when it changed) and reloads the text.
+    void DepRefresh() override;
+    // Flushes the form's property, or stores the text, whichever page shows.
+    bool DepFlush() override;
+    bool DepFinish() override;
+    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
+    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
+
+    // Typing on the text page: the document changes only when the text is stored, so the owner
+    // hears only that an edit is under way.
+    void SnkNotifModif() override;
+
+private:
+    enum { FormPage = 0, TextPage = 1 };
+
+    void SetIlk(kvx_CGuiInterfIlk* pIlk);
+    void ShowUnknownIlk(wxSizer* pSizer);
+    void UpdateIlk();
+    void BindChild();
+    bool FlushChild();
+    bool FinishChild();
+    void LoadText();
+    bool StoreText();
+    void ReportTextUnbound();
+    bool JumpOnForm(const kvx_CUtilStr& Info);
+    void ScrollToFocus();
+    void OnPageChanging(wxBookCtrlEvent& Event);
+
+    kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
+    kvx_CUtilEye<kvx_CGuiInterfDep> m_KindDep;
+    kvx_CGuiUtilSnkTextCtrl* m_pText = nullptr;
+    wxScrolledWindow* m_pForm = nullptr;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
+    kvx_CUtilPtr<kvx_CGuiInterfProp> m_pChild;
+    kvx_CUtilPtr<kvx_CGuiInterfIlk> m_pIlk;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropChunkWnd, wxNotebook)
+    EVT_NOTEBOOK_PAGE_CHANGING(wxID_ANY, kvx_CGuiStdPropChunkWnd::OnPageChanging)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+kvx_CGuiStdPropChunkWnd::kvx_CGuiStdPropChunkWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv,
+                                                 kvx_CGuiInterfDep* pKindDep)
+    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook"),
+      m_Env(pEnv),
+      m_KindDep(pKindDep) {
+    m_pForm = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxHSCROLL | wxVSCROLL, wxString());
+    AddPage(m_pForm, EnvText(pEnv, "tab_prop"), false, -1);
+    m_pText = new kvx_CGuiUtilSnkTextCtrl(this, pEnv);
+    AddPage(m_pText, EnvText(pEnv, "tab_snk"), false, -1);
+    SetIlk(nullptr);
+    m_pText->SetNotif(this);
+}
+
+void kvx_CGuiStdPropChunkWnd::DepRefresh() {
+    UpdateIlk();
+    LoadText();
+}
+
+bool kvx_CGuiStdPropChunkWnd::DepFlush() {
+    return GetSelection() == FormPage ? FlushChild() : StoreText();
+}
+
+bool kvx_CGuiStdPropChunkWnd::DepFinish() {
+    return GetSelection() == FormPage ? FinishChild() : StoreText();
+}
+
+void kvx_CGuiStdPropChunkWnd::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    UpdateIlk();
+    LoadText();
+}
+
+bool kvx_CGuiStdPropChunkWnd::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    switch (GetSelection()) {
+    case FormPage:
+        return JumpOnForm(Info);
+    case TextPage:
+        return m_pText && m_pText->DepJumpToInfo(m_pChunk.Get(), Info);
+    default:
+        return false;
+    }
+}
+
+void kvx_CGuiStdPropChunkWnd::SnkNotifModif() {
+    if (kvx_CGuiInterfOwn* pOwn = m_Own.Get())
+        pOwn->OwnNotifModifDone(this);
+}
+
+// Rebuilds the form for pIlk: its property's rows in three columns, or the unknown-kind label when
+// there is no kind or it makes no property. The property is attached to the owner but not bound.
+void kvx_CGuiStdPropChunkWnd::SetIlk(kvx_CGuiInterfIlk* pIlk) {
+    m_pChild = nullptr;
+    m_pForm->DestroyChildren();
+    m_pIlk = pIlk;
+    auto* pSizer = new wxFlexGridSizer(0, 3, 0, 0);
+    m_pForm->SetSizer(pSizer, true);
+    if (m_pIlk)
+        m_pChild = m_pIlk->IlkCreateProp();
+    if (m_pChild) {
+        m_pChild->PropCreate(m_pForm, pSizer);
+        m_pChild->DepSetOwn(m_Own.Get());
+    } else {
+        ShowUnknownIlk(pSizer);
+    }
+    m_pForm->Layout();
+    m_pForm->FitInside();
+    m_pForm->SetScrollRate(1, 1);
+}
+
+void kvx_CGuiStdPropChunkWnd::ShowUnknownIlk(wxSizer* pSizer) {
+    auto* pLabel = new wxStaticText(m_pForm, wxID_ANY, EnvText(m_Env.Get(), "label_unknown_ilk"),
+                                    wxDefaultPosition, wxDefaultSize, 0, wxStaticTextNameStr);
+    pSizer->Add(pLabel, 0, wxLEFT | wxTOP, 8);
+}
+
+// The form is rebuilt only for another kind (by identity), so a re-bind keeps the user's windows.
+void kvx_CGuiStdPropChunkWnd::UpdateIlk() {
+    kvx_CGuiInterfIlk* pIlk = nullptr;
+    if (kvx_CGuiInterfOwn* pOwn = m_Own.Get())
+        pIlk = pOwn->OwnGetDepIlk(m_KindDep.Get());
+    if (pIlk != m_pIlk.Get())
+        SetIlk(pIlk);
+    BindChild();
+}
+
+void kvx_CGuiStdPropChunkWnd::BindChild() {
+    if (m_pChild)
+        m_pChild->DepSetChunk(m_pChunk.Get());
+}
+
+bool kvx_CGuiStdPropChunkWnd::FlushChild() { return !m_pChild || m_pChild->DepFlush(); }
+
+bool kvx_CGuiStdPropChunkWnd::FinishChild() { return !m_pChild || m_pChild->DepFinish(); }
+
+void kvx_CGuiStdPropChunkWnd::LoadText() {
+    if (m_pText)
+        m_pText->LoadSoft(m_pChunk.Get());
+}
+
+// True when the text page holds nothing left to store; false when its text must stay where it is:
+// it does not parse, or there is no chunk to store it in.
+bool kvx_CGuiStdPropChunkWnd::StoreText() {
+    if (!m_pText || !m_pText->IsModified())
+        return true;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pNewChunk;
+    if (!m_pText->StoreCheck(pNewChunk))
+        return false;
+    if (!pNewChunk) {
+        LoadText();
+        return true;
+    }
+    // Nothing to store into: the user's text is kept, still modified, rather than dropped.
+    if (!m_pChunk) {
+        ReportTextUnbound();
+        return false;
+    }
+    if (kvx_CUtilSnkWork::IsChunkEqual(m_pChunk.Get(), pNewChunk.Get()))
+        return true;
+    // The bound chunk stays the same object, so every holder of it sees the new contents.
+    kvx_CUtilSnkWork::CopyChunkRef(m_pChunk.Get(), pNewChunk.Get());
+    // The new contents may be of another kind; the form's property re-reads them either way.
+    UpdateIlk();
+    NotifyOwner();
+    return true;
+}
+
+void kvx_CGuiStdPropChunkWnd::ReportTextUnbound() {
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    kvx_UtilMsgReport(pEnv ? pEnv->EnvGetMsgHandler() : nullptr, kvx_UtilMsgLevelError,
+                      "gui/stdprop.chunk_text_unbound",
+                      "The text page cannot be stored: no document chunk is bound. The text is "
+                      "kept on the text page.",
+                      "");
+}
+
+bool kvx_CGuiStdPropChunkWnd::JumpOnForm(const kvx_CUtilStr& Info) {
+    if (!m_pChild || !m_pChild->DepJumpToInfo(Info))
+        return false;
+    ScrollToFocus();
+    return true;
+}
+
+// Scrolls the form so that the focused control stands in the middle of the visible area, and back
+// to the left edge.
+void kvx_CGuiStdPropChunkWnd::ScrollToFocus() {
+    wxWindow* pFocus = wxWindow::FindFocus();
+    if (!m_pForm || !pFocus || pFocus == m_pForm)
+        return;
+    wxRect PixRect = pFocus->GetRect();
+    wxWindow* pWin = pFocus->GetParent();
+    for (; pWin && pWin != m_pForm; pWin = pWin->GetParent())
+        PixRect.Offset(pWin->GetPosition());
+    if (!pWin)
+        return;
+    wxRect AreaRect = m_pForm->GetRect();
+    int Y = PixRect.y - (AreaRect.height - PixRect.height) / 2;
+    int XUnit = 0, YUnit = 0;
+    m_pForm->GetScrollPixelsPerUnit(&XUnit, &YUnit);
+    if (YUnit <= 0)
+        return;
+    int ScrollStartX = 0, ScrollStartY = 0;
+    m_pForm->GetViewStart(&ScrollStartX, &ScrollStartY);
+    int Line = Y / YUnit + ScrollStartY;
+    m_pForm->Scroll(0, Line < 0 ? 0 : Line);
+}
+
+// The page being left hands its state over: the form is flushed and the text reloaded from it, or
+// the text is stored. Either may refuse, and the user stays.
+void kvx_CGuiStdPropChunkWnd::OnPageChanging(wxBookCtrlEvent& Event) {
+    // Page changes of notebooks inside the form travel up to here too; they are not ours.
+    if (Event.GetEventObject() != this) {
+        Event.Skip();
+        return;
+    }
+    switch (GetSelection()) {
+    case FormPage:
+        if (!FlushChild()) {
+            Event.Veto();
+            return;
+        }
+        LoadText();
+        return;
+    case TextPage:
+        if (!StoreText())
+            Event.Veto();
+        return;
+    default:
+        return;
+    }
+}
+
+void kvx_CGuiStdPropChunk::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk*) {
+    m_Env.EyeAttachTo(pEnv);
+    m_Wnd.EyeAttachTo(nullptr);
+}
+
+void kvx_CGuiStdPropChunk::PropCreate(wxWindow* pParent, wxSizer*) {
+    wxCHECK_RET(!m_Wnd.Get(), "prop_chunk: PropCreate called while the control exists");
+    m_Wnd.EyeAttachTo(new kvx_CGuiStdPropChunkWnd(pParent, m_Env.Get(), this));
+}
+
+void kvx_CGuiStdPropChunk::DepRefresh() {
+    if (kvx_CGuiStdPropChunkWnd* pWnd = m_Wnd.Get())
+        pWnd->Refresh(true, nullptr);
+}
+
+bool kvx_CGuiStdPropChunk::DepFlush() {
+    kvx_CGuiStdPropChunkWnd* pWnd = m_Wnd.Get();
+    return !pWnd || pWnd->DepFlush();
+}
+
+bool kvx_CGuiStdPropChunk::DepFinish() {
+    kvx_CGuiStdPropChunkWnd* pWnd = m_Wnd.Get();
+    return !pWnd || pWnd->DepFinish();
+}
+
+void kvx_CGuiStdPropChunk::DepSetOwn(kvx_CGuiInterfOwn* pOwn) {
+    if (kvx_CGuiStdPropChunkWnd* pWnd = m_Wnd.Get())
+        pWnd->DepSetOwn(pOwn);
+}
+
+void kvx_CGuiStdPropChunk::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    if (kvx_CGuiStdPropChunkWnd* pWnd = m_Wnd.Get())
+        pWnd->DepSetChunk(pChunk);
+}
+
+bool kvx_CGuiStdPropChunk::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    kvx_CGuiStdPropChunkWnd* pWnd = m_Wnd.Get();
+    return pWnd && pWnd->DepJumpToInfo(Info);
+}

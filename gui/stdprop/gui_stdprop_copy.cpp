@@ -1,0 +1,146 @@
+#include "gui_stdprop_copy.h"
+
+#include <string_view>
+
+#include "gui_stdprop_child.h"
+#include "util/snk/util_snk_work.h"
+
+namespace {
+
+// An element selection ("[007]") with its index in plain decimal ("[7]"), so that equal indices
+// compare equal as text. A malformed selection stays as written; the access reports it.
+kvx_CUtilStr SelectionStep(std::string_view Sel) {
+    std::string_view Digits = Sel.substr(1, Sel.size() >= 2 ? Sel.size() - 2 : 0);
+    bool IsIndex = Sel.size() >= 3 && Sel.back() == ']' &&
+                   Digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!IsIndex)
+        return kvx_CUtilStr(Sel);
+    std::size_t First = Digits.find_first_not_of('0');
+    Digits = First == std::string_view::npos ? std::string_view("0") : Digits.substr(First);
+    return kvx_CUtilStr("[") + kvx_CUtilStr(Digits) + "]";
+}
+
+// The steps of a field path as the access walks them: each component's name, and for each
+// component that leads further its element selection, "[0]" when none is written (a chunk field
+// is its own element 0, and a chunk array needs one). Paths with equal steps name the same field;
+// a path whose steps begin with another's lies below it.
+kvx_CUtilArray<kvx_CUtilStr> PathSteps(std::string_view Path) {
+    kvx_CUtilArray<kvx_CUtilStr> Steps;
+    while (!Path.empty()) {
+        std::size_t End = Path.find('/');
+        std::string_view Comp = Path.substr(0, End);
+        Path = End == std::string_view::npos ? std::string_view() : Path.substr(End + 1);
+        std::size_t Open = Comp.find('[');
+        Steps.InsertBack(kvx_CUtilStr(Comp.substr(0, Open)));
+        if (Open != std::string_view::npos)
+            Steps.InsertBack(SelectionStep(Comp.substr(Open)));
+        else if (!Path.empty())
+            Steps.InsertBack("[0]");
+    }
+    return Steps;
+}
+
+// How a target's place relates to the source's: "" when they are apart, else the words that say
+// it in the report.
+const char* OverlapOf(const kvx_CUtilStr& ToPath, const kvx_CUtilStr& FromPath) {
+    kvx_CUtilArray<kvx_CUtilStr> To = PathSteps(ToPath.GetView());
+    kvx_CUtilArray<kvx_CUtilStr> From = PathSteps(FromPath.GetView());
+    // A path without steps names no field; the access reports it when it is used.
+    if (To.IsEmpty() || From.IsEmpty())
+        return "";
+    for (int Idx = 0; Idx < To.GetCnt() && Idx < From.GetCnt(); ++Idx)
+        if (To[Idx] != From[Idx])
+            return "";
+    if (To.GetCnt() == From.GetCnt())
+        return "is";
+    return To.GetCnt() > From.GetCnt() ? "lies below" : "holds";
+}
+
+}  // namespace
+
+void kvx_CGuiStdPropCopy::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
+    kvx_CUtilSnkExtract Extract;
+    StartDesc(Extract, pEnv, pDesc);
+    m_FromPath = Extract.ExtractStr("from_field_path", true, "");
+    Extract.ExtractStrArray(m_ToPaths, "to_field_path_array", true);
+    kvx_CUtilStr IdentInfo, Ident;
+    Extract.ExtractStr(IdentInfo, Ident, "child_ident", true, "");
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pParam = Extract.ExtractChunk("child_param", true);
+    Extract.CheckForUnknown();
+    DropOverlappingTargets();
+    m_pChild = kvx_GuiStdPropCreateChildProp(MsgHandler(), IdentInfo,
+                                             pEnv ? pEnv->EnvGetSuppl() : nullptr, Ident);
+    if (!m_pChild)
+        return;
+    m_pChild->PropInit(pEnv, pParam.Get());
+    m_pChild->DepSetOwn(this);
+}
+
+void kvx_CGuiStdPropCopy::DropOverlappingTargets() {
+    kvx_CUtilArray<kvx_CUtilStr> Kept;
+    for (int Idx = 0; Idx < m_ToPaths.GetCnt(); ++Idx) {
+        const kvx_CUtilStr& ToPath = m_ToPaths[Idx];
+        const char* pOverlap = OverlapOf(ToPath, m_FromPath);
+        if (*pOverlap == '\0') {
+            Kept.InsertBack(ToPath);
+            continue;
+        }
+        kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.copy_target_overlaps",
+                          "Target \"[1]\" of \"to_field_path_array\" [2] the source field \"[3]\" "
+                          "of \"from_field_path\"; the target is left out.",
+                          m_Info, {ToPath, kvx_CUtilStr(pOverlap), m_FromPath});
+    }
+    m_ToPaths = Kept;
+}
+
+void kvx_CGuiStdPropCopy::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    if (m_pChild)
+        m_pChild->PropCreate(pParent, pSizer);
+}
+
+void kvx_CGuiStdPropCopy::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    if (m_pChild)
+        m_pChild->DepSetChunk(pChunk);
+}
+
+bool kvx_CGuiStdPropCopy::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    if (!m_pChild)
+        return false;
+    kvx_CUtilPtr<kvx_CUtilSnkField> pFrom = SourceField();
+    if (pFrom && TargetHasInfo(Info))
+        return m_pChild->DepJumpToInfo(pFrom->GetInfo());
+    return m_pChild->DepJumpToInfo(Info);
+}
+
+void kvx_CGuiStdPropCopy::OwnNotifModif(kvx_CGuiInterfDep*) {
+    kvx_CUtilPtr<kvx_CUtilSnkField> pFrom = SourceField();
+    for (int Idx = 0; Idx < m_ToPaths.GetCnt(); ++Idx) {
+        const kvx_CUtilStr& ToPath = m_ToPaths[Idx];
+        if (!pFrom) {
+            kvx_CUtilSnkAccessTree::DeleteField(MsgHandler(), m_Info, m_pChunk.Get(), ToPath);
+            continue;
+        }
+        // The copy keeps the target's own name: a name belongs to the field's place.
+        kvx_CUtilPtr<kvx_CUtilSnkField> pTo = kvx_CUtilSnkAccessTree::AccessFieldRef(
+            MsgHandler(), m_Info, m_pChunk, ToPath, false, true);
+        if (pTo)
+            kvx_CUtilSnkWork::CopyFieldRec(pTo.Get(), pFrom.Get());
+    }
+    NotifyOuterModif();
+}
+
+bool kvx_CGuiStdPropCopy::TargetHasInfo(const kvx_CUtilStr& Info) const {
+    for (int Idx = 0; Idx < m_ToPaths.GetCnt(); ++Idx) {
+        kvx_CUtilPtr<kvx_CUtilSnkField> pTo = kvx_CUtilSnkAccessTree::AccessFieldRef(
+            MsgHandler(), m_Info, m_pChunk, m_ToPaths[Idx], false, false);
+        if (kvx_CUtilSnkWork::FieldHasInfo(pTo.Get(), Info))
+            return true;
+    }
+    return false;
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CGuiStdPropCopy::SourceField() const {
+    return kvx_CUtilSnkAccessTree::AccessFieldRef(MsgHandler(), m_Info, m_pChunk, m_FromPath, false,
+                                                  false);
+}

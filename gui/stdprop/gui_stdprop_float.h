@@ -1,0 +1,75 @@
+// "prop_float": a single-precision float edited in a text that takes any number and, when the
+// description asks for subdivisions, a slider beside it over "min_value" ... "max_value" in
+// "subdiv" steps; a plain float field or an element of a float array ("val_idx"). The row control
+// is shared with "prop_floatvec", which shows one per element of a vector.
+#pragma once
+
+#include "gui_stdprop_pattern.h"
+
+class wxSlider;
+class wxTextCtrl;
+
+// The slider range of the float kinds, read from "min_value", "max_value" and "subdiv" (all
+// required; a missing one is reported and gives 0, so no slider).
+struct kvx_SGuiStdPropFloatRange {
+    void Read(kvx_CUtilSnkExtract& Extract);
+
+    float m_Min = 0.0f;
+    float m_Max = 0.0f;
+    int m_Subdiv = 0;  // 0 or less: no slider
+};
+
+// The float row control: a panel with the text and, with subdivisions above 0, the slider. Each
+// change of the value by the user (typing a number other than the current value, moving the slider
+// to another step) notifies the owner; the value is never clamped to the slider's range.
+//
+// Texts are "%#g" with a point whatever the user's locale; a typed text counts only as a whole
+// decimal number (leading white space and a sign allowed, nothing after it).
+class kvx_CGuiStdPropFloatWnd : public kvx_CGuiStdPropWnd<wxWindow> {
+public:
+    kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max, int Subdiv);
+
+    // Shows Val in the text and the slider, notifying nobody. The control keeps Val itself, not
+    // the six-digit rounding its text shows, so that writing the value back loses nothing.
+    void SetVal(float Val);
+    float GetVal() const { return m_Val; }
+    // Focus goes to the text, where the user types; the panel itself takes no input.
+    void SetFocus() override;
+
+private:
+    // The slider step that shows Val, always within 0 ... subdivisions: a value outside the range
+    // gives the nearer end, one without a place (NaN, or any value when minimum equals maximum)
+    // the left end.
+    int SliderPosOf(float Val) const;
+    // The value at a slider step.
+    float ValOfSliderPos(int Pos) const;
+
+    void OnText(wxCommandEvent& Event);
+    void OnScroll(wxScrollEvent& Event);
+
+    float m_Min;
+    float m_Max;
+    int m_Subdiv;
+    float m_Val = 0.0f;
+    wxTextCtrl* m_pText = nullptr;
+    wxSlider* m_pSlider = nullptr;
+    // Set while the control changes its own children, so that the events they raise do not feed
+    // back into the value.
+    bool m_Busy = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+class kvx_CGuiStdPropFloat : public kvx_CGuiStdPropValue<float> {
+public:
+    void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
+    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
+    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
+    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
+    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+private:
+    float m_Default = 0.0f;
+    kvx_SGuiStdPropFloatRange m_Range;
+    kvx_CUtilEye<kvx_CGuiStdPropFloatWnd> m_Wnd;
+};

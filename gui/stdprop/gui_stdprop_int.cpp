@@ -1,0 +1,109 @@
+#include "gui_stdprop_int.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include <wx/textctrl.h>
+
+namespace {
+
+// The number a typed text stands for: the whole text read as decimal digits after optional white
+// space and a sign; beyond the 32-bit range the nearest limit. False for any other text, the empty
+// one included. Written by hand rather than with strtol, so that no locale and no width of long can
+// change what a text means.
+bool kvx_GuiStdPropParseInt(const wxString& Text, int& Val) {
+    const std::string Str = Text.utf8_string();
+    std::size_t Pos = Str.find_first_not_of(" \t\n\v\f\r");
+    if (Pos == std::string::npos)
+        return false;
+    bool Negative = Str[Pos] == '-';
+    if (Str[Pos] == '-' || Str[Pos] == '+')
+        ++Pos;
+    if (Pos == Str.size())
+        return false;
+    // The magnitude saturates just past the largest int, so any length of digits stays in range.
+    constexpr long long MagnitudeCap = 1LL << 31;
+    long long Magnitude = 0;
+    for (; Pos < Str.size(); ++Pos) {
+        if (Str[Pos] < '0' || Str[Pos] > '9')
+            return false;
+        Magnitude = std::min(Magnitude * 10 + (Str[Pos] - '0'), MagnitudeCap);
+    }
+    Val = Negative ? int(std::max(-Magnitude, (long long)INT_MIN))
+                   : int(std::min(Magnitude, (long long)INT_MAX));
+    return true;
+}
+
+}  // namespace
+
+class kvx_CGuiStdPropIntWnd : public kvx_CGuiStdPropWnd<wxTextCtrl> {
+public:
+    explicit kvx_CGuiStdPropIntWnd(wxWindow* pParent)
+        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, wxTextCtrlNameStr) {}
+
+    // The text event that SetValue raises reads back the number just taken, so it stays silent
+    // even without the guard.
+    void SetVal(int Val) {
+        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+        m_Val = Val;
+        SetValue(wxString::Format("%i", Val));
+    }
+    int GetVal() const { return m_Val; }
+
+private:
+    // The text is never rewritten while the user types: "007" stays on screen and stands for 7.
+    void OnText(wxCommandEvent&) {
+        int Val = 0;
+        if (!kvx_GuiStdPropParseInt(GetValue(), Val) || Val == m_Val)
+            return;
+        m_Val = Val;
+        NotifyOwner();
+    }
+
+    int m_Val = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropIntWnd, wxTextCtrl)
+    EVT_TEXT(wxID_ANY, kvx_CGuiStdPropIntWnd::OnText)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void kvx_CGuiStdPropInt::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
+    kvx_CUtilSnkExtract Extract;
+    ReadHead(Extract, pEnv, pDesc);
+    ReadElemIdxAndReq(Extract);
+    m_Default = Extract.ExtractInt("default", false, 0);
+    Extract.CheckForUnknown();
+}
+
+void kvx_CGuiStdPropInt::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    CreateHelpAndLabel(pParent, pSizer);
+    auto* pWnd = new kvx_CGuiStdPropIntWnd(pParent);
+    m_Wnd.EyeAttachTo(pWnd);
+    pWnd->DepSetOwn(this);
+    kvx_GuiStdPropAddToRow(pSizer, pWnd);
+}
+
+void kvx_CGuiStdPropInt::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    if (kvx_CGuiStdPropIntWnd* pWnd = m_Wnd.Get())
+        pWnd->SetVal(ReadDocVal(m_Default));
+}
+
+bool kvx_CGuiStdPropInt::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    return JumpToField(Info, m_Wnd.Get());
+}
+
+void kvx_CGuiStdPropInt::OwnNotifModif(kvx_CGuiInterfDep*) {
+    kvx_CGuiStdPropIntWnd* pWnd = m_Wnd.Get();
+    if (!pWnd)
+        return;
+    int Val = pWnd->GetVal();
+    WriteDocVal(Val, Val == m_Default);
+    NotifyOuterModif();
+}

@@ -1,0 +1,178 @@
+#include "gui_stdprop_pattern.h"
+
+#include <wx/stattext.h>
+
+#include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_env.h"
+#include "gui/util/gui_util_helpbutton.h"
+#include "util/snk/util_snk_access.h"
+#include "util/str/util_strlit.h"
+#include "util/str/util_strutil.h"
+
+void kvx_GuiStdPropAddToRow(wxSizer* pSizer, wxWindow* pWindow, int Flags) {
+    pSizer->Add(pWindow, 0, Flags, kvx_GuiStdPropRowBorder);
+}
+
+void kvx_GuiStdPropDoubleWidth(wxWindow* pWindow) { kvx_GuiStdPropScaleWidth(pWindow, 2, 1); }
+
+void kvx_GuiStdPropScaleWidth(wxWindow* pWindow, int Num, int Den) {
+    // The best size, not the present one: a list's entries are appended after the window was
+    // made at the size of an empty list.
+    wxSize Size = pWindow->GetBestSize();
+    Size.SetWidth(Size.GetWidth() * Num / Den);
+    // A sizer lays a window out at its minimum size, falling back to the best size; a size set
+    // by SetSize alone would not outlast the form's first layout.
+    pWindow->SetMinSize(Size);
+    pWindow->SetSize(Size);
+}
+
+wxString kvx_GuiStdPropLiteralOf(const kvx_CUtilStr& Val) {
+    return kvx_GuiInterfWxStrOfEngStr(kvx_CUtilStrLit::ExpandStr(Val, true, 0, 0));
+}
+
+kvx_CUtilStr kvx_GuiStdPropParseLiteral(const wxString& Text) {
+    return kvx_CUtilStrLit::Parse(kvx_GuiInterfEngStrOfWxStr(Text));
+}
+
+bool kvx_GuiStdPropStripPrefix(const kvx_CUtilStr& Val, const kvx_CUtilStr& Prefix,
+                               kvx_CUtilStr& Shown) {
+    if (!Val.IsEqualAt(0, Prefix))
+        return false;
+    Shown = Val.GetTail(Prefix.GetLen());
+    return true;
+}
+
+void kvx_GuiStdPropReadHelp(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
+                            kvx_CUtilStr& HelpInfo, kvx_CUtilStr& HelpText) {
+    Extract.ExtractStr(HelpInfo, HelpText, "help", true, "");
+    if (pEnv)
+        pEnv->EnvNoteHelp(HelpInfo, HelpText);
+}
+
+void kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer, const kvx_CUtilStr& Text,
+                                 int Flags) {
+    // A static text takes '&' as the mark of a mnemonic and hides it; descriptions mean the
+    // character itself ("Width & height").
+    wxString Shown = wxControl::EscapeMnemonics(kvx_GuiInterfWxStrOfEngStr(Text));
+    kvx_GuiStdPropAddToRow(pSizer,
+                           new wxStaticText(pParent, wxID_ANY, Shown, wxDefaultPosition,
+                                            wxDefaultSize, 0, wxStaticTextNameStr),
+                           Flags);
+}
+
+void kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiInterfEnv* pEnv,
+                                   const kvx_CUtilStr& HelpInfo, const kvx_CUtilStr& HelpText,
+                                   const kvx_CUtilStr& Label, int Flags) {
+    kvx_GuiStdPropAddToRow(pSizer, new kvx_CGuiUtilHelpButton(pParent, pEnv, HelpInfo, HelpText),
+                           Flags);
+    kvx_GuiStdPropAddStaticText(pParent, pSizer, Label, Flags);
+}
+
+kvx_CGuiStdPropBase::~kvx_CGuiStdPropBase() {
+    // Watchers must not reach the kind object while its members are being torn down.
+    EyeNotifDisconnect();
+}
+
+void kvx_CGuiStdPropBase::DepSetOwn(kvx_CGuiInterfOwn* pOwn) { m_OuterOwn.EyeAttachTo(pOwn); }
+
+void kvx_CGuiStdPropBase::OwnNotifModifDone(kvx_CGuiInterfDep*) {
+    if (kvx_CGuiInterfOwn* pOwn = m_OuterOwn.Get())
+        pOwn->OwnNotifModifDone(this);
+}
+
+kvx_CUtilMsgHandler* kvx_CGuiStdPropBase::MsgHandler() const {
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    return pEnv ? pEnv->EnvGetMsgHandler() : nullptr;
+}
+
+void kvx_CGuiStdPropBase::StartDesc(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
+                                    kvx_CUtilSnkChunk* pDesc) {
+    m_Env.EyeAttachTo(pEnv);
+    Extract.Assign(MsgHandler(), pDesc);
+    m_Info = Extract.GetInfo();
+}
+
+void kvx_CGuiStdPropBase::ReadHelp(kvx_CUtilSnkExtract& Extract) {
+    kvx_GuiStdPropReadHelp(Extract, m_Env.Get(), m_HelpInfo, m_HelpText);
+}
+
+void kvx_CGuiStdPropBase::ReadHead(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
+                                   kvx_CUtilSnkChunk* pDesc) {
+    StartDesc(Extract, pEnv, pDesc);
+    ReadHelp(Extract);
+    m_Label = Extract.ExtractStr("label", true, "");
+    m_FieldPath = Extract.ExtractStr("field_path", true, "");
+}
+
+int kvx_CGuiStdPropBase::ReadElemIdx(kvx_CUtilSnkExtract& Extract) {
+    int ElemIdx = Extract.ExtractInt("val_idx", false, -1);
+    if (ElemIdx <= kvx_GuiStdPropMaxElemIdx)
+        return ElemIdx;
+    kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.val_idx_too_large",
+                      "\"val_idx\" is [1], above the largest element index [2]; the field is "
+                      "edited as a plain field.",
+                      m_Info,
+                      {kvx_CUtilStrUtil::StrOfIntps(ElemIdx, 0, 0),
+                       kvx_CUtilStrUtil::StrOfIntps(kvx_GuiStdPropMaxElemIdx, 0, 0)});
+    return -1;
+}
+
+void kvx_CGuiStdPropBase::CreateHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, int Flags) {
+    kvx_GuiStdPropAddHelpAndLabel(pParent, pSizer, m_Env.Get(), m_HelpInfo, m_HelpText, m_Label,
+                                  Flags);
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CGuiStdPropBase::ReadField(bool Required) const {
+    return kvx_CUtilSnkAccessTree::AccessFieldVal(MsgHandler(), m_Info, m_pChunk.Get(), m_FieldPath,
+                                                  Required, false);
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CGuiStdPropBase::WriteField() const {
+    return kvx_CUtilSnkAccessTree::AccessFieldVal(MsgHandler(), m_Info, m_pChunk.Get(), m_FieldPath,
+                                                  false, true);
+}
+
+void kvx_CGuiStdPropBase::DeleteField() const {
+    kvx_CUtilSnkAccessTree::DeleteField(MsgHandler(), m_Info, m_pChunk.Get(), m_FieldPath);
+}
+
+void kvx_CGuiStdPropBase::NotifyOuterModif() {
+    if (kvx_CGuiInterfOwn* pOwn = m_OuterOwn.Get())
+        pOwn->OwnNotifModif(this);
+}
+
+bool kvx_CGuiStdPropBase::JumpToField(const kvx_CUtilStr& Info, wxWindow* pFocus) const {
+    kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(false);
+    if (!pField || pField->GetInfo() != Info || !pFocus)
+        return false;
+    pFocus->SetFocus();
+    return true;
+}
+
+kvx_CUtilStr kvx_GuiStdPropEnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
+    if (pEnv)
+        return pEnv->EnvGetText(kvx_CUtilStr(), pKey);
+    const char* pDefault = kvx_GuiUtilDefaultText(pKey);
+    return pDefault ? pDefault : pKey;
+}
+
+void kvx_CGuiStdPropPrefixedStr::ReadDefaultAndPrefix(kvx_CUtilSnkExtract& Extract) {
+    m_Default = Extract.ExtractStr("default", false, "");
+    m_Prefix = Extract.ExtractStr("val_prefix", false, "");
+}
+
+kvx_CUtilStr kvx_CGuiStdPropPrefixedStr::ReadShownStr() const {
+    bool Found = false;
+    // The default stands for the shown text, so it is applied after the prefix test; as the
+    // getter's fallback it would lose its first characters to the prefix.
+    kvx_CUtilStr Val = ReadDocVal("", &Found);
+    kvx_CUtilStr Shown;
+    if (Found && kvx_GuiStdPropStripPrefix(Val, m_Prefix, Shown))
+        return Shown;
+    return m_Default;
+}
+
+void kvx_CGuiStdPropPrefixedStr::WriteShownStr(const kvx_CUtilStr& Shown) {
+    // The default is what the user sees, so it is compared without the prefix.
+    WriteDocVal(m_Prefix + Shown, Shown == m_Default);
+}

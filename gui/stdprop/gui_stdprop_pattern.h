@@ -1,0 +1,264 @@
+// The pattern every property kind of the module follows, written once.
+//
+// A kind object is at once the property (kvx_CGuiInterfProp), a dependant of an outer owner, and
+// the owner (kvx_CGuiInterfOwn) of its control. The control is a wxWidgets window that is also a
+// dependant of the kind object. Values travel down through the control's SetVal, under a suspend
+// guard so that a refresh notifies nobody; a user edit travels up: the control calls its owner's
+// OwnNotifModif then OwnNotifModifDone, the kind object writes the document and passes both calls
+// on to its outer owner, naming itself.
+//
+// The control belongs to its parent window; the kind object is reference counted and may outlive
+// it. The kind object therefore reaches its control only through an eye, which empties when the
+// control is destroyed: binding, jumping and late notifications then do nothing.
+#pragma once
+
+#include <utility>
+
+#include <wx/sizer.h>
+#include <wx/window.h>
+
+#include "gui/interf/gui_interf_env.h"
+#include "gui/interf/gui_interf_own.h"
+#include "gui/interf/gui_interf_prop.h"
+#include "gui/util/gui_util_suspendown.h"
+#include "util/snk/util_snk_access.h"
+#include "util/snk/util_snk_extract.h"
+
+// Largest "val_idx" a description may give. An element index is a place in a value array that the
+// first edit grows to; a larger index is reported and the field is edited as a plain field.
+constexpr int kvx_GuiStdPropMaxElemIdx = 65535;
+
+// Flags of a row's windows unless a kind says otherwise.
+constexpr int kvx_GuiStdPropRowFlags = wxALL | wxALIGN_CENTER_VERTICAL;
+constexpr int kvx_GuiStdPropRowBorder = 2;
+
+// Adds a window of a row to the form's sizer.
+void kvx_GuiStdPropAddToRow(wxSizer* pSizer, wxWindow* pWindow, int Flags = kvx_GuiStdPropRowFlags);
+// Doubles a control's natural (best) width, keeping its height, as its size and its minimum size,
+// so that the form's sizer keeps it.
+void kvx_GuiStdPropDoubleWidth(wxWindow* pWindow);
+// Scales a control's natural (best) width by Num / Den (integer division, so a half truncates),
+// keeping its height, as its size and its minimum size, like kvx_GuiStdPropDoubleWidth.
+void kvx_GuiStdPropScaleWidth(wxWindow* pWindow, int Num, int Den);
+
+// A document string as the user sees and types it: in the host's literal notation.
+wxString kvx_GuiStdPropLiteralOf(const kvx_CUtilStr& Val);
+// The string a text in literal notation stands for.
+kvx_CUtilStr kvx_GuiStdPropParseLiteral(const wxString& Text);
+
+// The shown part of a stored value that carries a hidden prefix: true and the part after Prefix
+// when Val begins with it (an empty prefix always matches), false otherwise.
+bool kvx_GuiStdPropStripPrefix(const kvx_CUtilStr& Val, const kvx_CUtilStr& Prefix,
+                               kvx_CUtilStr& Shown);
+
+// Reads "help" with its info and tells the environment of it (EnvNoteHelp), as the head of every
+// row does. A null environment is told nothing.
+void kvx_GuiStdPropReadHelp(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
+                            kvx_CUtilStr& HelpInfo, kvx_CUtilStr& HelpText);
+// Adds a fixed text to a row, shown as written: no literal notation, and '&' is shown, not taken
+// as the mark of a mnemonic.
+void kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer, const kvx_CUtilStr& Text,
+                                 int Flags = kvx_GuiStdPropRowFlags);
+// Adds the first two windows of a row: the help button and the label.
+void kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiInterfEnv* pEnv,
+                                   const kvx_CUtilStr& HelpInfo, const kvx_CUtilStr& HelpText,
+                                   const kvx_CUtilStr& Label, int Flags = kvx_GuiStdPropRowFlags);
+
+// Common part of every kind object that edits a field: environment, description head, outer owner
+// and bound chunk, and the operations on them.
+class kvx_CGuiStdPropBase : public kvx_CGuiInterfProp, public kvx_CGuiInterfOwn {
+public:
+    ~kvx_CGuiStdPropBase() override;
+
+    // Attaches the outer owner (null detaches).
+    void DepSetOwn(kvx_CGuiInterfOwn* pOwn) override;
+    // Passes the end of an edit on to the outer owner, naming this kind object.
+    void OwnNotifModifDone(kvx_CGuiInterfDep* pDep) override;
+
+protected:
+    // The environment's message handler, fetched anew for each access. The host keeps the
+    // environment alive while it uses the property.
+    kvx_CUtilMsgHandler* MsgHandler() const;
+
+    // Attaches the environment, assigns the extractor the description and takes its info.
+    void StartDesc(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc);
+    // Reads "help" (with its info, then told to the environment).
+    void ReadHelp(kvx_CUtilSnkExtract& Extract);
+    // StartDesc, ReadHelp, then "label" and "field_path": the head of every single-row kind.
+    void ReadHead(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc);
+    // Reads "val_idx" (optional, -1). An index above kvx_GuiStdPropMaxElemIdx is reported and -1
+    // is used instead.
+    int ReadElemIdx(kvx_CUtilSnkExtract& Extract);
+
+    // Creates the help button and the label of the row and adds them to the sizer.
+    void CreateHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, int Flags = kvx_GuiStdPropRowFlags);
+
+    // The edited field for reading (Required: report a missing field); null when there is none.
+    kvx_CUtilPtr<kvx_CUtilSnkField> ReadField(bool Required) const;
+    // The edited field for writing, made with its path when missing; null when it cannot be made
+    // (no chunk bound, a blocked path).
+    kvx_CUtilPtr<kvx_CUtilSnkField> WriteField() const;
+    // Removes the edited field from the document.
+    void DeleteField() const;
+
+    // OwnNotifModif on the outer owner, naming this kind object, when there is one.
+    void NotifyOuterModif();
+    // True and focuses pFocus when the edited field carries Info; false when the field is missing,
+    // carries another info, or the control is gone (pFocus null).
+    bool JumpToField(const kvx_CUtilStr& Info, wxWindow* pFocus) const;
+
+    kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
+    kvx_CUtilStr m_Info;
+    kvx_CUtilStr m_HelpText;
+    kvx_CUtilStr m_HelpInfo;
+    kvx_CUtilStr m_Label;
+    kvx_CUtilStr m_FieldPath;
+    kvx_CUtilEye<kvx_CGuiInterfOwn> m_OuterOwn;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
+};
+
+// How a document value of type T is read and written, plain or as element of the value array.
+template <class T>
+struct kvx_SGuiStdPropDocVal;
+
+template <>
+struct kvx_SGuiStdPropDocVal<int> {
+    static int Get(kvx_CUtilMsgHandler* pMsg, const kvx_CUtilSnkField* pField, int Fallback) {
+        return kvx_CUtilSnkAccess::GetInt(pMsg, pField, Fallback);
+    }
+    static void Set(kvx_CUtilSnkField* pField, int Val) { kvx_CUtilSnkAccess::SetInt(pField, Val); }
+    static int GetAt(const kvx_CUtilSnkField* pField, int Idx) {
+        return pField->GetIntArr().GetAtDefault(Idx);
+    }
+    static void SetAt(kvx_CUtilSnkField* pField, int Idx, int Val) {
+        pField->ModIntArr().SetAtExpand(Idx, Val);
+    }
+};
+
+template <>
+struct kvx_SGuiStdPropDocVal<float> {
+    static float Get(kvx_CUtilMsgHandler* pMsg, const kvx_CUtilSnkField* pField, float Fallback) {
+        return kvx_CUtilSnkAccess::GetFloat(pMsg, pField, Fallback);
+    }
+    static void Set(kvx_CUtilSnkField* pField, float Val) { kvx_CUtilSnkAccess::SetFloat(pField, Val); }
+    // A document may hold whole numbers as an int array; they read as the floats they are.
+    static float GetAt(const kvx_CUtilSnkField* pField, int Idx) {
+        if (pField->GetType() == kvx_EUtilSnkType::IntArray)
+            return float(pField->GetIntArr().GetAtDefault(Idx));
+        return pField->GetFloatArr().GetAtDefault(Idx);
+    }
+    static void SetAt(kvx_CUtilSnkField* pField, int Idx, float Val) {
+        pField->ModFloatArr().SetAtExpand(Idx, Val);
+    }
+};
+
+template <>
+struct kvx_SGuiStdPropDocVal<kvx_CUtilStr> {
+    static kvx_CUtilStr Get(kvx_CUtilMsgHandler* pMsg, const kvx_CUtilSnkField* pField,
+                            const kvx_CUtilStr& Fallback) {
+        return kvx_CUtilSnkAccess::GetStr(pMsg, pField, Fallback);
+    }
+    static void Set(kvx_CUtilSnkField* pField, const kvx_CUtilStr& Val) {
+        kvx_CUtilSnkAccess::SetStr(pField, Val);
+    }
+    static kvx_CUtilStr GetAt(const kvx_CUtilSnkField* pField, int Idx) {
+        return pField->GetStrArr().GetAtDefault(Idx);
+    }
+    static void SetAt(kvx_CUtilSnkField* pField, int Idx, const kvx_CUtilStr& Val) {
+        pField->ModStrArr().SetAtExpand(Idx, Val);
+    }
+};
+
+// A kind whose field holds one value of type T, or one element of the field's array of T
+// ("val_idx"), kept when equal to the default only with "req".
+template <class T>
+class kvx_CGuiStdPropValue : public kvx_CGuiStdPropBase {
+protected:
+    using TDoc = kvx_SGuiStdPropDocVal<T>;
+
+    // Reads "val_idx" and "req".
+    void ReadElemIdxAndReq(kvx_CUtilSnkExtract& Extract) {
+        m_ElemIdx = ReadElemIdx(Extract);
+        m_Required = Extract.ExtractBool("req", false, false);
+    }
+
+    // The document value: T's zero value when the field is missing, the typed getter with
+    // Fallback for a plain field, the element (zero past the array's end) for an element.
+    // pFound, when given, tells whether the field is there.
+    T ReadDocVal(const T& Fallback, bool* pFound = nullptr) const {
+        kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(m_Required);
+        if (pFound)
+            *pFound = pField != nullptr;
+        if (!pField)
+            return T();
+        if (m_ElemIdx < 0)
+            return TDoc::Get(MsgHandler(), pField.Get(), Fallback);
+        return TDoc::GetAt(pField.Get(), m_ElemIdx);
+    }
+
+    // Writes Val. A plain field equal to the default (IsDefault) is deleted unless "req"; an
+    // element is always stored, the array growing with zero values.
+    void WriteDocVal(const T& Val, bool IsDefault) {
+        if (m_ElemIdx < 0 && IsDefault && !m_Required) {
+            DeleteField();
+            return;
+        }
+        kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField();
+        if (!pField)
+            return;
+        if (m_ElemIdx < 0)
+            TDoc::Set(pField.Get(), Val);
+        else
+            TDoc::SetAt(pField.Get(), m_ElemIdx, Val);
+    }
+
+    int m_ElemIdx = -1;
+    bool m_Required = false;
+};
+
+// Base of every control: the wxWidgets control class TWx, a dependant of the kind object, with the
+// owner eye. The destructor empties every eye on the control first, so the kind object stops
+// reaching it before any of its parts go.
+template <class TWx>
+class kvx_CGuiStdPropWnd : public TWx, public kvx_CGuiInterfDep {
+public:
+    template <class... TArgs>
+    explicit kvx_CGuiStdPropWnd(TArgs&&... Args) : TWx(std::forward<TArgs>(Args)...) {}
+    ~kvx_CGuiStdPropWnd() override { EyeNotifDisconnect(); }
+
+    void DepSetOwn(kvx_CGuiInterfOwn* pOwn) override { m_Own.EyeAttachTo(pOwn); }
+
+protected:
+    // Tells the owner of a user edit: OwnNotifModif, then OwnNotifModifDone, naming this control.
+    // Nobody hears it while a refresh holds the suspend guard.
+    void NotifyOwner() {
+        if (kvx_CGuiInterfOwn* pOwn = m_Own.Get())
+            pOwn->OwnNotifModif(this);
+        if (kvx_CGuiInterfOwn* pOwn = m_Own.Get())
+            pOwn->OwnNotifModifDone(this);
+    }
+
+    kvx_CUtilEye<kvx_CGuiInterfOwn> m_Own;
+};
+
+// The user-visible text of an environment key (EnvGetText with the editor's own table). Without an
+// environment the host's default text is used, or the key itself for a key it does not know, so a
+// dialog or filter never goes without its text.
+kvx_CUtilStr kvx_GuiStdPropEnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey);
+
+// A kind whose field holds one string (or one element of a string array) behind a hidden prefix
+// ("val_prefix"): the user sees the part after the prefix; a missing field, or a stored value that
+// lacks the prefix, shows the default; writing puts the prefix back, and a shown value equal to the
+// default deletes a plain field unless "req" is set. The kind reads "req" (and "val_idx") itself.
+class kvx_CGuiStdPropPrefixedStr : public kvx_CGuiStdPropValue<kvx_CUtilStr> {
+protected:
+    // Reads "default" and then "val_prefix", both optional with "".
+    void ReadDefaultAndPrefix(kvx_CUtilSnkExtract& Extract);
+    // The value to show for the bound document.
+    kvx_CUtilStr ReadShownStr() const;
+    // Stores prefix + Shown, or deletes the field as described above.
+    void WriteShownStr(const kvx_CUtilStr& Shown);
+
+    kvx_CUtilStr m_Default;
+    kvx_CUtilStr m_Prefix;
+};

@@ -1,0 +1,127 @@
+#include "gui_stdprop_ref.h"
+
+#include <algorithm>
+
+#include <wx/combobox.h>
+
+#include "gui/interf/gui_interf_str.h"
+
+class kvx_CGuiStdPropRefWnd : public kvx_CGuiStdPropWnd<wxComboBox> {
+public:
+    kvx_CGuiStdPropRefWnd(wxWindow* pParent, bool OnlyBefore)
+        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                             wxArrayString(), 0, wxDefaultValidator, wxComboBoxNameStr),
+          m_OnlyBefore(OnlyBefore) {}
+
+    void SetVal(const kvx_CUtilStr& Val) {
+        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+        m_Val = Val;
+        SetValue(kvx_GuiInterfWxStrOfEngStr(Val));
+    }
+    kvx_CUtilStr GetVal() const { return m_Val; }
+
+private:
+    // Every text event is an edit, also one that leaves the text as it was.
+    void OnText(wxCommandEvent&) {
+        m_Val = kvx_GuiInterfEngStrOfWxStr(GetValue());
+        NotifyOwner();
+    }
+
+    void OnSetFocus(wxFocusEvent& Event) {
+        RefreshList();
+        Event.Skip(true);
+    }
+
+    // The references the owner offers now, sorted.
+    kvx_CUtilArray<kvx_CUtilStr> AskRefList() {
+        kvx_CUtilArray<kvx_CUtilStr> RefList;
+        if (kvx_CGuiInterfOwn* pOwn = m_Own.Get())
+            pOwn->OwnGetRefList(RefList, nullptr, m_OnlyBefore);
+        std::sort(RefList.GetData(), RefList.GetData() + RefList.GetCnt());
+        return RefList;
+    }
+
+    // A focus must never edit the document. Replacing the entries can make the toolkit change the
+    // text (a picked entry that changes or goes), so nobody hears of what happens meanwhile, and
+    // the value shown before is put back silently.
+    void RefreshList() {
+        kvx_CUtilArray<kvx_CUtilStr> RefList = AskRefList();
+        kvx_CUtilStr Val = m_Val;
+        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+        ReplaceEntries(RefList);
+        m_Val = Val;
+        wxString Shown = kvx_GuiInterfWxStrOfEngStr(Val);
+        if (GetValue() != Shown)
+            ChangeValue(Shown);
+    }
+
+    // Entries that already read right are left alone, so an unchanged list does not disturb the
+    // one the user may have picked; surplus entries go from the end.
+    void ReplaceEntries(const kvx_CUtilArray<kvx_CUtilStr>& RefList) {
+        int OldCnt = int(GetCount());
+        for (int Idx = 0; Idx < RefList.GetCnt(); ++Idx) {
+            wxString Ref = kvx_GuiInterfWxStrOfEngStr(RefList[Idx]);
+            if (Idx >= OldCnt)
+                Append(Ref);
+            else if (GetString(unsigned(Idx)) != Ref)
+                SetString(unsigned(Idx), Ref);
+        }
+        while (OldCnt > RefList.GetCnt())
+            Delete(unsigned(--OldCnt));
+    }
+
+    bool m_OnlyBefore;
+    kvx_CUtilStr m_Val;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropRefWnd, wxComboBox)
+    EVT_SET_FOCUS(kvx_CGuiStdPropRefWnd::OnSetFocus)
+    EVT_TEXT(wxID_ANY, kvx_CGuiStdPropRefWnd::OnText)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void kvx_CGuiStdPropRef::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
+    kvx_CUtilSnkExtract Extract;
+    ReadHead(Extract, pEnv, pDesc);
+    m_Required = Extract.ExtractBool("req", false, false);
+    ReadDefaultAndPrefix(Extract);
+    m_OnlyBefore = Extract.ExtractBool("only_before", true, false);
+    Extract.CheckForUnknown();
+}
+
+void kvx_CGuiStdPropRef::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    CreateHelpAndLabel(pParent, pSizer);
+    auto* pWnd = new kvx_CGuiStdPropRefWnd(pParent, m_OnlyBefore);
+    m_Wnd.EyeAttachTo(pWnd);
+    // References are names, longer than numbers: the box gets twice its natural width.
+    kvx_GuiStdPropDoubleWidth(pWnd);
+    pWnd->DepSetOwn(this);
+    kvx_GuiStdPropAddToRow(pSizer, pWnd);
+}
+
+void kvx_CGuiStdPropRef::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    if (kvx_CGuiStdPropRefWnd* pWnd = m_Wnd.Get())
+        pWnd->SetVal(ReadShownStr());
+}
+
+bool kvx_CGuiStdPropRef::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    return JumpToField(Info, m_Wnd.Get());
+}
+
+void kvx_CGuiStdPropRef::OwnNotifModif(kvx_CGuiInterfDep*) {
+    kvx_CGuiStdPropRefWnd* pWnd = m_Wnd.Get();
+    if (!pWnd)
+        return;
+    WriteShownStr(pWnd->GetVal());
+    NotifyOuterModif();
+}
+
+void kvx_CGuiStdPropRef::OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep*,
+                                       bool OnlyBefore) {
+    if (kvx_CGuiInterfOwn* pOwn = m_OuterOwn.Get())
+        pOwn->OwnGetRefList(List, this, OnlyBefore);
+}

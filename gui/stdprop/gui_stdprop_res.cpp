@@ -1,0 +1,227 @@
+#include "gui_stdprop_res.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/textctrl.h>
+
+#include "gui/interf/gui_interf_str.h"
+#include "util/fs/util_filesystem.h"
+
+namespace {
+
+// Dir, or its nearest existing ancestor; the top when none exists.
+kvx_CUtilStr kvx_GuiStdPropExistingDir(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilStr Dir) {
+    while (!kvx_CUtilFilesystem::IsDirExisting(pMsgHandler, kvx_CUtilStr(), Dir)) {
+        kvx_CUtilStr Parent = kvx_CUtilFilesystem::GetParentDir(Dir);
+        if (Parent == Dir)
+            break;
+        Dir = Parent;
+    }
+    return Dir;
+}
+
+}  // namespace
+
+class kvx_CGuiStdPropResWnd : public kvx_CGuiStdPropWnd<wxWindow> {
+public:
+    kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& Info,
+                          bool BinDir, const kvx_CUtilStr& FilePrefix,
+                          const kvx_CUtilStr& Wildcard);
+
+    void SetVal(const kvx_CUtilStr& Val) {
+        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+        m_Val = Val;
+        ShowLiteral(Val);
+    }
+    kvx_CUtilStr GetVal() const { return m_Val; }
+    wxTextCtrl* GetTextCtrl() const { return m_pText; }
+
+private:
+    // Sets the text to Val in literal notation; its text event takes the value over.
+    void ShowLiteral(const kvx_CUtilStr& Val) { m_pText->SetValue(kvx_GuiStdPropLiteralOf(Val)); }
+
+    // Only a change of the value the text stands for is an edit.
+    void OnText(wxCommandEvent&);
+    void OnButton(wxCommandEvent&) { ChooseFile(); }
+
+    void ChooseFile();
+    // The full path of the shown name without the file prefix (of the empty name when the value
+    // lacks the prefix).
+    kvx_CUtilStr StartPath(kvx_CGuiInterfEnv* pEnv) const;
+    // The path the user chose in the file dialog, "" when cancelled.
+    kvx_CUtilStr AskPath(kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& StartPath);
+    // The resource name of a chosen path; "" (reported by the environment) when it has none.
+    kvx_CUtilStr NameOfPath(kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& Path) const;
+
+    kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
+    kvx_CUtilStr m_Info;
+    bool m_BinDir;
+    kvx_CUtilStr m_FilePrefix;
+    kvx_CUtilStr m_Wildcard;
+    kvx_CUtilStr m_Val;
+    wxTextCtrl* m_pText = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropResWnd, wxWindow)
+    EVT_TEXT(wxID_ANY, kvx_CGuiStdPropResWnd::OnText)
+    EVT_BUTTON(wxID_ANY, kvx_CGuiStdPropResWnd::OnButton)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+kvx_CGuiStdPropResWnd::kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv,
+                                             const kvx_CUtilStr& Info, bool BinDir,
+                                             const kvx_CUtilStr& FilePrefix,
+                                             const kvx_CUtilStr& Wildcard)
+    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr),
+      m_Info(Info),
+      m_BinDir(BinDir),
+      m_FilePrefix(FilePrefix),
+      m_Wildcard(Wildcard) {
+    m_Env.EyeAttachTo(pEnv);
+    auto* pSizer = new wxFlexGridSizer(1, 2, 0, 0);
+    // The button only opens the dialog; the name needs the room.
+    auto* pButton = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, 0);
+    kvx_GuiStdPropScaleWidth(pButton, 1, 2);
+    pSizer->Add(pButton, 0, 0, 0);
+    m_pText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, wxTextCtrlNameStr);
+    kvx_GuiStdPropScaleWidth(m_pText, 3, 1);
+    pSizer->Add(m_pText, 0, 0, 0);
+    SetSizer(pSizer, true);
+    SetAutoLayout(true);
+    Layout();
+    // The size given at creation is only a start; the form's sizer keeps the least size.
+    SetInitialSize(pSizer->GetMinSize());
+}
+
+void kvx_CGuiStdPropResWnd::OnText(wxCommandEvent&) {
+    kvx_CUtilStr NewVal = kvx_GuiStdPropParseLiteral(m_pText->GetValue());
+    if (NewVal == m_Val)
+        return;
+    m_Val = NewVal;
+    NotifyOwner();
+}
+
+void kvx_CGuiStdPropResWnd::ChooseFile() {
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    if (!pEnv)
+        return;
+    kvx_CUtilStr Path = AskPath(pEnv, StartPath(pEnv));
+    if (Path.IsEmpty())
+        return;
+    kvx_CUtilStr ResName = NameOfPath(pEnv, kvx_CUtilFilesystem::GetCompletePath(Path));
+    if (ResName.IsEmpty())
+        return;
+    // Shown in literal notation and without the guard: the text event reads back exactly this
+    // name (a plain text would lose what the notation escapes, a backslash say) and tells the
+    // owner once.
+    ShowLiteral(m_FilePrefix + ResName);
+}
+
+kvx_CUtilStr kvx_CGuiStdPropResWnd::StartPath(kvx_CGuiInterfEnv* pEnv) const {
+    // A value without the file prefix names no file: the dialog starts at the base.
+    kvx_CUtilStr ResName;
+    kvx_GuiStdPropStripPrefix(m_Val, m_FilePrefix, ResName);
+    return m_BinDir ? pEnv->EnvBinPathOfName(ResName) : pEnv->EnvResPathOfName(ResName);
+}
+
+kvx_CUtilStr kvx_CGuiStdPropResWnd::AskPath(kvx_CGuiInterfEnv* pEnv,
+                                            const kvx_CUtilStr& StartPath) {
+    // A name whose directory is gone still opens the dialog as near to it as can be.
+    kvx_CUtilStr Dir =
+        kvx_GuiStdPropExistingDir(pEnv->EnvGetMsgHandler(), kvx_CUtilFilesystem::GetDir(StartPath));
+    wxFileDialog Dlg(this, kvx_GuiInterfWxStrOfEngStr(kvx_GuiStdPropEnvText(pEnv, "dlg_res_title")),
+                     kvx_GuiInterfWxStrOfEngStr(Dir),
+                     kvx_GuiInterfWxStrOfEngStr(kvx_CUtilFilesystem::GetName(StartPath)),
+                     kvx_GuiInterfWxStrOfEngStr(m_Wildcard), wxFD_OPEN, wxDefaultPosition);
+    if (Dlg.ShowModal() != wxID_OK)
+        return kvx_CUtilStr();
+    return kvx_GuiInterfEngStrOfWxStr(Dlg.GetPath());
+}
+
+kvx_CUtilStr kvx_CGuiStdPropResWnd::NameOfPath(kvx_CGuiInterfEnv* pEnv,
+                                               const kvx_CUtilStr& Path) const {
+    kvx_CUtilMsgHandler* pMsgHandler = pEnv->EnvGetMsgHandler();
+    return m_BinDir ? pEnv->EnvBinNameOfPath(pMsgHandler, m_Info, Path)
+                    : pEnv->EnvResNameOfPath(pMsgHandler, m_Info, Path);
+}
+
+void kvx_CGuiStdPropRes::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
+    kvx_CUtilSnkExtract Extract;
+    ReadHead(Extract, pEnv, pDesc);
+    m_BinDir = Extract.ExtractBool("bindir", true, false);
+    m_Required = Extract.ExtractBool("req", false, false);
+    ReadDefaultAndPrefix(Extract);
+    m_FilePrefix = Extract.ExtractStr("file_prefix", false, "");
+    kvx_CUtilPtrArray<kvx_CUtilSnkChunk> Types;
+    Extract.ExtractChunkArray(Types, "type_array", false);
+    Extract.CheckForUnknown();
+    m_Wildcard = BuildWildcard(Extract, Types);
+}
+
+kvx_CUtilStr kvx_CGuiStdPropRes::BuildWildcard(kvx_CUtilSnkExtract& Extract,
+                                               const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Types) {
+    kvx_CUtilStr DescTempl = kvx_GuiStdPropEnvText(m_Env.Get(), "dlg_res_desc_templ");
+    kvx_CUtilStrBuf Wildcard;
+    for (int Idx = 0; Idx < Types.GetCnt(); ++Idx) {
+        Extract.Assign(MsgHandler(), Types.GetAt(Idx));
+        kvx_CUtilStr Desc = Extract.ExtractStr("desc", false, "");
+        kvx_CUtilStr Pat = Extract.ExtractStr("pat", false, "");
+        Extract.CheckForUnknown();
+        kvx_CUtilStrBuf Entry(DescTempl);
+        Entry.Replace("[desc]", Desc);
+        Entry.Replace("[pat]", Pat);
+        if (!IsFilterPair(Entry, Pat, Extract.GetInfo()))
+            continue;
+        if (!Wildcard.IsEmpty())
+            Wildcard.AppendChar('|');
+        Wildcard.Append(Entry);
+        Wildcard.AppendChar('|');
+        Wildcard.Append(Pat);
+    }
+    return Wildcard.IsEmpty() ? kvx_CUtilStr("*.*|*.*") : Wildcard.GetStr();
+}
+
+bool kvx_CGuiStdPropRes::IsFilterPair(const kvx_CUtilStr& Entry, const kvx_CUtilStr& Pat,
+                                      const kvx_CUtilStr& TypeInfo) const {
+    // The filter alternates entries and patterns between '|', so a '|' of their own would shift
+    // every later pair, and the toolkit fails on an empty pattern.
+    if (!Pat.IsEmpty() && Entry.Find('|') < 0 && Pat.Find('|') < 0)
+        return true;
+    kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.res_type_bad",
+                      "The file type \"[1]\" with the pattern \"[2]\" has no pattern or holds a "
+                      "'|', which the file dialog's filter cannot show; the type is left out.",
+                      TypeInfo, {Entry, Pat});
+    return false;
+}
+
+void kvx_CGuiStdPropRes::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    CreateHelpAndLabel(pParent, pSizer);
+    auto* pWnd =
+        new kvx_CGuiStdPropResWnd(pParent, m_Env.Get(), m_Info, m_BinDir, m_FilePrefix, m_Wildcard);
+    m_Wnd.EyeAttachTo(pWnd);
+    pWnd->DepSetOwn(this);
+    kvx_GuiStdPropAddToRow(pSizer, pWnd);
+}
+
+void kvx_CGuiStdPropRes::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    if (kvx_CGuiStdPropResWnd* pWnd = m_Wnd.Get())
+        pWnd->SetVal(ReadShownStr());
+}
+
+bool kvx_CGuiStdPropRes::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    kvx_CGuiStdPropResWnd* pWnd = m_Wnd.Get();
+    return JumpToField(Info, pWnd ? pWnd->GetTextCtrl() : nullptr);
+}
+
+void kvx_CGuiStdPropRes::OwnNotifModif(kvx_CGuiInterfDep*) {
+    kvx_CGuiStdPropResWnd* pWnd = m_Wnd.Get();
+    if (!pWnd)
+        return;
+    WriteShownStr(pWnd->GetVal());
+    NotifyOuterModif();
+}

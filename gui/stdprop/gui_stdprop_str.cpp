@@ -1,0 +1,90 @@
+#include "gui_stdprop_str.h"
+
+#include <wx/textctrl.h>
+
+class kvx_CGuiStdPropStrWnd : public kvx_CGuiStdPropWnd<wxTextCtrl> {
+public:
+    explicit kvx_CGuiStdPropStrWnd(wxWindow* pParent)
+        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, wxTextCtrlNameStr) {}
+
+    // The text event that SetValue raises finds the value already taken, so it stays silent even
+    // without the guard.
+    void SetVal(const kvx_CUtilStr& Val) {
+        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+        m_Val = Val;
+        SetValue(kvx_GuiStdPropLiteralOf(Val));
+    }
+    kvx_CUtilStr GetVal() const { return m_Val; }
+
+private:
+    // Every keystroke raises the event; only a change of the value it stands for is an edit, so
+    // typing an escape that denotes the same string notifies nobody.
+    void OnText(wxCommandEvent&) {
+        kvx_CUtilStr NewVal = kvx_GuiStdPropParseLiteral(GetValue());
+        if (NewVal == m_Val)
+            return;
+        m_Val = NewVal;
+        NotifyOwner();
+    }
+
+    kvx_CUtilStr m_Val;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropStrWnd, wxTextCtrl)
+    EVT_TEXT(wxID_ANY, kvx_CGuiStdPropStrWnd::OnText)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void kvx_CGuiStdPropStr::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
+    kvx_CUtilSnkExtract Extract;
+    ReadHead(Extract, pEnv, pDesc);
+    ReadElemIdxAndReq(Extract);
+    m_Default = Extract.ExtractStr("default", false, "");
+    m_Prefix = Extract.ExtractStr("val_prefix", false, "");
+    Extract.CheckForUnknown();
+}
+
+void kvx_CGuiStdPropStr::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    CreateHelpAndLabel(pParent, pSizer);
+    auto* pWnd = new kvx_CGuiStdPropStrWnd(pParent);
+    m_Wnd.EyeAttachTo(pWnd);
+    // Strings are longer than numbers: the field gets twice the natural width.
+    kvx_GuiStdPropDoubleWidth(pWnd);
+    pWnd->DepSetOwn(this);
+    kvx_GuiStdPropAddToRow(pSizer, pWnd);
+}
+
+kvx_CUtilStr kvx_CGuiStdPropStr::ShownVal() const {
+    bool Found = false;
+    // The default stands for the shown text, so it is applied after the prefix test; as the
+    // getter's fallback it would lose its first characters to the prefix.
+    kvx_CUtilStr Val = ReadDocVal("", &Found);
+    kvx_CUtilStr Shown;
+    if (Found && kvx_GuiStdPropStripPrefix(Val, m_Prefix, Shown))
+        return Shown;
+    return m_Default;
+}
+
+void kvx_CGuiStdPropStr::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    if (kvx_CGuiStdPropStrWnd* pWnd = m_Wnd.Get())
+        pWnd->SetVal(ShownVal());
+}
+
+bool kvx_CGuiStdPropStr::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    return JumpToField(Info, m_Wnd.Get());
+}
+
+void kvx_CGuiStdPropStr::OwnNotifModif(kvx_CGuiInterfDep*) {
+    kvx_CGuiStdPropStrWnd* pWnd = m_Wnd.Get();
+    if (!pWnd)
+        return;
+    kvx_CUtilStr WndVal = pWnd->GetVal();
+    // The default is what the user sees, so it is compared without the prefix.
+    WriteDocVal(m_Prefix + WndVal, WndVal == m_Default);
+    NotifyOuterModif();
+}

@@ -1,0 +1,28 @@
+// "prop_str": a string edited in a single-line text control, as a plain string field or as an
+// element of a string array ("val_idx"). The user sees and types the value in the host's literal
+// notation, so that any byte string can be shown and typed. An optional "val_prefix" is kept in the
+// document but never shown: a stored value that lacks it shows the default, and every edit writes
+// it back in front of the typed text.
+#pragma once
+
+#include "gui_stdprop_pattern.h"
+
+class kvx_CGuiStdPropStrWnd;
+
+class kvx_CGuiStdPropStr : public kvx_CGuiStdPropValue<kvx_CUtilStr> {
+public:
+    void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
+    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
+    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
+    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
+    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+private:
+    // The text to show for the bound document: the stored value without the prefix; the default
+    // when the field is missing or its value lacks the prefix.
+    kvx_CUtilStr ShownVal() const;
+
+    kvx_CUtilStr m_Default;
+    kvx_CUtilStr m_Prefix;
+    kvx_CUtilEye<kvx_CGuiStdPropStrWnd> m_Wnd;
+};

@@ -1,0 +1,353 @@
+#include "gui_stdprop_strarray.h"
+
+#include <wx/listctrl.h>
+
+#include "gui/interf/gui_interf_datastr.h"
+#include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_accel.h"
+#include "gui/util/gui_util_cmd.h"
+#include "gui/util/gui_util_ctxmenu.h"
+#include "gui/util/gui_util_stddlg.h"
+
+namespace {
+
+constexpr int kvx_GuiStdPropStrArrayWidth = 150;
+constexpr int kvx_GuiStdPropStrArrayHeight = 100;
+// A little narrower than the list, so that no horizontal scroll bar shows.
+constexpr int kvx_GuiStdPropStrArrayColWidth = 145;
+
+}  // namespace
+
+class kvx_CGuiStdPropStrArrayWnd : public kvx_CGuiStdPropWnd<wxListCtrl> {
+public:
+    kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent, const kvx_CUtilStr& NewStr,
+                               const kvx_CUtilStr& EmptyStr, kvx_CGuiInterfEnv* pEnv);
+
+    void SetVal(const kvx_CUtilArray<kvx_CUtilStr>& Entries);
+    const kvx_CUtilArray<kvx_CUtilStr>& GetVal() const { return m_Entries; }
+
+    // Runs a list command (ids of gui_util_cmd.h); any other id does nothing. Pos is where the
+    // context menu opens.
+    void ListCmd(int Cmd, const wxPoint& Pos);
+
+protected:
+    wxString OnGetItemText(long Item, long Column) const override;
+    int OnGetItemImage(long) const override { return 0; }
+    wxItemAttr* OnGetItemAttr(long) const override { return nullptr; }
+
+private:
+    void OnItemRightClick(wxListEvent& Event) { ListCmd(kvx_GuiUtilCmdCtxMenu, Event.GetPoint()); }
+    void OnColRightClick(wxListEvent& Event) { ListCmd(kvx_GuiUtilCmdCtxMenu, Event.GetPoint()); }
+    // The one column always fills the list.
+    void OnColBeginDrag(wxListEvent& Event) { Event.Veto(); }
+    void OnRightDown(wxMouseEvent& Event);
+    void OnMenu(wxCommandEvent& Event) { ListCmd(Event.GetId(), wxPoint(0, 0)); }
+
+    void ShowCtxMenu(const wxPoint& Pos);
+    // Index of the one selected row; -1 unless exactly one row is selected.
+    int GetSingleSel() const;
+    // Where a command that acts at the selection inserts: 0 in an empty list, else the single
+    // selection (-1 without one) plus After. So "after" commands insert at the top when no single
+    // row is selected, and the others find no place.
+    int InsertIdx(int After) const;
+    // The selected rows in ascending order.
+    kvx_CUtilArray<int> GetSelRows() const;
+
+    void EditAt(int Idx);
+    void NewAt(int Idx);
+    void DeleteSel();
+    void CopySel(bool Cut);
+    void PasteAt(int Idx);
+    void ClipClear();
+    // Asks for a text in the standard dialog with the environment's texts for the two keys.
+    bool AskText(kvx_CUtilStr& Val, const char* pCaptionKey, const char* pPromptKey);
+    // After every user change: the rows follow the entries, the owner hears of it.
+    void UpdateAndNotify();
+    // Sets the row count to the entries' and keeps a current row.
+    void ShowRowCnt();
+
+    kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
+    kvx_CUtilArray<kvx_CUtilStr> m_Entries;
+    kvx_CUtilStr m_NewStr;
+    kvx_CUtilStr m_EmptyStr;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropStrArrayWnd, wxListCtrl)
+    EVT_LIST_COL_RIGHT_CLICK(wxID_ANY, kvx_CGuiStdPropStrArrayWnd::OnColRightClick)
+    EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, kvx_CGuiStdPropStrArrayWnd::OnItemRightClick)
+    EVT_LIST_COL_BEGIN_DRAG(wxID_ANY, kvx_CGuiStdPropStrArrayWnd::OnColBeginDrag)
+    EVT_RIGHT_DOWN(kvx_CGuiStdPropStrArrayWnd::OnRightDown)
+    EVT_MENU(wxID_ANY, kvx_CGuiStdPropStrArrayWnd::OnMenu)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+kvx_CGuiStdPropStrArrayWnd::kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent,
+                                                       const kvx_CUtilStr& NewStr,
+                                                       const kvx_CUtilStr& EmptyStr,
+                                                       kvx_CGuiInterfEnv* pEnv)
+    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                         wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_NO_SORT_HEADER,
+                         wxDefaultValidator, "wxListCtrl"),
+      m_NewStr(NewStr),
+      m_EmptyStr(EmptyStr) {
+    m_Env.EyeAttachTo(pEnv);
+    InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, -1);
+    SetColumnWidth(0, kvx_GuiStdPropStrArrayColWidth);
+    // Also the least size, so that the form's sizer keeps it.
+    SetInitialSize(wxSize(kvx_GuiStdPropStrArrayWidth, kvx_GuiStdPropStrArrayHeight));
+
+    kvx_CUtilArray<wxAcceleratorEntry> Accels;
+    kvx_CGuiUtilAccel::AppendStdAccel(Accels);
+    SetAcceleratorTable(wxAcceleratorTable(Accels.GetCnt(), Accels.GetData()));
+}
+
+void kvx_CGuiStdPropStrArrayWnd::SetVal(const kvx_CUtilArray<kvx_CUtilStr>& Entries) {
+    kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+    m_Entries = Entries;
+    ShowRowCnt();
+    // The toolkit asserts on a row that is not there.
+    if (!m_Entries.IsEmpty())
+        EnsureVisible(0);
+}
+
+void kvx_CGuiStdPropStrArrayWnd::ShowRowCnt() {
+    SetItemCount(m_Entries.GetCnt());
+    // Without a current row the toolkit reports a right click on a row twice, once as a click
+    // beside the rows, and the context menu would open twice.
+    if (!m_Entries.IsEmpty() && GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) < 0)
+        SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    Refresh();
+}
+
+wxString kvx_CGuiStdPropStrArrayWnd::OnGetItemText(long Item, long) const {
+    kvx_CUtilStr Entry = m_Entries.GetAtDefault(int(Item));
+    return kvx_GuiInterfWxStrOfEngStr(Entry.IsEmpty() ? m_EmptyStr : Entry);
+}
+
+void kvx_CGuiStdPropStrArrayWnd::OnRightDown(wxMouseEvent& Event) {
+    // An empty list has no row to click, so a click asks for the first row at once.
+    if (m_Entries.IsEmpty()) {
+        ListCmd(kvx_GuiUtilCmdNew, wxPoint(0, 0));
+        return;
+    }
+    // A click on a row is the toolkit's to select and report as a right click on the row. One
+    // beside the rows it does not report while there is a current row, so the menu opens here.
+    int Flags = 0;
+    if (HitTest(Event.GetPosition(), Flags) >= 0) {
+        Event.Skip(true);
+        return;
+    }
+    ListCmd(kvx_GuiUtilCmdCtxMenu, Event.GetPosition());
+}
+
+void kvx_CGuiStdPropStrArrayWnd::ListCmd(int Cmd, const wxPoint& Pos) {
+    switch (Cmd) {
+    case kvx_GuiUtilCmdCtxMenu:
+        ShowCtxMenu(Pos);
+        break;
+    case kvx_GuiUtilCmdEdit:
+        if (GetSingleSel() >= 0)
+            EditAt(GetSingleSel());
+        break;
+    case kvx_GuiUtilCmdClipClear:
+        ClipClear();
+        break;
+    case kvx_GuiUtilCmdCopy:
+        CopySel(false);
+        break;
+    case kvx_GuiUtilCmdCut:
+        CopySel(true);
+        break;
+    case kvx_GuiUtilCmdPaste:
+        if (InsertIdx(0) >= 0)
+            PasteAt(InsertIdx(0));
+        break;
+    case kvx_GuiUtilCmdPasteAfter:
+        PasteAt(InsertIdx(1));
+        break;
+    case kvx_GuiUtilCmdNew:
+        if (InsertIdx(0) >= 0)
+            NewAt(InsertIdx(0));
+        break;
+    case kvx_GuiUtilCmdNewAfter:
+        NewAt(InsertIdx(1));
+        break;
+    case kvx_GuiUtilCmdDelete:
+        DeleteSel();
+        break;
+    default:
+        break;
+    }
+}
+
+void kvx_CGuiStdPropStrArrayWnd::ShowCtxMenu(const wxPoint& Pos) {
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    kvx_CGuiUtilCtxMenu Menu;
+    kvx_CGuiUtilCtxMenu::AppendEdit(pEnv, Menu);
+    kvx_CGuiUtilCtxMenu::AppendListBasic(pEnv, Menu);
+    kvx_CGuiUtilCtxMenu::AppendListNew(pEnv, Menu);
+    int Cmd = Menu.Popup(this, Pos);
+    // A context menu cannot open another one.
+    if (Cmd != kvx_GuiUtilCmdCtxMenu)
+        ListCmd(Cmd, wxPoint(0, 0));
+}
+
+int kvx_CGuiStdPropStrArrayWnd::GetSingleSel() const {
+    if (GetSelectedItemCount() != 1)
+        return -1;
+    return int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
+}
+
+int kvx_CGuiStdPropStrArrayWnd::InsertIdx(int After) const {
+    if (m_Entries.IsEmpty())
+        return 0;
+    return GetSingleSel() + After;
+}
+
+kvx_CUtilArray<int> kvx_CGuiStdPropStrArrayWnd::GetSelRows() const {
+    kvx_CUtilArray<int> Rows;
+    long Row = -1;
+    for (int Left = GetSelectedItemCount(); Left > 0; --Left) {
+        Row = GetNextItem(Row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+        if (Row < 0)
+            break;
+        Rows.InsertBack(int(Row));
+    }
+    return Rows;
+}
+
+bool kvx_CGuiStdPropStrArrayWnd::AskText(kvx_CUtilStr& Val, const char* pCaptionKey,
+                                         const char* pPromptKey) {
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    kvx_CUtilStr Prompt = kvx_GuiStdPropEnvText(pEnv, pPromptKey);
+    kvx_CUtilStr Caption = kvx_GuiStdPropEnvText(pEnv, pCaptionKey);
+    return kvx_CGuiUtilStdDlg::DoTextDlg(this, Val, Caption, Prompt);
+}
+
+// A confirmed dialog always writes, even when the text is unchanged.
+void kvx_CGuiStdPropStrArrayWnd::EditAt(int Idx) {
+    kvx_CUtilStr Val = m_Entries.GetAtDefault(Idx);
+    if (!AskText(Val, "dlg_edit_title", "dlg_edit_text"))
+        return;
+    m_Entries.SetAt(Idx, Val);
+    UpdateAndNotify();
+}
+
+// A new row starts from the selected row's text, so that similar entries are quick to make.
+void kvx_CGuiStdPropStrArrayWnd::NewAt(int Idx) {
+    if (!m_Env.Get())
+        return;
+    int Sel = GetSingleSel();
+    kvx_CUtilStr Name = Sel >= 0 ? m_Entries.GetAtDefault(Sel) : m_NewStr;
+    if (!AskText(Name, "dlg_newname_title", "dlg_newname_text"))
+        return;
+    m_Entries.InsertAt(Idx, Name);
+    UpdateAndNotify();
+}
+
+// Also with nothing selected the array is written and the owner told, as after any delete.
+void kvx_CGuiStdPropStrArrayWnd::DeleteSel() {
+    kvx_CUtilArray<int> Rows = GetSelRows();
+    // The rows removed before have moved each later one up by one.
+    for (int Removed = 0; Removed < Rows.GetCnt(); ++Removed)
+        m_Entries.Remove(Rows[Removed] - Removed, 1);
+    UpdateAndNotify();
+}
+
+void kvx_CGuiStdPropStrArrayWnd::CopySel(bool Cut) {
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    if (!pEnv)
+        return;
+    pEnv->EnvClipClear();
+    kvx_CUtilArray<int> Rows = GetSelRows();
+    if (Rows.IsEmpty())
+        return;
+    for (int Idx = 0; Idx < Rows.GetCnt(); ++Idx) {
+        // Held across the call: the environment takes its own reference if it keeps the string.
+        kvx_CUtilPtr<kvx_CGuiInterfDataStr> pData(
+            new kvx_CGuiInterfDataStr(m_Entries.GetAtDefault(Rows[Idx])));
+        pEnv->EnvClipAdd(pData.Get());
+    }
+    if (Cut)
+        DeleteSel();
+}
+
+void kvx_CGuiStdPropStrArrayWnd::PasteAt(int Idx) {
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    if (!pEnv)
+        return;
+    kvx_CUtilArray<kvx_CUtilStr> Clip;
+    pEnv->EnvClipGetStrArray(Clip);
+    if (Clip.IsEmpty())
+        return;
+    m_Entries.InsertAtArray(Idx, Clip);
+    UpdateAndNotify();
+}
+
+void kvx_CGuiStdPropStrArrayWnd::ClipClear() {
+    if (kvx_CGuiInterfEnv* pEnv = m_Env.Get())
+        pEnv->EnvClipClear();
+}
+
+void kvx_CGuiStdPropStrArrayWnd::UpdateAndNotify() {
+    ShowRowCnt();
+    NotifyOwner();
+}
+
+void kvx_CGuiStdPropStrArray::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
+    kvx_CUtilSnkExtract Extract;
+    ReadHead(Extract, pEnv, pDesc);
+    m_NewStr = Extract.ExtractStr("newstr", false, "");
+    m_EmptyStr = Extract.ExtractStr("emptystr", false, "");
+    m_Required = Extract.ExtractBool("req", false, false);
+    m_Prefix = Extract.ExtractStr("val_prefix", false, "");
+    Extract.CheckForUnknown();
+}
+
+void kvx_CGuiStdPropStrArray::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    // A list is tall: its row is aligned at the top, not centred.
+    CreateHelpAndLabel(pParent, pSizer, wxALL);
+    auto* pWnd = new kvx_CGuiStdPropStrArrayWnd(pParent, m_NewStr, m_EmptyStr, m_Env.Get());
+    m_Wnd.EyeAttachTo(pWnd);
+    pWnd->DepSetOwn(this);
+    kvx_GuiStdPropAddToRow(pSizer, pWnd, wxALL);
+}
+
+void kvx_CGuiStdPropStrArray::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
+    m_pChunk = pChunk;
+    kvx_CGuiStdPropStrArrayWnd* pWnd = m_Wnd.Get();
+    if (!pWnd)
+        return;
+    kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(m_Required);
+    kvx_CUtilArray<kvx_CUtilStr> Stored;
+    kvx_CUtilSnkAccess::GetStrArray(Stored, MsgHandler(), pField.Get());
+    kvx_CUtilArray<kvx_CUtilStr> Shown;
+    kvx_CUtilStr Entry;
+    for (int Idx = 0; Idx < Stored.GetCnt(); ++Idx)
+        if (kvx_GuiStdPropStripPrefix(Stored[Idx], m_Prefix, Entry))
+            Shown.InsertBack(Entry);
+    pWnd->SetVal(Shown);
+}
+
+bool kvx_CGuiStdPropStrArray::DepJumpToInfo(const kvx_CUtilStr& Info) {
+    return JumpToField(Info, m_Wnd.Get());
+}
+
+void kvx_CGuiStdPropStrArray::OwnNotifModif(kvx_CGuiInterfDep*) {
+    kvx_CGuiStdPropStrArrayWnd* pWnd = m_Wnd.Get();
+    if (!pWnd)
+        return;
+    const kvx_CUtilArray<kvx_CUtilStr>& Entries = pWnd->GetVal();
+    if (Entries.IsEmpty() && !m_Required) {
+        DeleteField();
+    } else if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField()) {
+        kvx_CUtilArray<kvx_CUtilStr> Stored;
+        for (int Idx = 0; Idx < Entries.GetCnt(); ++Idx)
+            Stored.InsertBack(m_Prefix + Entries[Idx]);
+        kvx_CUtilSnkAccess::SetStrArray(pField.Get(), Stored);
+    }
+    NotifyOuterModif();
+}

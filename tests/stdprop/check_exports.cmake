@@ -1,0 +1,16 @@
+# Fails unless the only symbol MODULE defines for the dynamic linker is Korvex_Module_Entrance.
+execute_process(COMMAND nm -D --defined-only ${MODULE}
+                OUTPUT_VARIABLE Symbols RESULT_VARIABLE Result)
+if(NOT Result EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" Lines "${Symbols}")
+set(Exported "")
+foreach(Line IN LISTS Lines)
+    string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" Name "${Line}")
+    list(APPEND Exported "${Name}")
+endforeach()
+if(NOT Exported STREQUAL "Korvex_Module_Entrance")
+    message(FATAL_ERROR "the module exports more than Korvex_Module_Entrance: ${Exported}")
+endif()
+message(STATUS "only Korvex_Module_Entrance is exported")

@@ -1,0 +1,181 @@
+// "prop_bool" end to end, and the shared pattern through it: reading on bind, writing on edit with
+// delete-on-default, element writes, the notification chain, jumps, and the guard against a
+// destroyed control.
+#include <wx/checkbox.h>
+
+#include "harness.h"
+
+namespace {
+
+std::string Norm(const std::string& DocText) { return kvx_TestText(kvx_TestChunk(DocText).Get()); }
+
+class PropBool : public kvx_CTestPropFixture {
+protected:
+    kvx_CUtilPtr<kvx_CGuiInterfProp> Make(const std::string& Extra) {
+        return MakeProp("prop_bool",
+                        "help = \"Lit or not\"\nlabel = \"Lit\"\nfield_path = \"light/on\"\n" + Extra);
+    }
+    wxCheckBox* Box() { return kvx_TestFind<wxCheckBox>(m_pPanel); }
+};
+
+}  // namespace
+
+TEST_F(PropBool, LaysOutHelpLabelAndCheckBox) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    EXPECT_EQ(m_pSizer->GetItemCount(), 3u);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(m_pSizer->GetItem(size_t(2))->GetWindow(), Box());
+    ASSERT_EQ(m_Env.m_NotedHelp.size(), 1u);
+    EXPECT_EQ(m_Env.m_NotedHelp[0].second, "Lit or not");
+    EXPECT_EQ(m_Env.m_NotedHelp[0].first, "test:1");
+    EXPECT_TRUE(m_Env.m_Msgs.GetEntries().empty());
+}
+
+// Checks the reading rules: any non-zero integer ticks the box, a missing field shows it cleared
+// whatever the default, and binding notifies nobody.
+TEST_F(PropBool, ShowsTheDocumentValue) {
+    struct {
+        const char* m_pName;
+        std::string m_Desc;
+        std::string m_Doc;
+        bool m_Ticked;
+    } const Cases[] = {
+        {"seven ticks", "", "light = { on = 7 }", true},
+        {"zero clears", "default = 1", "light = { on = 0 }", false},
+        {"missing clears despite default", "default = 1", "light = { }", false},
+        {"element 1", "val_idx = 1", "light = { on = [0 3] }", true},
+        {"element past the end", "val_idx = 3", "light = { on = [1] }", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        auto pProp = Make(Case.m_Desc);
+        ASSERT_TRUE(pProp);
+        wxCheckBox* pBox = kvx_TestFind<wxCheckBox>(m_pPanel, int(m_Props.size()) - 1);
+        ASSERT_NE(pBox, nullptr);
+        pBox->SetValue(!Case.m_Ticked);
+        Bind(pProp.Get(), Case.m_Doc);
+        EXPECT_EQ(pBox->GetValue(), Case.m_Ticked);
+        EXPECT_EQ(Doc(), Norm(Case.m_Doc)) << "binding must write nothing";
+    }
+    EXPECT_TRUE(m_Owner.m_Calls.empty());
+}
+
+// Checks delete-on-default, "req" and element growth for one click each.
+TEST_F(PropBool, ClickWritesTheDocument) {
+    struct {
+        const char* m_pName;
+        std::string m_Desc;
+        std::string m_Doc;
+        bool m_Click;
+        std::string m_After;
+    } const Cases[] = {
+        {"clear to default deletes", "", "light = { on = 7 x = 1 }", false, "light = { x = 1 }"},
+        {"tick stores 1", "", "light = { }", true, "light = { on = 1 }"},
+        {"tick to default true deletes", "default = 1", "light = { on = 0 }", true, "light = { }"},
+        {"req keeps the default", "req = 1", "light = { on = 1 }", false, "light = { on = 0 }"},
+        {"req stores default true", "req = 1\ndefault = 1", "light = { }", true,
+         "light = { on = 1 }"},
+        {"missing chunk is made", "", "", true, "light = { on = 1 }"},
+        {"element grows the array", "val_idx = 3", "light = { on = [5] }", true,
+         "light = { on = [5 0 0 1] }"},
+        {"element ignores the default", "val_idx = 0\ndefault = 1", "light = { on = [0] }", true,
+         "light = { on = [1] }"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        m_Owner.Clear();
+        auto pProp = Make(Case.m_Desc);
+        ASSERT_TRUE(pProp);
+        Bind(pProp.Get(), Case.m_Doc);
+        kvx_TestClickCheckBox(kvx_TestFind<wxCheckBox>(m_pPanel, int(m_Props.size()) - 1),
+                              Case.m_Click);
+        EXPECT_EQ(Doc(), Norm(Case.m_After));
+        ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone"}));
+        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, Norm(Case.m_After))
+            << "the document holds the value when the owner hears of it";
+    }
+}
+
+// Checks that notices name the kind object's dependant interface, never the control's, and that
+// every click notifies, even one that leaves the value as it was.
+TEST_F(PropBool, EachClickNotifiesOnceNamingTheProperty) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "light = { on = 1 }");
+    kvx_TestClickCheckBox(Box(), false);
+    kvx_TestClickCheckBox(Box(), false);
+    ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone", "Modif", "ModifDone"}));
+    kvx_CGuiInterfDep* pDep = pProp.Get();
+    for (const kvx_STestOwnCall& Call : m_Owner.m_Calls)
+        EXPECT_EQ(Call.m_pDep, pDep);
+}
+
+TEST_F(PropBool, EditsWithoutAnOwner) {
+    auto pProp = MakeProp("prop_bool", "help = \"\" label = \"On\" field_path = \"on\"", false);
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "");
+    kvx_TestClickCheckBox(Box(), true);
+    EXPECT_EQ(Doc(), Norm("on = 1"));
+    EXPECT_TRUE(m_Owner.m_Calls.empty());
+}
+
+TEST_F(PropBool, JumpsOnlyToItsFieldsInfo) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    auto* pOther = new wxCheckBox(m_pPanel, wxID_ANY, "other");
+    Bind(pProp.Get(), "light = {\n  on = 1\n}\n");
+    pOther->SetFocus();
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:1")) << "the chunk's info is not the field's";
+    EXPECT_FALSE(pProp->DepJumpToInfo(""));
+    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
+    kvx_TestYield();
+    EXPECT_EQ(wxWindow::FindFocus(), Box());
+    Bind(pProp.Get(), "light = { }");
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no field, no jump";
+}
+
+// Checks that description problems are reported and the property still works with what it got.
+TEST_F(PropBool, DescriptionProblemsAreReported) {
+    struct {
+        const char* m_pName;
+        std::string m_Desc;
+        const char* m_pId;
+    } const Cases[] = {
+        {"unknown field", "help = \"\" label = \"\" field_path = \"on\" colour = 1",
+         "util/snk/extract.unknown"},
+        {"missing label", "help = \"\" field_path = \"on\"", "util/snk/extract.missing"},
+        {"huge val_idx", "help = \"\" label = \"\" field_path = \"on\" val_idx = 1000000000",
+         "gui/stdprop.val_idx_too_large"},
+        {"overflowing val_idx", "help = \"\" label = \"\" field_path = \"on\" val_idx = 2147483647",
+         "gui/stdprop.val_idx_too_large"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        m_Env.m_Msgs.Clear();
+        auto pProp = MakeProp("prop_bool", Case.m_Desc);
+        ASSERT_TRUE(pProp);
+        EXPECT_EQ(m_Env.m_Msgs.CountId(Case.m_pId), 1);
+        Bind(pProp.Get(), "on = 0");
+        kvx_TestClickCheckBox(kvx_TestFind<wxCheckBox>(m_pPanel, int(m_Props.size()) - 1), true);
+        EXPECT_EQ(Doc(), Norm("on = 1")) << "a bad val_idx edits the plain field";
+    }
+}
+
+// Checks that once the window hierarchy destroyed the control, the kind object that outlives it
+// neither touches it nor writes: binding, jumping and a late notice do nothing.
+TEST_F(PropBool, OutlivesItsControl) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "light = { on = 1 }");
+    m_pPanel->DestroyChildren();
+    kvx_TestYield();
+    auto pDoc = kvx_TestChunk("light = {\n on = 0\n}");
+    pProp->DepSetChunk(pDoc.Get());
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
+    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
+    ASSERT_NE(pOwn, nullptr);
+    pOwn->OwnNotifModif(nullptr);
+    EXPECT_EQ(kvx_TestText(pDoc.Get()), Norm("light = { on = 0 }"));
+    EXPECT_TRUE(m_Owner.m_Calls.empty());
+}

@@ -1,0 +1,341 @@
+// "prop_ref": the reference combo box. Reading with the hidden prefix and the default, writing on
+// every text event, the reference list asked for on each focus (sorted, brought up to date in
+// place, the request passed up in the kind object's name), and that a focus alone never edits the
+// document.
+#include <wx/combobox.h>
+
+#include "test_prop_lists.h"
+
+namespace {
+
+using TStrs = std::vector<std::string>;
+
+class PropRef : public kvx_CTestPropFixture {
+protected:
+    kvx_CUtilPtr<kvx_CGuiInterfProp> Make(const std::string& Extra) {
+        return MakeProp("prop_ref",
+                        "help = \"Which lamp\"\nlabel = \"Lamp\"\n"
+                        "field_path = \"light/ref\"\nonly_before = 1\n" +
+                            Extra);
+    }
+    // The combo box of the last property made.
+    wxComboBox* Box() { return kvx_TestFind<wxComboBox>(m_pPanel, int(m_Props.size()) - 1); }
+
+    // The focus event the toolkit sends when the box gets the keyboard focus.
+    static void Focus(wxComboBox* pBox) {
+        wxFocusEvent Event(wxEVT_SET_FOCUS, pBox->GetId());
+        Event.SetEventObject(pBox);
+        pBox->HandleWindowEvent(Event);
+    }
+    // Focuses the box with the owner offering Refs.
+    void FocusWith(wxComboBox* pBox, const TStrs& Refs) {
+        m_Owner.m_RefList = Refs;
+        Focus(pBox);
+    }
+    // A pick from the drop-down list: the entry becomes active and its text the box's, which the
+    // toolkit announces with a text event.
+    static void Pick(wxComboBox* pBox, int Idx) {
+        pBox->SetSelection(Idx);
+        kvx_TestSendCommand(pBox, wxEVT_TEXT, 0, pBox->GetValue());
+    }
+    static TStrs Entries(wxComboBox* pBox) {
+        TStrs Result;
+        for (unsigned Idx = 0; Idx < pBox->GetCount(); ++Idx)
+            Result.push_back(pBox->GetString(Idx).utf8_string());
+        return Result;
+    }
+    static std::string Text(wxComboBox* pBox) { return pBox->GetValue().utf8_string(); }
+};
+
+}  // namespace
+
+// Checks the row and that the box is twice as wide as a plain one, also after layout.
+TEST_F(PropRef, LaysOutHelpLabelAndWideBox) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    ASSERT_EQ(m_pSizer->GetItemCount(), 3u);
+    wxComboBox* pBox = Box();
+    ASSERT_NE(pBox, nullptr);
+    wxSizerItem* pItem = m_pSizer->GetItem(size_t(2));
+    EXPECT_EQ(pItem->GetWindow(), pBox);
+    EXPECT_EQ(pItem->GetFlag(), wxALL | wxALIGN_CENTER_VERTICAL);
+    EXPECT_EQ(pItem->GetBorder(), 2);
+    auto* pPlain = new wxComboBox(m_pPanel, wxID_ANY);
+    Layout();
+    kvx_TestYield();
+    Layout();
+    EXPECT_EQ(pBox->GetSize().GetWidth(), 2 * pPlain->GetSize().GetWidth());
+    EXPECT_EQ(pItem->CalcMin().GetWidth(), 2 * pPlain->GetSize().GetWidth() + 4)
+        << "the form's sizer must keep the doubled width";
+    EXPECT_EQ(pBox->GetSize().GetHeight(), pPlain->GetSize().GetHeight());
+    EXPECT_EQ(pBox->GetCount(), 0u) << "no entries before the first focus";
+    EXPECT_TRUE(m_Env.m_Msgs.GetEntries().empty());
+}
+
+// Checks the reading rules: the prefix is hidden, a missing field or a value without the prefix
+// shows the default, the reference is shown plainly, and binding notifies nobody.
+TEST_F(PropRef, ShowsTheDocumentValue) {
+    struct {
+        const char* m_pName;
+        std::string m_Desc;
+        std::string m_Doc;
+        std::string m_Text;
+    } const Cases[] = {
+        {"plain", "", "light = { ref = \"lamp\" }", "lamp"},
+        {"prefix hidden", "val_prefix = \"obj_\"", "light = { ref = \"obj_lamp\" }", "lamp"},
+        {"prefix alone", "val_prefix = \"obj_\"", "light = { ref = \"obj_\" }", ""},
+        {"no prefix shows default", "val_prefix = \"obj_\" default = \"door\"",
+         "light = { ref = \"lamp\" }", "door"},
+        {"missing shows default", "default = \"door\"", "light = { }", "door"},
+        {"missing without default", "", "", ""},
+        {"no literal notation", "", "light = { ref = \"a\\\\b\\\"c\" }", "a\\b\"c"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        auto pProp = Make(Case.m_Desc);
+        ASSERT_TRUE(pProp);
+        Box()->ChangeValue("stale");
+        Bind(pProp.Get(), Case.m_Doc);
+        EXPECT_EQ(Text(Box()), Case.m_Text);
+        EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_Doc)) << "binding must write nothing";
+    }
+    EXPECT_TRUE(m_Owner.m_Calls.empty());
+}
+
+// Checks the write rules for one typed text each: prefix put back, delete on the default unless
+// "req", the default compared without the prefix, the path made, the text stored as typed.
+TEST_F(PropRef, TypingWritesTheDocument) {
+    struct {
+        const char* m_pName;
+        std::string m_Desc;
+        std::string m_Doc;
+        const char* m_pTyped;
+        std::string m_After;
+    } const Cases[] = {
+        {"prefix put back", "val_prefix = \"obj_\"", "light = { ref = \"obj_lamp\" }", "door",
+         "light = { ref = \"obj_door\" }"},
+        {"cleared to default deletes", "val_prefix = \"obj_\"",
+         "light = { ref = \"obj_lamp\" x = 1 }", "", "light = { x = 1 }"},
+        {"req keeps the prefix alone", "val_prefix = \"obj_\" req = 1",
+         "light = { ref = \"obj_lamp\" }", "", "light = { ref = \"obj_\" }"},
+        {"default deletes despite prefix", "val_prefix = \"obj_\" default = \"door\"",
+         "light = { ref = \"obj_lamp\" }", "door", "light = { }"},
+        {"typed prefix is no default", "val_prefix = \"obj_\" default = \"door\"", "light = { }",
+         "obj_door", "light = { ref = \"obj_obj_door\" }"},
+        {"missing path is made", "", "", "lamp", "light = { ref = \"lamp\" }"},
+        {"stored as typed", "", "", "a\\b\"c", "light = { ref = \"a\\\\b\\\"c\" }"},
+        {"not in the list", "", "", "nowhere", "light = { ref = \"nowhere\" }"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        m_Owner.Clear();
+        auto pProp = Make(Case.m_Desc);
+        ASSERT_TRUE(pProp);
+        Bind(pProp.Get(), Case.m_Doc);
+        Box()->SetValue(wxString::FromUTF8(Case.m_pTyped));
+        EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_After));
+        ASSERT_EQ(m_Owner.Ops(), (TStrs{"Modif", "ModifDone"}));
+        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(Case.m_After))
+            << "the document holds the value when the owner hears of it";
+    }
+}
+
+// Checks that every text event notifies once, also one that leaves the text as it was, and that
+// the notices name the kind object, never the control.
+TEST_F(PropRef, EachTextEventNotifiesOnceNamingTheProperty) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "light = { ref = \"lamp\" }");
+    Box()->SetValue("door");
+    Box()->SetValue("door");
+    ASSERT_EQ(m_Owner.Ops(), (TStrs{"Modif", "ModifDone", "Modif", "ModifDone"}));
+    for (const kvx_STestOwnCall& Call : m_Owner.m_Calls)
+        EXPECT_EQ(Call.m_pDep, static_cast<kvx_CGuiInterfDep*>(pProp.Get()));
+    EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"door\" }"));
+}
+
+TEST_F(PropRef, EditsWithoutAnOwner) {
+    auto pProp = MakeProp("prop_ref",
+                          "help = \"\" label = \"\" field_path = \"ref\" only_before = 0", false);
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "");
+    Box()->SetValue("lamp");
+    EXPECT_EQ(Doc(), kvx_TestNorm("ref = \"lamp\""));
+    FocusWith(Box(), {"a"});
+    EXPECT_TRUE(Entries(Box()).empty()) << "without an outer owner nobody offers references";
+    EXPECT_TRUE(m_Owner.m_Calls.empty());
+}
+
+// Checks that the request reaches the outer owner in the kind object's name with "only_before"
+// unchanged, and that the offer is sorted with equal names kept.
+TEST_F(PropRef, FocusOffersTheOwnersReferencesSorted) {
+    struct {
+        const char* m_pName;
+        const char* m_pOnlyBefore;
+        TStrs m_Refs;
+        TStrs m_Entries;
+    } const Cases[] = {
+        {"sorted", "0", {"zeta", "alpha", "mid"}, {"alpha", "mid", "zeta"}},
+        {"flag passes", "1", {"b", "a"}, {"a", "b"}},
+        {"equal names stay", "1", {"b", "a", "b", "a"}, {"a", "a", "b", "b"}},
+        {"byte order", "0", {"b", "B", "a", "ab", ""}, {"", "B", "a", "ab", "b"}},
+        {"none offered", "0", {}, {}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        m_Owner.Clear();
+        auto pProp =
+            MakeProp("prop_ref", std::string("help = \"\" label = \"\" field_path = \"ref\" ") +
+                                     "only_before = " + Case.m_pOnlyBefore);
+        ASSERT_TRUE(pProp);
+        Bind(pProp.Get(), "ref = \"x\"");
+        FocusWith(Box(), Case.m_Refs);
+        EXPECT_EQ(Entries(Box()), Case.m_Entries);
+        ASSERT_EQ(m_Owner.Ops(), (TStrs{"GetRefList"}));
+        EXPECT_EQ(m_Owner.m_Calls[0].m_pDep, static_cast<kvx_CGuiInterfDep*>(pProp.Get()));
+        EXPECT_EQ(m_Owner.m_Calls[0].m_Flag, std::string(Case.m_pOnlyBefore) == "1");
+        EXPECT_EQ(Text(Box()), "x");
+    }
+}
+
+// Checks that an offer that no longer holds some entries loses them from the end, that entries
+// that read the same are left alone (a picked entry stays picked), and that an empty offer empties
+// the list.
+TEST_F(PropRef, FocusBringsTheEntriesUpToDate) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "");
+    wxComboBox* pBox = Box();
+    FocusWith(pBox, {"a", "b", "c", "d", "e"});
+    ASSERT_EQ(Entries(pBox), (TStrs{"a", "b", "c", "d", "e"}));
+    Pick(pBox, 1);
+    ASSERT_EQ(Doc(), kvx_TestNorm("light = { ref = \"b\" }"));
+
+    // Replacing an entry makes the toolkit raise text events; entries that read right are not
+    // replaced, so a focus that finds them so raises none.
+    int TextEvents = 0;
+    pBox->Bind(wxEVT_TEXT, [&](wxCommandEvent& Event) {
+        ++TextEvents;
+        Event.Skip();
+    });
+    FocusWith(pBox, {"c", "a", "b"});
+    EXPECT_EQ(Entries(pBox), (TStrs{"a", "b", "c"}));
+    EXPECT_EQ(pBox->GetSelection(), 1);
+    EXPECT_EQ(TextEvents, 0) << "an unchanged entry must not be replaced";
+    FocusWith(pBox, {"a", "b", "c", "f"});
+    EXPECT_EQ(Entries(pBox), (TStrs{"a", "b", "c", "f"}));
+    EXPECT_EQ(pBox->GetSelection(), 1);
+    FocusWith(pBox, {});
+    EXPECT_TRUE(Entries(pBox).empty());
+    EXPECT_EQ(Text(pBox), "b");
+    EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"b\" }"));
+}
+
+// Checks that a focus alone never edits the document: replacing the entries makes the toolkit
+// change the text when the picked entry is renamed or removed, and that must neither reach the
+// owner nor stay on screen. The shown value also stays the one the next focus restores.
+TEST_F(PropRef, FocusNeverChangesTheDocument) {
+    struct {
+        const char* m_pName;
+        std::string m_Desc;
+        std::string m_Doc;
+        TStrs m_Before;
+        int m_Pick;  // -1: none
+        TStrs m_Now;
+        std::string m_Text;
+    } const Cases[] = {
+        {"picked entry renamed", "val_prefix = \"obj_\"", "", {"a", "b", "c"}, 1, {"a", "x", "c"},
+         "b"},
+        {"picked entry removed", "val_prefix = \"obj_\"", "", {"a", "b", "c"}, 2, {"a"}, "c"},
+        {"picked first entry removed", "", "", {"a", "b"}, 0, {"b"}, "a"},
+        {"stored value without the prefix", "val_prefix = \"obj_\"", "light = { ref = \"lamp\" }",
+         {"a", "b"}, -1, {"lamp", "z"}, ""},
+        {"default shown", "default = \"a\"", "light = { }", {"a", "b"}, -1, {"b"}, "a"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        auto pProp = Make(Case.m_Desc);
+        ASSERT_TRUE(pProp);
+        wxComboBox* pBox = Box();
+        Bind(pProp.Get(), Case.m_Doc);
+        FocusWith(pBox, Case.m_Before);
+        if (Case.m_Pick >= 0)
+            Pick(pBox, Case.m_Pick);
+        std::string Before = Doc();
+        m_Owner.Clear();
+        FocusWith(pBox, Case.m_Now);
+        FocusWith(pBox, Case.m_Now);
+        EXPECT_EQ(Text(pBox), Case.m_Text);
+        EXPECT_EQ(Doc(), Before);
+        EXPECT_EQ(m_Owner.Ops(), (TStrs{"GetRefList", "GetRefList"}));
+    }
+}
+
+// Checks the toolkit's own focus, by keyboard focus and by a jump to the field: each asks for the
+// references anew.
+TEST_F(PropRef, RealFocusRefreshesTheList) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    auto* pOther = new wxComboBox(m_pPanel, wxID_ANY);
+    Layout();
+    Bind(pProp.Get(), "light = {\n  ref = \"lamp\"\n}\n");
+    m_Owner.m_RefList = {"b", "a"};
+    pOther->SetFocus();
+    kvx_TestYield();
+    Box()->SetFocus();
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return m_Owner.Count("GetRefList") == 1; }));
+    EXPECT_EQ(Entries(Box()), (TStrs{"a", "b"}));
+
+    m_Owner.m_RefList = {"c"};
+    pOther->SetFocus();
+    kvx_TestYield();
+    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return m_Owner.Count("GetRefList") == 2; }));
+    EXPECT_EQ(Entries(Box()), (TStrs{"c"}));
+    EXPECT_EQ(Text(Box()), "lamp");
+    EXPECT_EQ(m_Owner.Count("Modif"), 0);
+}
+
+TEST_F(PropRef, JumpsOnlyToItsFieldsInfo) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "light = {\n  ref = \"lamp\"\n}\n");
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:1")) << "the chunk's info is not the field's";
+    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
+    Bind(pProp.Get(), "light = { }");
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no field, no jump";
+}
+
+// Checks that "only_before" must be given: a description without it is reported and the requests
+// say false.
+TEST_F(PropRef, OnlyBeforeIsRequired) {
+    auto pProp = MakeProp("prop_ref", "help = \"\" label = \"\" field_path = \"ref\"");
+    ASSERT_TRUE(pProp);
+    EXPECT_EQ(m_Env.m_Msgs.CountId("util/snk/extract.missing"), 1);
+    Bind(pProp.Get(), "");
+    FocusWith(Box(), {"a"});
+    ASSERT_EQ(m_Owner.Ops(), (TStrs{"GetRefList"}));
+    EXPECT_FALSE(m_Owner.m_Calls[0].m_Flag);
+}
+
+// Checks that once the window hierarchy destroyed the control, the kind object neither touches it
+// nor writes, and still passes reference requests on.
+TEST_F(PropRef, OutlivesItsControl) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "light = { ref = \"lamp\" }");
+    m_pPanel->DestroyChildren();
+    kvx_TestYield();
+    auto pDoc = kvx_TestChunk("light = {\n ref = \"x\"\n}");
+    pProp->DepSetChunk(pDoc.Get());
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
+    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
+    ASSERT_NE(pOwn, nullptr);
+    pOwn->OwnNotifModif(nullptr);
+    EXPECT_EQ(kvx_TestText(pDoc.Get()), kvx_TestNorm("light = { ref = \"x\" }"));
+    m_Owner.m_RefList = {"a"};
+    kvx_CUtilArray<kvx_CUtilStr> List;
+    pOwn->OwnGetRefList(List, nullptr, true);
+    EXPECT_EQ(List.GetCnt(), 1);
+    EXPECT_EQ(m_Owner.Ops(), (TStrs{"GetRefList"}));
+}
