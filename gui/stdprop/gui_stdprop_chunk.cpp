@@ -12,9 +12,8 @@
 
 namespace {
 
-// The environment's text for Key, as a window text.
 wxString EnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
-    return kvx_GuiInterfWxStrOfEngStr(pEnv ? pEnv->EnvGetText("", pKey) : kvx_CUtilStr(pKey));
+    return kvx_GuiInterfWxStrOfEngStr(kvx_GuiStdPropEnvText(pEnv, pKey));
 }
 
 }  // namespace

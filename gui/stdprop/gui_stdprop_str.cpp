@@ -43,8 +43,7 @@ void kvx_CGuiStdPropStr::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pD
     kvx_CUtilSnkExtract Extract;
     ReadHead(Extract, pEnv, pDesc);
     ReadElemIdxAndReq(Extract);
-    m_Default = Extract.ExtractStr("default", false, "");
-    m_Prefix = Extract.ExtractStr("val_prefix", false, "");
+    ReadDefaultAndPrefix(Extract);
     Extract.CheckForUnknown();
 }
 
@@ -58,21 +57,10 @@ void kvx_CGuiStdPropStr::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
     kvx_GuiStdPropAddToRow(pSizer, pWnd);
 }
 
-kvx_CUtilStr kvx_CGuiStdPropStr::ShownVal() const {
-    bool Found = false;
-    // The default stands for the shown text, so it is applied after the prefix test; as the
-    // getter's fallback it would lose its first characters to the prefix.
-    kvx_CUtilStr Val = ReadDocVal("", &Found);
-    kvx_CUtilStr Shown;
-    if (Found && kvx_GuiStdPropStripPrefix(Val, m_Prefix, Shown))
-        return Shown;
-    return m_Default;
-}
-
 void kvx_CGuiStdPropStr::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
     m_pChunk = pChunk;
     if (kvx_CGuiStdPropStrWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ShownVal());
+        pWnd->SetVal(ReadShownStr());
 }
 
 bool kvx_CGuiStdPropStr::DepJumpToInfo(const kvx_CUtilStr& Info) {
@@ -83,8 +71,6 @@ void kvx_CGuiStdPropStr::OwnNotifModif(kvx_CGuiInterfDep*) {
     kvx_CGuiStdPropStrWnd* pWnd = m_Wnd.Get();
     if (!pWnd)
         return;
-    kvx_CUtilStr WndVal = pWnd->GetVal();
-    // The default is what the user sees, so it is compared without the prefix.
-    WriteDocVal(m_Prefix + WndVal, WndVal == m_Default);
+    WriteShownStr(pWnd->GetVal());
     NotifyOuterModif();
 }

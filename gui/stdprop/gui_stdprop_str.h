@@ -9,7 +9,7 @@
 
 class kvx_CGuiStdPropStrWnd;
 
-class kvx_CGuiStdPropStr : public kvx_CGuiStdPropValue<kvx_CUtilStr> {
+class kvx_CGuiStdPropStr : public kvx_CGuiStdPropPrefixedStr {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
     void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
@@ -18,11 +18,5 @@ public:
     void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
 
 private:
-    // The text to show for the bound document: the stored value without the prefix; the default
-    // when the field is missing or its value lacks the prefix.
-    kvx_CUtilStr ShownVal() const;
-
-    kvx_CUtilStr m_Default;
-    kvx_CUtilStr m_Prefix;
     kvx_CUtilEye<kvx_CGuiStdPropStrWnd> m_Wnd;
 };
