@@ -52,9 +52,7 @@ case "$cmd" in
     edit)
         install_missing
         build build
-        if [ $# -eq 0 ]; then
-            exec build/bin/korvex_edit examples/catalogue.kvx
-        fi
+        # Without a document the editor opens the bundled example.
         exec build/bin/korvex_edit "$@"
         ;;
     test)

@@ -1,0 +1,214 @@
+#include "edit_chunkview.h"
+
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "comp/comp_obj.h"
+#include "edit_chunkpath.h"
+#include "edit_core.h"
+#include "edit_doc.h"
+#include "edit_tree.h"
+#include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_snktextctrl.h"
+#include "util/base/util_rtti.h"
+
+namespace {
+
+constexpr const char* kSupplierTag = "korvex_c164x12u";
+constexpr int kFormPage = 0;
+constexpr int kTextPage = 1;
+
+// The window a property made last among pParent's children: "prop_chunk" creates its notebook
+// without adding it to the sizer it is given.
+wxWindow* LastChild(wxWindow* pParent) {
+    const wxWindowList& Children = pParent->GetChildren();
+    return Children.empty() ? nullptr : Children.back();
+}
+
+}  // namespace
+
+kvx_CEditChunkView::kvx_CEditChunkView(wxWindow* pParent, kvx_CEditCore& Core, kvx_CEditDoc& Doc,
+                                       kvx_CEditChunkViewListener& Listener)
+    : wxPanel(pParent, wxID_ANY), m_Core(Core), m_Doc(Doc), m_Listener(Listener) {
+    SetName("chunk_view");
+    SetSizer(new wxBoxSizer(wxVERTICAL));
+    if (m_Core.HasForms())
+        CreateChunkEditor();
+    if (!m_pNotebook)
+        CreateTextOnly();
+}
+
+kvx_CEditChunkView::~kvx_CEditChunkView() {
+    // The properties watch this owner: they must find it gone before its parts are.
+    EyeNotifDisconnect();
+    Release();
+}
+
+void kvx_CEditChunkView::CreateChunkEditor() {
+    kvx_CEditEnv& Env = m_Core.GetEnv();
+    kvx_CUtilMsgHandler* pMsgHandler = Env.EnvGetMsgHandler();
+    kvx_CUtilPtr<kvx_CCompObj> pObj =
+        kvx_CompSupplObj(pMsgHandler, "", Env.EnvGetSuppl(), "prop_chunk", kSupplierTag);
+    m_pProp = kvx_UtilRttiCast<kvx_CGuiInterfProp>(pObj.Get(), kvx_UtilRttiDesc_kvx_CGuiInterfProp);
+    if (!m_pProp)
+        return;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pNoDesc(new kvx_CUtilSnkChunk());
+    m_pProp->PropInit(&Env, pNoDesc.Get());
+    m_pProp->PropCreate(this, GetSizer());
+    m_pNotebook = dynamic_cast<wxNotebook*>(LastChild(this));
+    if (!m_pNotebook) {
+        m_pProp = nullptr;
+        DestroyChildren();
+        return;
+    }
+    GetSizer()->Add(m_pNotebook, 1, wxEXPAND);
+    m_pProp->DepSetOwn(this);
+}
+
+void kvx_CEditChunkView::CreateTextOnly() {
+    auto* pNote = new wxStaticText(
+        this, wxID_ANY,
+        "No property module is loaded (see the messages below): chunks are shown as text only.");
+    m_pTextOnly = new kvx_CGuiUtilSnkTextCtrl(this, &m_Core.GetEnv());
+    m_pTextOnly->SetEditable(false);
+    GetSizer()->Add(pNote, 0, wxALL, FromDIP(6));
+    GetSizer()->Add(m_pTextOnly, 1, wxEXPAND);
+}
+
+void kvx_CEditChunkView::Release() {
+    // Detached first, so that nothing the windows do while they go reaches this owner.
+    if (m_pProp)
+        m_pProp->DepSetOwn(nullptr);
+    m_pProp = nullptr;
+    m_pNotebook = nullptr;
+    m_pTextOnly = nullptr;
+    DestroyChildren();
+}
+
+kvx_CUtilSnkChunk* kvx_CEditChunkView::GetChunk() const {
+    return kvx_EditChunkAt(m_Doc.GetRoot(), m_Path);
+}
+
+void kvx_CEditChunkView::ShowChunk(const kvx_CUtilStr& Path) {
+    m_Path = Path;
+    Reload();
+}
+
+void kvx_CEditChunkView::Reload() {
+    m_ModifBegun = false;
+    BindChunk(GetChunk());
+    m_Doc.ClearTextPending();
+}
+
+void kvx_CEditChunkView::BindChunk(kvx_CUtilSnkChunk* pChunk) {
+    if (m_pProp) {
+        m_pProp->DepSetChunk(pChunk);
+        Layout();
+    } else if (m_pTextOnly) {
+        m_pTextOnly->LoadSoft(pChunk);
+    }
+}
+
+bool kvx_CEditChunkView::Flush() {
+    if (!m_pProp)
+        return true;
+    if (!m_pProp->DepFlush())
+        return false;
+    m_Doc.ClearTextPending();
+    return true;
+}
+
+bool kvx_CEditChunkView::JumpToInfo(const kvx_CUtilStr& Info, bool TextFallback) {
+    if (!m_pProp)
+        return m_pTextOnly && m_pTextOnly->DepJumpToInfo(GetChunk(), Info);
+    if (m_pProp->DepJumpToInfo(Info))
+        return true;
+    if (!TextFallback || GetPage() == kTextPage || !SelectPage(kTextPage))
+        return false;
+    return m_pProp->DepJumpToInfo(Info);
+}
+
+bool kvx_CEditChunkView::JumpToTextPlace(int Line, int Column) {
+    kvx_CGuiUtilSnkTextCtrl* pText = GetTextPage();
+    if (!pText || (m_pNotebook && GetPage() != kTextPage && !SelectPage(kTextPage)))
+        return false;
+    long Pos = pText->XYToPosition(Column > 0 ? Column - 1 : 0, Line > 0 ? Line - 1 : 0);
+    if (Pos < 0)
+        Pos = pText->XYToPosition(0, Line > 0 ? Line - 1 : 0);
+    if (Pos < 0)
+        return false;
+    pText->SetFocus();
+    pText->SetInsertionPoint(Pos);
+    pText->ShowPosition(Pos);
+    return true;
+}
+
+int kvx_CEditChunkView::GetPage() const {
+    return m_pNotebook ? m_pNotebook->GetSelection() : -1;
+}
+
+bool kvx_CEditChunkView::SelectPage(int Page) {
+    if (!m_pNotebook)
+        return false;
+    if (m_pNotebook->GetSelection() == Page)
+        return true;
+    // The page being left hands its state over first. The chunk editor would refuse the change
+    // itself, but on GTK a refusal of a change the program asked for is not kept when the text
+    // page takes the focus back to show the error.
+    if (!m_pProp->DepFlush())
+        return false;
+    m_pNotebook->SetSelection(size_t(Page));
+    return m_pNotebook->GetSelection() == Page;
+}
+
+kvx_CGuiUtilSnkTextCtrl* kvx_CEditChunkView::GetTextPage() const {
+    if (m_pTextOnly)
+        return m_pTextOnly;
+    if (!m_pNotebook || m_pNotebook->GetPageCount() <= size_t(kTextPage))
+        return nullptr;
+    return dynamic_cast<kvx_CGuiUtilSnkTextCtrl*>(m_pNotebook->GetPage(kTextPage));
+}
+
+void kvx_CEditChunkView::OwnNotifModif(kvx_CGuiInterfDep*) {
+    m_ModifBegun = true;
+    m_Doc.NoteModifBegun();
+    m_Listener.ChunkModifBegun();
+}
+
+void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep*) {
+    if (!m_ModifBegun) {
+        // Alone, the notice tells of text typed on the text page: the document has not changed.
+        m_Doc.NoteTextPending();
+        m_Listener.ChunkTextPending();
+        return;
+    }
+    m_ModifBegun = false;
+    const kvx_CEditUndoStep* pStep = m_Doc.RecordEdit(m_Path);
+    m_Doc.ClearTextPending();
+    m_Listener.ChunkModifDone(pStep);
+}
+
+void kvx_CEditChunkView::OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep*,
+                                       bool OnlyBefore) {
+    m_Doc.GetRefNames(List, OnlyBefore ? &m_Path : nullptr);
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditChunkView::OwnGetRefChunk(const kvx_CUtilStr& Name) {
+    return m_Doc.FindNamedChunk(Name);
+}
+
+kvx_CGuiInterfIlk* kvx_CEditChunkView::OwnGetDepIlk(kvx_CGuiInterfDep*) {
+    return m_Core.GetIlks().OfChunk(GetChunk());
+}
+
+kvx_CUtilStr kvx_CEditChunkView::OwnGetDepLabel(kvx_CGuiInterfDep*, bool Long, bool) {
+    wxString Label = kvx_CEditTree::LabelOf(GetChunk(), "(document)");
+    if (Long && !m_Path.IsEmpty())
+        Label += " at " + kvx_GuiInterfWxStrOfEngStr(m_Path);
+    return kvx_GuiInterfEngStrOfWxStr(Label);
+}
+
+bool kvx_CEditChunkView::OwnIsDirty() {
+    return m_Doc.IsDirty();
+}

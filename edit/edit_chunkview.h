@@ -1,0 +1,86 @@
+// The right side of the window: the selected chunk in a "prop_chunk" editor (form page and text
+// page) made by the module's supplier, and the owner that its properties report to. Without a
+// module the chunk is shown as read-only text.
+#pragma once
+
+#include <wx/panel.h>
+
+#include "gui/interf/gui_interf_own.h"
+#include "gui/interf/gui_interf_prop.h"
+
+class wxNotebook;
+class kvx_CEditCore;
+class kvx_CEditDoc;
+class kvx_CEditUndoStep;
+class kvx_CGuiUtilSnkTextCtrl;
+
+// Told of the edits made in the view.
+class kvx_CEditChunkViewListener {
+public:
+    virtual ~kvx_CEditChunkViewListener() = default;
+    // A change has begun: the document counts as changed.
+    virtual void ChunkModifBegun() = 0;
+    // A change is complete; pStep is the undo step it made, or null when it changed nothing.
+    virtual void ChunkModifDone(const kvx_CEditUndoStep* pStep) = 0;
+    // Text was typed on the text page and is not in the document yet.
+    virtual void ChunkTextPending() = 0;
+};
+
+class kvx_CEditChunkView : public wxPanel, public kvx_CGuiInterfOwn {
+public:
+    kvx_CEditChunkView(wxWindow* pParent, kvx_CEditCore& Core, kvx_CEditDoc& Doc,
+                       kvx_CEditChunkViewListener& Listener);
+    ~kvx_CEditChunkView() override;
+
+    // Shows the chunk at Path of the document (nothing when no chunk is there).
+    void ShowChunk(const kvx_CUtilStr& Path);
+    // Shows the same place again after the document changed under the view (undo, redo, a save):
+    // the form and the text read it anew.
+    void Reload();
+    // Stores what the view holds that is not yet in the document (the text page's text). False
+    // when that cannot be done (the text does not parse: reported, the caret on the error); the
+    // view then stays as it is.
+    bool Flush();
+    // Focuses the control of the field that carries Info. When the form has none and
+    // TextFallback is set, the text page is shown and the field's line selected there.
+    bool JumpToInfo(const kvx_CUtilStr& Info, bool TextFallback);
+    // Shows line Line, column Column (1 based) of the text page.
+    bool JumpToTextPlace(int Line, int Column);
+    // Releases the property and destroys its windows: the module may go after this.
+    void Release();
+
+    const kvx_CUtilStr& GetPath() const noexcept { return m_Path; }
+    kvx_CUtilSnkChunk* GetChunk() const;
+    // The page shown: 0 the form, 1 the text; -1 without a chunk editor.
+    int GetPage() const;
+    // Shows a page as the user does (the page change may be refused: see Flush).
+    bool SelectPage(int Page);
+    wxNotebook* GetNotebook() const noexcept { return m_pNotebook; }
+    kvx_CGuiUtilSnkTextCtrl* GetTextPage() const;
+
+    // Owner of the properties of the form.
+    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+    void OwnNotifModifDone(kvx_CGuiInterfDep* pDep) override;
+    // The names of the document's chunks; with OnlyBefore those before the shown chunk.
+    void OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep* pDep,
+                       bool OnlyBefore) override;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> OwnGetRefChunk(const kvx_CUtilStr& Name) override;
+    // The kind of the shown chunk (its field "ilk").
+    kvx_CGuiInterfIlk* OwnGetDepIlk(kvx_CGuiInterfDep* pDep) override;
+    kvx_CUtilStr OwnGetDepLabel(kvx_CGuiInterfDep* pDep, bool Long, bool Plain) override;
+    bool OwnIsDirty() override;
+
+private:
+    void CreateChunkEditor();
+    void CreateTextOnly();
+    void BindChunk(kvx_CUtilSnkChunk* pChunk);
+
+    kvx_CEditCore& m_Core;
+    kvx_CEditDoc& m_Doc;
+    kvx_CEditChunkViewListener& m_Listener;
+    kvx_CUtilPtr<kvx_CGuiInterfProp> m_pProp;
+    wxNotebook* m_pNotebook = nullptr;
+    kvx_CGuiUtilSnkTextCtrl* m_pTextOnly = nullptr;
+    kvx_CUtilStr m_Path;
+    bool m_ModifBegun = false;
+};

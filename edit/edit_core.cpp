@@ -1,0 +1,33 @@
+#include "edit_core.h"
+
+#include "gui/interf/gui_interf_str.h"
+
+kvx_CEditCore::kvx_CEditCore(wxConfigBase* pConfig) : m_Settings(pConfig) {
+    m_Env.SetMsgHandler(&m_Msgs);
+}
+
+kvx_CEditCore::~kvx_CEditCore() {
+    m_Ilks.Clear();
+    m_Env.SetSuppl(nullptr);
+    m_Module.Unload();
+}
+
+bool kvx_CEditCore::LoadModule(const wxString& Path) {
+    m_Env.SetSuppl(nullptr);
+    bool Ok = m_Module.Load(&m_Msgs, Path);
+    m_Env.SetSuppl(m_Module.GetSupplPtr());
+    return Ok;
+}
+
+bool kvx_CEditCore::LoadKinds(const wxString& Path) {
+    if (!m_Ilks.Load(&m_Env, kvx_GuiInterfEngStrOfWxStr(Path)))
+        return false;
+    if (HasForms())
+        m_Ilks.Check();
+    return true;
+}
+
+void kvx_CEditCore::UseDirsFor(const wxString& DocPath) {
+    m_Env.SetResDir(kvx_GuiInterfEngStrOfWxStr(m_Settings.ResDirFor(DocPath)));
+    m_Env.SetBinDir(kvx_GuiInterfEngStrOfWxStr(m_Settings.BinDirFor(DocPath)));
+}

@@ -1,0 +1,91 @@
+#include "edit_doc.h"
+
+#include "edit_chunkpath.h"
+#include "edit_fileio.h"
+#include "util/fs/util_filesystem.h"
+
+kvx_CUtilStr kvx_EditChunkStr(const kvx_CUtilSnkChunk* pChunk, kvx_CUtilCoStr Name) {
+    const kvx_CUtilSnkField* pField = pChunk ? pChunk->FindField(Name) : nullptr;
+    return pField && pField->GetType() == kvx_EUtilSnkType::Str ? pField->GetStrVal()
+                                                                : kvx_CUtilStr();
+}
+
+kvx_CEditDoc::kvx_CEditDoc() {
+    New(nullptr);
+}
+
+void kvx_CEditDoc::Start(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot, const kvx_CUtilStr& Path) {
+    m_pRoot = pRoot;
+    m_Path = Path;
+    m_Undo.Reset(m_pRoot);
+    m_ModifBegun = false;
+    m_TextPending = false;
+}
+
+bool kvx_CEditDoc::Open(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path) {
+    kvx_CUtilStr Complete = kvx_CUtilFilesystem::GetCompletePath(Path);
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_EditReadDoc(pMsgHandler, Complete);
+    if (!pRoot)
+        return false;
+    Start(pRoot, Complete);
+    return true;
+}
+
+void kvx_CEditDoc::New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot) {
+    Start(pRoot ? pRoot : kvx_CUtilPtr<kvx_CUtilSnkChunk>(new kvx_CUtilSnkChunk()), kvx_CUtilStr());
+}
+
+bool kvx_CEditDoc::Save(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path) {
+    kvx_CUtilStr Target = kvx_CUtilFilesystem::GetCompletePath(Path.IsEmpty() ? m_Path : Path);
+    if (Target.IsEmpty()) {
+        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_path",
+                          "the untitled document has no file yet; nothing was saved", {});
+        return false;
+    }
+    if (!kvx_EditSaveDoc(pMsgHandler, m_pRoot.Get(), Target))
+        return false;
+    m_Path = Target;
+    m_Undo.MarkSaved();
+    m_ModifBegun = false;
+    m_TextPending = false;
+    return true;
+}
+
+kvx_CUtilStr kvx_CEditDoc::GetDisplayName() const {
+    return IsUntitled() ? kvx_CUtilStr("untitled") : kvx_CUtilFilesystem::GetName(m_Path);
+}
+
+const kvx_CEditUndoStep* kvx_CEditDoc::RecordEdit(const kvx_CUtilStr& ChunkPath) {
+    m_ModifBegun = false;
+    return m_Undo.Record(ChunkPath);
+}
+
+const kvx_CEditUndoStep* kvx_CEditDoc::Undo() {
+    return m_Undo.Undo();
+}
+
+const kvx_CEditUndoStep* kvx_CEditDoc::Redo() {
+    return m_Undo.Redo();
+}
+
+void kvx_CEditDoc::GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List,
+                               const kvx_CUtilStr* pBeforePath) const {
+    kvx_EditChunkWalk(m_pRoot.Get(), [&](const kvx_SEditChunkNode& Node) {
+        if (pBeforePath && Node.m_Path == *pBeforePath)
+            return false;
+        kvx_CUtilStr Name = kvx_EditChunkStr(Node.m_pChunk, kvx_EditNameField);
+        if (!Name.IsEmpty())
+            List.InsertBack(Name);
+        return true;
+    });
+}
+
+kvx_CUtilSnkChunk* kvx_CEditDoc::FindNamedChunk(const kvx_CUtilStr& Name) const {
+    kvx_CUtilSnkChunk* pFound = nullptr;
+    kvx_EditChunkWalk(m_pRoot.Get(), [&](const kvx_SEditChunkNode& Node) {
+        if (kvx_EditChunkStr(Node.m_pChunk, kvx_EditNameField) == Name)
+            pFound = Node.m_pChunk;
+        return pFound == nullptr;
+    });
+    return pFound;
+}

@@ -1,0 +1,71 @@
+// The open document: its chunks, its file, its undo history and whether it holds unsaved changes.
+#pragma once
+
+#include "edit_undo.h"
+#include "util/cont/util_array.h"
+#include "util/msg/util_msg.h"
+#include "util/snk/util_snk.h"
+
+class kvx_CEditDoc {
+public:
+    // An untitled empty document.
+    kvx_CEditDoc();
+
+    // Reads the file at Path. On success it becomes the document, with a fresh history and no
+    // unsaved changes; on failure (reported) the current document stays as it is.
+    bool Open(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path);
+    // Starts an untitled document holding pRoot (an empty chunk for null).
+    void New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot);
+    // Saves to Path (its own file when Path is empty; an untitled document needs a Path). On
+    // success Path becomes the document's file and the changes count as saved; on failure
+    // (reported) the file on disk, the document and its history are untouched.
+    bool Save(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path = kvx_CUtilStr());
+
+    kvx_CUtilSnkChunk* GetRoot() const noexcept { return m_pRoot.Get(); }
+    const kvx_CUtilPtr<kvx_CUtilSnkChunk>& GetRootPtr() const noexcept { return m_pRoot; }
+    // The file, complete; "" for an untitled document.
+    const kvx_CUtilStr& GetPath() const noexcept { return m_Path; }
+    bool IsUntitled() const noexcept { return m_Path.IsEmpty(); }
+    // The file's name without its directory, or "untitled".
+    kvx_CUtilStr GetDisplayName() const;
+
+    // True when the document differs from its file: recorded steps since the last save, a change
+    // that has begun and is not yet recorded, or text typed on a text page and not yet stored.
+    bool IsDirty() const noexcept { return !m_Undo.IsAtSaved() || m_ModifBegun || m_TextPending; }
+    // A change has begun (a kind's OwnNotifModif); the document counts as changed from now on.
+    void NoteModifBegun() noexcept { m_ModifBegun = true; }
+    // Text was typed on a text page and is not yet in the document.
+    void NoteTextPending() noexcept { m_TextPending = true; }
+    // The text page was stored or reloaded: no typed text is pending any more.
+    void ClearTextPending() noexcept { m_TextPending = false; }
+    // Completes a change made in the chunk at ChunkPath: records it as one undo step. The step, or
+    // null when the change left the document as it was.
+    const kvx_CEditUndoStep* RecordEdit(const kvx_CUtilStr& ChunkPath);
+
+    kvx_CEditUndo& GetUndo() noexcept { return m_Undo; }
+    const kvx_CEditUndoStep* Undo();
+    const kvx_CEditUndoStep* Redo();
+
+    // The reference names of the document: the string field "name" of every chunk, in document
+    // order. With pBeforePath only those of chunks that come before the chunk at *pBeforePath
+    // (not counting that chunk itself).
+    void GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List, const kvx_CUtilStr* pBeforePath) const;
+    // The first chunk whose "name" is Name, or null.
+    kvx_CUtilSnkChunk* FindNamedChunk(const kvx_CUtilStr& Name) const;
+
+private:
+    void Start(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot, const kvx_CUtilStr& Path);
+
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pRoot;
+    kvx_CUtilStr m_Path;
+    kvx_CEditUndo m_Undo;
+    bool m_ModifBegun = false;
+    bool m_TextPending = false;
+};
+
+// The field of a chunk whose string names it for references and in the tree.
+inline constexpr const char* kvx_EditNameField = "name";
+// The chunk's string field that names its kind.
+inline constexpr const char* kvx_EditIlkField = "ilk";
+// A chunk's string field Name, or "" when it has none or it holds no string.
+kvx_CUtilStr kvx_EditChunkStr(const kvx_CUtilSnkChunk* pChunk, kvx_CUtilCoStr Name);

@@ -1,0 +1,259 @@
+// The main window: layout, menus, title, view commands and the screenshot. Navigation (tree, undo,
+// jumps, find) is in edit_frame_nav.cpp, the file commands in edit_frame_file.cpp.
+#include "edit_frame.h"
+
+#include <cstdio>
+
+#include <wx/aboutdlg.h>
+#include <wx/bmpbndl.h>
+#include <wx/iconbndl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+
+#include "edit_core.h"
+#include "edit_find.h"
+#include "edit_msg.h"
+#include "edit_screenshot.h"
+#include "edit_tree.h"
+#include "gui/interf/gui_interf_str.h"
+
+namespace {
+
+enum EId : int {
+    kIdRevert = wxID_HIGHEST + 1,
+    kIdFindNext,
+    kIdFindPrev,
+    kIdFormPage,
+    kIdTextPage,
+    kIdFocusTree,
+    kIdFocusMessages,
+    kIdClearMessages,
+};
+
+constexpr int kBottomMessages = 0;
+
+wxString WxOf(const kvx_CUtilStr& Str) {
+    return kvx_GuiInterfWxStrOfEngStr(Str);
+}
+
+}  // namespace
+
+kvx_CEditFrame::kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Options)
+    : wxFrame(nullptr, wxID_ANY, "korvex_edit", wxDefaultPosition,
+              Core.GetSettings().GetWindowSize()),
+      m_Core(Core),
+      m_Options(Options) {
+    SetName("korvex_edit");
+    SetWindowIcons();
+    CreateMenus();
+    CreatePanes();
+    CreateStatusBar(2);
+    int Widths[] = {-3, -2};
+    SetStatusWidths(2, Widths);
+    Bind(wxEVT_CLOSE_WINDOW, &kvx_CEditFrame::OnClose, this);
+    AfterDocumentReplaced();
+}
+
+kvx_CEditFrame::~kvx_CEditFrame() {
+    ReleaseModuleObjects();
+    if (m_pRecentMenu)
+        m_Core.GetSettings().GetHistory().RemoveMenu(m_pRecentMenu);
+}
+
+void kvx_CEditFrame::SetWindowIcons() {
+    wxString IconPath = kvx_EditIconPath();
+    if (!wxFileExists(IconPath))
+        return;
+    wxBitmapBundle Svg = wxBitmapBundle::FromSVGFile(IconPath, wxSize(64, 64));
+    wxIconBundle Icons;
+    for (int Size : {16, 24, 32, 48, 64, 128})
+        Icons.AddIcon(Svg.GetIcon(wxSize(Size, Size)));
+    SetIcons(Icons);
+}
+
+void kvx_CEditFrame::CreateMenus() {
+    auto* pFile = new wxMenu;
+    pFile->Append(wxID_NEW, "&New\tCtrl+N", "Start an untitled document");
+    pFile->Append(wxID_OPEN, "&Open...\tCtrl+O", "Open a document");
+    m_pRecentMenu = new wxMenu;
+    pFile->AppendSubMenu(m_pRecentMenu, "Open &Recent");
+    m_Core.GetSettings().GetHistory().UseMenu(m_pRecentMenu);
+    m_Core.GetSettings().GetHistory().AddFilesToMenu(m_pRecentMenu);
+    pFile->AppendSeparator();
+    pFile->Append(wxID_SAVE, "&Save\tCtrl+S", "Save the document");
+    pFile->Append(wxID_SAVEAS, "Save &As...\tCtrl+Shift+S", "Save the document to another file");
+    pFile->Append(kIdRevert, "Re&vert", "Go back to the document as it is on disk");
+    pFile->AppendSeparator();
+    pFile->Append(wxID_PREFERENCES, "Se&ttings...", "Base directories of resource names");
+    pFile->AppendSeparator();
+    pFile->Append(wxID_EXIT, "&Quit\tCtrl+Q", "Close the editor");
+
+    auto* pEdit = new wxMenu;
+    pEdit->Append(wxID_UNDO, "&Undo\tCtrl+Z", "Take back the last change");
+    pEdit->Append(wxID_REDO, "&Redo\tCtrl+Y", "Make the change taken back again");
+    pEdit->AppendSeparator();
+    pEdit->Append(wxID_FIND, "&Find...\tCtrl+F", "Find field names and values");
+    pEdit->Append(kIdFindNext, "Find &Next\tF3", "Go to the next hit");
+    pEdit->Append(kIdFindPrev, "Find &Previous\tShift+F3", "Go to the previous hit");
+
+    auto* pView = new wxMenu;
+    pView->Append(kIdFormPage, "&Form Page\tCtrl+1", "Show the chunk's form");
+    pView->Append(kIdTextPage, "&Text Page\tCtrl+2", "Show the chunk as text");
+    pView->Append(kIdFocusTree, "Chunk T&ree\tCtrl+3", "Move the keyboard to the chunk tree");
+    pView->Append(kIdFocusMessages, "&Messages\tCtrl+4", "Move the keyboard to the messages");
+    pView->AppendSeparator();
+    pView->Append(kIdClearMessages, "&Clear Messages", "Empty the message list");
+
+    auto* pHelp = new wxMenu;
+    pHelp->Append(wxID_ABOUT, "&About", "About korvex_edit");
+
+    auto* pBar = new wxMenuBar;
+    pBar->Append(pFile, "&File");
+    pBar->Append(pEdit, "&Edit");
+    pBar->Append(pView, "&View");
+    pBar->Append(pHelp, "&Help");
+    SetMenuBar(pBar);
+
+    // Redo has a second key, as most editors give it.
+    wxAcceleratorEntry Keys[] = {{wxACCEL_CTRL | wxACCEL_SHIFT, 'Z', wxID_REDO}};
+    SetAcceleratorTable(wxAcceleratorTable(1, Keys));
+
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnNew, this, wxID_NEW);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnOpen, this, wxID_OPEN);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnOpenRecent, this, wxID_FILE1, wxID_FILE9);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnSave, this, wxID_SAVE);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnSaveAs, this, wxID_SAVEAS);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnRevert, this, kIdRevert);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnSettings, this, wxID_PREFERENCES);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnQuit, this, wxID_EXIT);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnUndo, this, wxID_UNDO);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnRedo, this, wxID_REDO);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnFind, this, wxID_FIND);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnFindNext, this, kIdFindNext);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnFindPrev, this, kIdFindPrev);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnShowPage, this, kIdFormPage, kIdTextPage);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnFocusPane, this, kIdFocusTree, kIdFocusMessages);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnClearMessages, this, kIdClearMessages);
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnAbout, this, wxID_ABOUT);
+}
+
+void kvx_CEditFrame::CreatePanes() {
+    // One panel holds everything, so that Tab goes through all the panes.
+    auto* pRoot = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+    m_pOuter = new wxSplitterWindow(pRoot, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxSP_LIVE_UPDATE | wxSP_3DSASH);
+    m_pMain = new wxSplitterWindow(m_pOuter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxSP_LIVE_UPDATE | wxSP_3DSASH);
+    m_pTree = new kvx_CEditTree(m_pMain);
+    m_pView = new kvx_CEditChunkView(m_pMain, m_Core, m_Doc, *this);
+    m_pBottom = new wxNotebook(m_pOuter, wxID_ANY);
+    m_pBottom->SetName("bottom");
+    // The list sits in a panel: as a notebook page of its own, GTK's notebook reports a negative
+    // size on every frame.
+    auto* pMsgPage = new wxPanel(m_pBottom);
+    m_pMsgList = new kvx_CEditMsgList(pMsgPage, m_Core.GetMsgs());
+    pMsgPage->SetSizer(new wxBoxSizer(wxVERTICAL));
+    pMsgPage->GetSizer()->Add(m_pMsgList, 1, wxEXPAND);
+    m_pFind = new kvx_CEditFindPanel(m_pBottom, [this] { return m_Doc.GetRoot(); });
+    m_pBottom->AddPage(pMsgPage, "Messages");
+    m_pBottom->AddPage(m_pFind, "Find");
+
+    m_pMain->SetMinimumPaneSize(FromDIP(120));
+    m_pMain->SplitVertically(m_pTree, m_pView, FromDIP(300));
+    m_pOuter->SetMinimumPaneSize(FromDIP(80));
+    m_pOuter->SetSashGravity(1.0);
+    m_pOuter->SplitHorizontally(m_pMain, m_pBottom, -FromDIP(170));
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    pSizer->Add(m_pOuter, 1, wxEXPAND);
+    pRoot->SetSizer(pSizer);
+
+    m_pTree->Bind(wxEVT_TREE_SEL_CHANGING, &kvx_CEditFrame::OnTreeSelChanging, this);
+    m_pTree->Bind(wxEVT_TREE_SEL_CHANGED, &kvx_CEditFrame::OnTreeSelChanged, this);
+    m_pMsgList->SetOnJump([this](const kvx_CUtilStr& Place) { JumpToPlace(Place); });
+    m_pFind->SetOnJump(
+        [this](const kvx_SEditFindHit& Hit) { JumpToField(Hit.m_ChunkPath, Hit.m_FieldName); });
+}
+
+wxString kvx_CEditFrame::TitleFor(const kvx_CEditDoc& Doc) {
+    return (Doc.IsDirty() ? "*" : "") + WxOf(Doc.GetDisplayName()) + " - korvex_edit";
+}
+
+void kvx_CEditFrame::UpdateTitle() {
+    wxString Title = TitleFor(m_Doc);
+    if (GetTitle() != Title)
+        SetTitle(Title);
+}
+
+void kvx_CEditFrame::UpdateUndoMenu() {
+    wxMenuBar* pBar = GetMenuBar();
+    pBar->Enable(wxID_UNDO, m_Doc.GetUndo().CanUndo());
+    pBar->Enable(wxID_REDO, m_Doc.GetUndo().CanRedo());
+    pBar->Enable(kIdRevert, !m_Doc.IsUntitled());
+}
+
+void kvx_CEditFrame::Status(const wxString& Text) {
+    SetStatusText(Text, 0);
+}
+
+// View and help -----------------------------------------------------------------------------------
+
+void kvx_CEditFrame::OnShowPage(wxCommandEvent& Event) {
+    m_pView->SelectPage(Event.GetId() == kIdFormPage ? 0 : 1);
+}
+
+void kvx_CEditFrame::OnFocusPane(wxCommandEvent& Event) {
+    if (Event.GetId() == kIdFocusTree) {
+        m_pTree->SetFocus();
+        return;
+    }
+    m_pBottom->SetSelection(kBottomMessages);
+    m_pMsgList->SetFocus();
+}
+
+void kvx_CEditFrame::OnClearMessages(wxCommandEvent&) {
+    m_Core.GetMsgs().Clear();
+}
+
+void kvx_CEditFrame::OnUndo(wxCommandEvent&) {
+    DoUndo();
+}
+
+void kvx_CEditFrame::OnRedo(wxCommandEvent&) {
+    DoRedo();
+}
+
+void kvx_CEditFrame::OnAbout(wxCommandEvent&) {
+    wxAboutDialogInfo Info;
+    Info.SetName("korvex_edit");
+    Info.SetVersion("0.1.0");
+    Info.SetDescription(
+        "An editor for Korvex documents: chunks of named fields, edited through "
+        "forms described in a kinds file.");
+    wxAboutBox(Info, this);
+}
+
+// Screenshot --------------------------------------------------------------------------------------
+
+void kvx_CEditFrame::ScheduleScreenshot(const wxString& Path, std::function<void(bool)> Done) {
+    m_ShotPath = Path;
+    m_ShotDone = std::move(Done);
+    // A moment after start: the window must be mapped, laid out and drawn first.
+    m_ShotTimer.Bind(wxEVT_TIMER, &kvx_CEditFrame::OnShotTimer, this);
+    m_ShotTimer.StartOnce(600);
+}
+
+void kvx_CEditFrame::OnShotTimer(wxTimerEvent&) {
+    Update();
+    wxString Error;
+    bool Ok = kvx_EditCaptureWindow(this, m_ShotPath, Error);
+    if (!Ok)
+        std::fprintf(stderr, "korvex_edit: no screenshot written to %s: %s\n",
+                     static_cast<const char*>(m_ShotPath.utf8_str()),
+                     static_cast<const char*>(Error.utf8_str()));
+    if (m_ShotDone)
+        m_ShotDone(Ok);
+}

@@ -1,0 +1,148 @@
+// The editor's main window: the chunk tree on the left, the selected chunk's editor on the right,
+// messages and find results at the bottom, the File, Edit, View and Help menus.
+#pragma once
+
+#include <functional>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "edit_chunkview.h"
+#include "edit_doc.h"
+#include "edit_options.h"
+
+class wxNotebook;
+class wxSplitterWindow;
+class wxTreeEvent;
+class kvx_CEditCore;
+class kvx_CEditFindPanel;
+class kvx_CEditMsgList;
+class kvx_CEditTree;
+struct kvx_SEditFindHit;
+
+class kvx_CEditFrame : public wxFrame, private kvx_CEditChunkViewListener {
+public:
+    // The window for Core's kinds and module; it opens no document yet (see OpenAtStart).
+    kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Options);
+    ~kvx_CEditFrame() override;
+
+    // The document at start: Path when it reads; otherwise an untitled empty document, the errors
+    // listed and the file left as it is.
+    void OpenAtStart(const wxString& Path);
+
+    // What the menu commands do, without their dialogs. Each reports its failure in the message
+    // list and, where the user must know at once, in a message box.
+    bool OpenFile(const wxString& Path);
+    // Saves to Path ("": the document's own file). A failure leaves file and edits as they were.
+    bool SaveTo(const wxString& Path);
+    // Saves to the document's file, or asks for one when it has none.
+    bool Save();
+    bool SaveAs();
+    void NewDocument();
+    bool Revert();
+    // When there are unsaved changes, asks whether to save them first; false when the user
+    // cancels or the save fails.
+    bool ConfirmDiscard();
+    bool DoUndo();
+    bool DoRedo();
+
+    // Opens the chunk at Path in the tree and the editor (its nearest existing ancestor when it
+    // is gone); false when the editor refuses to leave the current chunk (text that does not
+    // parse).
+    bool SelectChunk(const kvx_CUtilStr& Path);
+    // Opens the chunk of the field that carries the place (a message's location) and focuses the
+    // field's control; a place of the text page goes to the text page. False when the place is
+    // not in the document (the status bar says so).
+    bool JumpToPlace(const kvx_CUtilStr& Place);
+    // Opens a chunk and focuses the control of its field Name.
+    bool JumpToField(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name);
+    // Shows the find panel with the keyboard in its query.
+    void ShowFind();
+    // Renders the window to a PNG file once it is drawn, then calls Done with the outcome.
+    void ScheduleScreenshot(const wxString& Path, std::function<void(bool)> Done);
+    // Releases every object of the module (the chunk editor and its windows); the module may be
+    // unloaded afterwards. The window shows no chunk editor from then on.
+    void ReleaseModuleObjects();
+
+    kvx_CEditDoc& GetDoc() noexcept { return m_Doc; }
+    kvx_CEditTree* GetTree() const noexcept { return m_pTree; }
+    kvx_CEditChunkView* GetChunkView() const noexcept { return m_pView; }
+    kvx_CEditMsgList* GetMsgList() const noexcept { return m_pMsgList; }
+    kvx_CEditFindPanel* GetFindPanel() const noexcept { return m_pFind; }
+    wxNotebook* GetBottom() const noexcept { return m_pBottom; }
+    // The text the title shows.
+    static wxString TitleFor(const kvx_CEditDoc& Doc);
+
+private:
+    // Reads a document without asking or telling the user; false (reported) when it does not read.
+    bool ReadDocument(const wxString& Path);
+    // Layout and menus (edit_frame.cpp).
+    void SetWindowIcons();
+    void CreateMenus();
+    void CreatePanes();
+    void UpdateTitle();
+    void UpdateUndoMenu();
+    void Status(const wxString& Text);
+
+    // The tree and the editor.
+    void RebuildTree();
+    void ScheduleTreeRebuild();
+    void ShowSelection(const kvx_CUtilStr& Path);
+    void AfterHistoryMove(const kvx_CEditUndoStep* pStep);
+    void FocusChangedField(const kvx_CEditUndoStep& Step);
+    void AfterDocumentReplaced();
+    bool JumpToFieldObj(kvx_CUtilSnkField* pField, const kvx_CUtilStr& ChunkPath);
+
+    // The chunk view's notices.
+    void ChunkModifBegun() override;
+    void ChunkModifDone(const kvx_CEditUndoStep* pStep) override;
+    void ChunkTextPending() override;
+
+    // Events.
+    void OnTreeSelChanging(wxTreeEvent& Event);
+    void OnTreeSelChanged(wxTreeEvent& Event);
+    void OnClose(wxCloseEvent& Event);
+    void OnNew(wxCommandEvent& Event);
+    void OnOpen(wxCommandEvent& Event);
+    void OnOpenRecent(wxCommandEvent& Event);
+    void OnSave(wxCommandEvent& Event);
+    void OnSaveAs(wxCommandEvent& Event);
+    void OnRevert(wxCommandEvent& Event);
+    void OnSettings(wxCommandEvent& Event);
+    void OnQuit(wxCommandEvent& Event);
+    void OnUndo(wxCommandEvent& Event);
+    void OnRedo(wxCommandEvent& Event);
+    void OnFind(wxCommandEvent& Event);
+    void OnFindNext(wxCommandEvent& Event);
+    void OnFindPrev(wxCommandEvent& Event);
+    void OnShowPage(wxCommandEvent& Event);
+    void OnFocusPane(wxCommandEvent& Event);
+    void OnClearMessages(wxCommandEvent& Event);
+    void OnAbout(wxCommandEvent& Event);
+    void OnShotTimer(wxTimerEvent& Event);
+
+    kvx_CEditCore& m_Core;
+    kvx_SEditOptions m_Options;
+    kvx_CEditDoc m_Doc;
+    wxSplitterWindow* m_pOuter = nullptr;
+    wxSplitterWindow* m_pMain = nullptr;
+    kvx_CEditTree* m_pTree = nullptr;
+    kvx_CEditChunkView* m_pView = nullptr;
+    wxNotebook* m_pBottom = nullptr;
+    kvx_CEditMsgList* m_pMsgList = nullptr;
+    kvx_CEditFindPanel* m_pFind = nullptr;
+    wxMenu* m_pRecentMenu = nullptr;
+    // The tree is being changed by the program: its selection events are not the user's.
+    bool m_Selecting = false;
+    // The chunks changed and the tree does not show them yet.
+    bool m_TreeStale = false;
+    wxTimer m_ShotTimer;
+    wxString m_ShotPath;
+    std::function<void(bool)> m_ShotDone;
+    // Counts the infos made for fields that had none, so that a jump can name them.
+    int m_MadeInfoCnt = 0;
+};
+
+// Builds the editor for Options: loads the module and the kinds, creates the window, opens the
+// document (or the bundled example) and shows it.
+kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options);

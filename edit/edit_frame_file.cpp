@@ -1,0 +1,230 @@
+// The main window's file commands: new, open, save, save as, revert, recent files, settings and
+// closing; and the start of the editor.
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+
+#include "edit_core.h"
+#include "edit_frame.h"
+#include "edit_module.h"
+#include "edit_msg.h"
+#include "edit_tree.h"
+#include "gui/interf/gui_interf_str.h"
+
+namespace {
+
+constexpr const char* kDocWildcard = "Korvex documents (*.kvx)|*.kvx|All files (*)|*";
+
+wxString WxOf(const kvx_CUtilStr& Str) {
+    return kvx_GuiInterfWxStrOfEngStr(Str);
+}
+
+// The latest error since message row FirstRow, for a message box; "" when there is none.
+wxString LatestErrorSince(const kvx_CEditMsgSink& Msgs, std::size_t FirstRow) {
+    const auto& All = Msgs.GetMsgs();
+    for (std::size_t Row = All.size(); Row > FirstRow; --Row)
+        if (All[Row - 1].m_Level >= kvx_UtilMsgLevelError)
+            return WxOf(All[Row - 1].m_Text);
+    return wxString();
+}
+
+}  // namespace
+
+void kvx_CEditFrame::OpenAtStart(const wxString& Path) {
+    if (ReadDocument(Path))
+        return;
+    m_pBottom->SetSelection(0);
+    Status(wxFileName(Path).GetFullName() +
+           " could not be read; an untitled document is open (see the messages).");
+}
+
+bool kvx_CEditFrame::OpenFile(const wxString& Path) {
+    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    if (ReadDocument(Path))
+        return true;
+    m_pBottom->SetSelection(0);
+    wxMessageBox("The document could not be opened:\n" +
+                     LatestErrorSince(m_Core.GetMsgs(), FirstRow) +
+                     "\n\nEvery problem found is in the message list.",
+                 "Open failed", wxOK | wxICON_ERROR, this);
+    return false;
+}
+
+bool kvx_CEditFrame::ReadDocument(const wxString& Path) {
+    if (!m_Doc.Open(&m_Core.GetMsgs(), kvx_GuiInterfEngStrOfWxStr(Path)))
+        return false;
+    wxString DocPath = WxOf(m_Doc.GetPath());
+    wxString KindsPath = kvx_EditKindsPathFor(m_Options, DocPath);
+    if (kvx_GuiInterfEngStrOfWxStr(KindsPath) != m_Core.GetIlks().GetPath())
+        m_Core.LoadKinds(KindsPath);
+    m_Core.UseDirsFor(DocPath);
+    m_Core.GetSettings().NoteRecent(DocPath);
+    AfterDocumentReplaced();
+    Status("Opened " + DocPath);
+    return true;
+}
+
+bool kvx_CEditFrame::SaveTo(const wxString& Path) {
+    if (!m_pView->Flush()) {
+        wxMessageBox(
+            "The text page does not parse, so the document cannot be saved yet. Mend "
+            "the text (the message list shows where) or undo.",
+            "Not saved", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    if (!m_Doc.Save(&m_Core.GetMsgs(), kvx_GuiInterfEngStrOfWxStr(Path))) {
+        m_pBottom->SetSelection(0);
+        wxMessageBox(LatestErrorSince(m_Core.GetMsgs(), FirstRow), "Not saved", wxOK | wxICON_ERROR,
+                     this);
+        UpdateTitle();
+        return false;
+    }
+    wxString DocPath = WxOf(m_Doc.GetPath());
+    m_Core.UseDirsFor(DocPath);
+    m_Core.GetSettings().NoteRecent(DocPath);
+    // The fields now carry the lines of the saved file; the pages show them anew.
+    m_pView->Reload();
+    m_pTree->RefreshLabels(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+    UpdateTitle();
+    UpdateUndoMenu();
+    Status("Saved " + DocPath);
+    return true;
+}
+
+bool kvx_CEditFrame::Save() {
+    return m_Doc.IsUntitled() ? SaveAs() : SaveTo(wxString());
+}
+
+bool kvx_CEditFrame::SaveAs() {
+    wxFileName Current(WxOf(m_Doc.GetPath()));
+    wxFileDialog Dlg(this, "Save the document as", Current.GetPath(),
+                     m_Doc.IsUntitled() ? wxString("untitled.kvx") : Current.GetFullName(),
+                     kDocWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (Dlg.ShowModal() != wxID_OK)
+        return false;
+    return SaveTo(Dlg.GetPath());
+}
+
+void kvx_CEditFrame::NewDocument() {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot(new kvx_CUtilSnkChunk());
+    const kvx_CUtilStr& RootIlk = m_Core.GetIlks().GetRootIlk();
+    if (!RootIlk.IsEmpty())
+        pRoot->FetchField(kvx_EditIlkField)->SetStr(RootIlk);
+    m_Doc.New(pRoot);
+    m_Core.UseDirsFor(wxString());
+    AfterDocumentReplaced();
+    Status("New untitled document.");
+}
+
+bool kvx_CEditFrame::Revert() {
+    if (m_Doc.IsUntitled())
+        return false;
+    if (m_Doc.IsDirty()) {
+        wxMessageDialog Ask(this, "Throw away every change since the document was last saved?",
+                            "Revert", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        Ask.SetYesNoLabels("&Revert", "&Keep the changes");
+        if (Ask.ShowModal() != wxID_YES)
+            return false;
+    }
+    // The text page may hold text that does not parse; reverting drops it.
+    m_pView->Reload();
+    return OpenFile(WxOf(m_Doc.GetPath()));
+}
+
+bool kvx_CEditFrame::ConfirmDiscard() {
+    if (!m_Doc.IsDirty())
+        return true;
+    wxMessageDialog Ask(this, "Save the changes to " + WxOf(m_Doc.GetDisplayName()) + " first?",
+                        "Unsaved changes", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    Ask.SetYesNoCancelLabels("&Save", "&Don't save", "&Cancel");
+    switch (Ask.ShowModal()) {
+        case wxID_YES:
+            return Save();
+        case wxID_NO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void kvx_CEditFrame::OnClose(wxCloseEvent& Event) {
+    if (Event.CanVeto() && !ConfirmDiscard()) {
+        Event.Veto();
+        return;
+    }
+    if (m_Options.m_ScreenshotPath.empty() && !IsMaximized() && !IsIconized())
+        m_Core.GetSettings().SetWindowSize(GetSize());
+    ReleaseModuleObjects();
+    Destroy();
+}
+
+void kvx_CEditFrame::OnNew(wxCommandEvent&) {
+    if (ConfirmDiscard())
+        NewDocument();
+}
+
+void kvx_CEditFrame::OnOpen(wxCommandEvent&) {
+    if (!ConfirmDiscard())
+        return;
+    wxFileName Current(WxOf(m_Doc.GetPath()));
+    wxFileDialog Dlg(this, "Open a document", Current.GetPath(), wxString(), kDocWildcard,
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (Dlg.ShowModal() == wxID_OK)
+        OpenFile(Dlg.GetPath());
+}
+
+void kvx_CEditFrame::OnOpenRecent(wxCommandEvent& Event) {
+    wxString Path =
+        m_Core.GetSettings().GetHistory().GetHistoryFile(size_t(Event.GetId() - wxID_FILE1));
+    if (Path.empty() || !ConfirmDiscard())
+        return;
+    if (!wxFileExists(Path)) {
+        m_Core.GetSettings().ForgetRecent(Path);
+        Status(Path + " is gone; it was taken off the recent files.");
+        return;
+    }
+    OpenFile(Path);
+}
+
+void kvx_CEditFrame::OnSave(wxCommandEvent&) {
+    Save();
+}
+
+void kvx_CEditFrame::OnSaveAs(wxCommandEvent&) {
+    SaveAs();
+}
+
+void kvx_CEditFrame::OnRevert(wxCommandEvent&) {
+    Revert();
+}
+
+void kvx_CEditFrame::OnSettings(wxCommandEvent&) {
+    kvx_CEditSettingsDlg Dlg(this, m_Core.GetSettings());
+    if (Dlg.ShowModal() != wxID_OK)
+        return;
+    m_Core.GetSettings().SetStoredDirs(Dlg.GetResDir(), Dlg.GetBinDir());
+    m_Core.UseDirsFor(WxOf(m_Doc.GetPath()));
+    Status("Resources: " + WxOf(m_Core.GetEnv().GetResDir()) +
+           "   binaries: " + WxOf(m_Core.GetEnv().GetBinDir()));
+}
+
+void kvx_CEditFrame::OnQuit(wxCommandEvent&) {
+    Close(false);
+}
+
+kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options) {
+    Core.GetSettings().SetOverrideDirs(Options.m_ResDir, Options.m_BinDir);
+    Core.LoadModule(Options.m_ModulePath.empty() ? kvx_EditDefaultModulePath()
+                                                 : Options.m_ModulePath);
+    wxString DocPath = kvx_EditStartDocPath(Options);
+    Core.LoadKinds(kvx_EditKindsPathFor(Options, DocPath));
+    Core.UseDirsFor(DocPath);
+    auto* pFrame = new kvx_CEditFrame(Core, Options);
+    pFrame->Show();
+    pFrame->OpenAtStart(DocPath);
+    if (!Options.m_SelectPath.empty())
+        pFrame->SelectChunk(kvx_GuiInterfEngStrOfWxStr(Options.m_SelectPath));
+    return pFrame;
+}

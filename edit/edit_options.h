@@ -1,0 +1,31 @@
+// The command line of the editor:
+//
+//   korvex_edit [DOCUMENT] [--kinds FILE] [--module PATH] [--res-dir DIR] [--bin-dir DIR]
+//               [--select CHUNK] [--screenshot FILE] [--verbose]
+#pragma once
+
+#include <wx/string.h>
+
+struct kvx_SEditOptions {
+    wxString m_DocPath;     // "": the bundled example
+    wxString m_KindsPath;   // "": see kvx_EditKindsPathFor
+    wxString m_ModulePath;  // "": kvx_EditDefaultModulePath()
+    wxString m_ResDir;      // "": from the settings
+    wxString m_BinDir;
+    wxString m_SelectPath;      // chunk path to open at start ("items[2]")
+    wxString m_ScreenshotPath;  // render the window to this PNG and quit
+    bool m_Verbose = false;     // messages also to standard error
+};
+
+// Parses the arguments. False for arguments that do not parse or for --help; Usage then holds the
+// text to show (an error first, when there was one). Relative paths are made complete.
+// Help is asked for with --help: the result is false and Usage holds the help alone; IsError tells
+// the two apart.
+bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wxString& Usage,
+                          bool& IsError);
+
+// The document to open at start: the given one, or the bundled example.
+wxString kvx_EditStartDocPath(const kvx_SEditOptions& Options);
+// The kinds file for a document: the given one; else "<document>.kinds" beside a document of that
+// name ("catalogue.kvx" → "catalogue.kinds") when it exists; else the bundled example's kinds.
+wxString kvx_EditKindsPathFor(const kvx_SEditOptions& Options, const wxString& DocPath);

@@ -1,0 +1,148 @@
+#include "edit_settings.h"
+
+#include <wx/checkbox.h>
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/filepicker.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+constexpr const char* kKeyResDir = "/Dirs/Resources";
+constexpr const char* kKeyBinDir = "/Dirs/Binaries";
+constexpr const char* kKeyWidth = "/Window/Width";
+constexpr const char* kKeyHeight = "/Window/Height";
+constexpr const char* kHistoryGroup = "/RecentFiles";
+const wxSize kDefaultWindowSize(1200, 800);
+
+}  // namespace
+
+kvx_CEditSettings::kvx_CEditSettings(wxConfigBase* pConfig)
+    : m_pConfig(pConfig), m_History(9), m_WindowSize(kDefaultWindowSize) {
+    if (!m_pConfig)
+        return;
+    m_StoredResDir = m_pConfig->Read(kKeyResDir, wxString());
+    m_StoredBinDir = m_pConfig->Read(kKeyBinDir, wxString());
+    m_WindowSize.x = int(m_pConfig->ReadLong(kKeyWidth, kDefaultWindowSize.x));
+    m_WindowSize.y = int(m_pConfig->ReadLong(kKeyHeight, kDefaultWindowSize.y));
+    // A size from a larger screen, or a broken value, must not make the window unusable.
+    if (m_WindowSize.x < 400 || m_WindowSize.y < 300)
+        m_WindowSize = kDefaultWindowSize;
+    m_pConfig->SetPath(kHistoryGroup);
+    m_History.Load(*m_pConfig);
+    m_pConfig->SetPath("/");
+}
+
+kvx_CEditSettings::~kvx_CEditSettings() = default;
+
+void kvx_CEditSettings::SetStoredDirs(const wxString& ResDir, const wxString& BinDir) {
+    m_StoredResDir = ResDir;
+    m_StoredBinDir = BinDir;
+    if (!m_pConfig)
+        return;
+    m_pConfig->Write(kKeyResDir, ResDir);
+    m_pConfig->Write(kKeyBinDir, BinDir);
+    m_pConfig->Flush();
+}
+
+void kvx_CEditSettings::SetOverrideDirs(const wxString& ResDir, const wxString& BinDir) {
+    m_OverrideResDir = ResDir;
+    m_OverrideBinDir = BinDir;
+}
+
+wxString kvx_CEditSettings::ResDirFor(const wxString& DocPath) const {
+    return DirFor(m_OverrideResDir, m_StoredResDir, DocPath);
+}
+
+wxString kvx_CEditSettings::BinDirFor(const wxString& DocPath) const {
+    return DirFor(m_OverrideBinDir, m_StoredBinDir, DocPath);
+}
+
+wxString kvx_CEditSettings::DirFor(const wxString& Override, const wxString& Stored,
+                                   const wxString& DocPath) const {
+    if (!Override.empty())
+        return Override;
+    if (!Stored.empty())
+        return Stored;
+    if (DocPath.empty())
+        return wxGetCwd();
+    return wxFileName(DocPath).GetPath();
+}
+
+void kvx_CEditSettings::NoteRecent(const wxString& Path) {
+    m_History.AddFileToHistory(Path);
+    SaveHistory();
+}
+
+void kvx_CEditSettings::ForgetRecent(const wxString& Path) {
+    for (size_t Idx = 0; Idx < m_History.GetCount(); ++Idx) {
+        if (m_History.GetHistoryFile(Idx) == Path) {
+            m_History.RemoveFileFromHistory(Idx);
+            break;
+        }
+    }
+    SaveHistory();
+}
+
+void kvx_CEditSettings::SaveHistory() {
+    if (!m_pConfig)
+        return;
+    m_pConfig->DeleteGroup(kHistoryGroup);
+    m_pConfig->SetPath(kHistoryGroup);
+    m_History.Save(*m_pConfig);
+    m_pConfig->SetPath("/");
+    m_pConfig->Flush();
+}
+
+void kvx_CEditSettings::SetWindowSize(const wxSize& Size) {
+    m_WindowSize = Size;
+    if (!m_pConfig)
+        return;
+    m_pConfig->Write(kKeyWidth, long(Size.x));
+    m_pConfig->Write(kKeyHeight, long(Size.y));
+    m_pConfig->Flush();
+}
+
+kvx_CEditSettingsDlg::kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSettings& Settings)
+    : wxDialog(pParent, wxID_ANY, "Settings", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
+    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    m_Res = AddRow(pSizer, "Resource directory (names of \"prop_res\" fields are relative to it)",
+                   Settings.GetStoredResDir());
+    m_Bin = AddRow(pSizer, "Binaries directory (for resource fields with \"bindir\")",
+                   Settings.GetStoredBinDir());
+    pSizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(8));
+    SetSizerAndFit(pSizer);
+    SetSize(wxSize(FromDIP(560), GetSize().y));
+}
+
+kvx_CEditSettingsDlg::SRow kvx_CEditSettingsDlg::AddRow(wxSizer* pSizer, const wxString& Title,
+                                                        const wxString& Stored) {
+    SRow Row;
+    pSizer->Add(new wxStaticText(this, wxID_ANY, Title), 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    Row.m_pUseDocDir = new wxCheckBox(this, wxID_ANY, "Use the document's directory");
+    Row.m_pUseDocDir->SetValue(Stored.empty());
+    Row.m_pPicker =
+        new wxDirPickerCtrl(this, wxID_ANY, Stored, "Choose the directory", wxDefaultPosition,
+                            wxDefaultSize, wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
+    Row.m_pPicker->Enable(!Stored.empty());
+    wxDirPickerCtrl* pPicker = Row.m_pPicker;
+    Row.m_pUseDocDir->Bind(
+        wxEVT_CHECKBOX, [pPicker](wxCommandEvent& Event) { pPicker->Enable(!Event.IsChecked()); });
+    pSizer->Add(Row.m_pUseDocDir, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    pSizer->Add(Row.m_pPicker, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    return Row;
+}
+
+wxString kvx_CEditSettingsDlg::ValueOf(const SRow& Row) {
+    return Row.m_pUseDocDir->GetValue() ? wxString() : Row.m_pPicker->GetPath();
+}
+
+wxString kvx_CEditSettingsDlg::GetResDir() const {
+    return ValueOf(m_Res);
+}
+
+wxString kvx_CEditSettingsDlg::GetBinDir() const {
+    return ValueOf(m_Bin);
+}

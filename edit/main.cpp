@@ -1,0 +1,95 @@
+// korvex_edit: the desktop editor of Korvex documents. See docs/editor.md.
+#include <cstdio>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/stdpaths.h>
+
+#include "edit_core.h"
+#include "edit_frame.h"
+#include "edit_options.h"
+
+namespace {
+
+class kvx_CEditApp : public wxApp {
+public:
+    explicit kvx_CEditApp(const kvx_SEditOptions& Options) : m_Options(Options) {}
+
+    bool OnInit() override {
+        // The command line was read before the toolkit started; wxApp::OnInit would read it again.
+        SetAppName("korvex_edit");
+        SetVendorName("Korvex");
+        wxInitAllImageHandlers();
+        m_pCore = std::make_unique<kvx_CEditCore>(CreateConfig());
+        if (m_Options.m_Verbose)
+            m_pCore->GetMsgs().SetEcho(stderr);
+        kvx_CEditFrame* pFrame = kvx_EditStart(*m_pCore, m_Options);
+        if (!m_Options.m_ScreenshotPath.empty())
+            pFrame->ScheduleScreenshot(m_Options.m_ScreenshotPath, [this, pFrame](bool Ok) {
+                m_ExitCode = Ok ? 0 : 1;
+                pFrame->Close(true);
+            });
+        return true;
+    }
+
+    int OnExit() override {
+        // Windows of the module may still wait for deletion; they must go before its code does.
+        DeletePendingObjects();
+        m_pCore.reset();
+        return wxApp::OnExit();
+    }
+
+    int OnRun() override {
+        int Result = wxApp::OnRun();
+        return m_ExitCode != 0 ? m_ExitCode : Result;
+    }
+
+private:
+    // The settings file: $XDG_CONFIG_HOME/korvex_edit/settings.ini (~/.config/... by default).
+    static wxConfigBase* CreateConfig() {
+        wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+        wxString Dir = wxStandardPaths::Get().GetUserConfigDir() + "/korvex_edit";
+        wxFileName::Mkdir(Dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        auto* pConfig = new wxFileConfig("korvex_edit", "Korvex", Dir + "/settings.ini", wxString(),
+                                         wxCONFIG_USE_LOCAL_FILE);
+        delete wxConfigBase::Set(pConfig);
+        return pConfig;
+    }
+
+    kvx_SEditOptions m_Options;
+    std::unique_ptr<kvx_CEditCore> m_pCore;
+    int m_ExitCode = 0;
+};
+
+// A failed toolkit check is written to standard error: a dialog would stop an editor that runs
+// without anyone at the screen (--screenshot) and tells a user nothing they can act on.
+void kvx_EditAssertHandler(const wxString& File, int Line, const wxString& Func,
+                           const wxString& Cond, const wxString& Msg) {
+    std::fprintf(
+        stderr, "korvex_edit: toolkit check failed at %s:%d in %s: %s %s\n",
+        static_cast<const char*>(File.utf8_str()), Line, static_cast<const char*>(Func.utf8_str()),
+        static_cast<const char*>(Cond.utf8_str()), static_cast<const char*>(Msg.utf8_str()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kvx_SEditOptions Options;
+    wxString Usage;
+    bool IsError = false;
+    {
+        wxInitializer Base;  // strings and files work before the windows are up
+        if (!kvx_EditParseOptions(argc, argv, Options, Usage, IsError)) {
+            std::fputs(Usage.utf8_str(), IsError ? stderr : stdout);
+            return IsError ? 2 : 0;
+        }
+    }
+    wxSetAssertHandler(kvx_EditAssertHandler);
+    wxApp::SetInstance(new kvx_CEditApp(Options));
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,305 @@
+// The undo history: each edit is kept as the fields it changed, undo and redo bring the document
+// back exactly (values, field order, sub-chunks), and a step costs what it changed, not what the
+// document holds.
+#include <functional>
+
+#include "edit_chunkpath.h"
+#include "edit_doc.h"
+#include "edit_test_util.h"
+#include "edit_undo.h"
+#include "sys/sys_alloc.h"
+#include "util/snk/util_snk_work.h"
+
+namespace {
+
+using CEdit = std::function<void(kvx_CUtilSnkChunk& Root)>;
+
+kvx_CUtilSnkChunk& ChunkAt(kvx_CUtilSnkChunk& Root, const char* pPath) {
+    kvx_CUtilSnkChunk* pChunk = kvx_EditChunkAt(&Root, pPath);
+    EXPECT_NE(pChunk, nullptr) << pPath;
+    return pChunk ? *pChunk : Root;
+}
+
+void SetInt(kvx_CUtilSnkChunk& Chunk, const char* pName, int Val) {
+    Chunk.FetchField(pName)->SetInt(Val);
+}
+
+// Replaces the chunk's contents by those of a text, as the text page does.
+void Replace(kvx_CUtilSnkChunk& Chunk, const std::string& Text) {
+    kvx_CUtilSnkWork::CopyChunkRef(&Chunk, kvx_EditTestChunk(Text).Get());
+}
+
+const char* const kBase =
+    "a = 1\nb = \"two\"\nc = [1.5 2.5]\n"
+    "items = [ { name = \"x\" n = 1 } { name = \"y\" n = 2 stats = { hp = 5 } } ]\n"
+    "d = 4\n";
+
+}  // namespace
+
+// Checks, for each kind of edit, which fields the step keeps, and that undo gives back the very
+// document (order included) and redo the edited one.
+TEST(EditUndo, UndoAndRedoRestoreEveryKindOfEdit) {
+    struct {
+        const char* m_pName;
+        const char* m_pChunkPath;
+        CEdit m_Edit;
+        std::vector<std::string> m_Changed;  // "<chunk path>:<field>" of each change, in order
+        bool m_ChangesChunks;
+    } const Cases[] = {
+        {"value in place", "", [](kvx_CUtilSnkChunk& R) { SetInt(R, "a", 7); }, {":a"}, false},
+        {"field appended", "", [](kvx_CUtilSnkChunk& R) { SetInt(R, "e", 5); }, {":e"}, false},
+        {"field removed from the middle",
+         "",
+         [](kvx_CUtilSnkChunk& R) { R.RemoveField("b"); },
+         {":b"},
+         false},
+        {"type changed",
+         "",
+         [](kvx_CUtilSnkChunk& R) { R.FetchField("a")->SetStr("one"); },
+         {":a"},
+         false},
+        {"deep in an array element",
+         "items[1]",
+         [](kvx_CUtilSnkChunk& R) { SetInt(ChunkAt(R, "items[1]/stats"), "hp", 9); },
+         {"items[1]/stats:hp"},
+         false},
+        {"element of a chunk array edited from the root",
+         "",
+         [](kvx_CUtilSnkChunk& R) { SetInt(ChunkAt(R, "items[0]"), "n", 3); },
+         {"items[0]:n"},
+         false},
+        {"chunk array grown",
+         "",
+         [](kvx_CUtilSnkChunk& R) {
+             R.FindField("items")->ModChunkArr().InsertBack(kvx_EditTestChunk("name = \"z\""));
+         },
+         {":items"},
+         true},
+        {"text page reorders and renames",
+         "",
+         [](kvx_CUtilSnkChunk& R) {
+             Replace(
+                 R,
+                 "d = 4\nc = [1.5 2.5]\nB = \"two\"\na = 1\n"
+                 "items = [ { name = \"x\" n = 1 } { name = \"y\" n = 2 stats = { hp = 5 } } ]");
+         },
+         {":a", ":b", ":c", ":items", ":d", ":B"},
+         true},
+        {"text page adds a sub-chunk",
+         "items[0]",
+         [](kvx_CUtilSnkChunk& R) {
+             Replace(ChunkAt(R, "items[0]"), "name = \"x\" n = 1 stats = { hp = 1 }");
+         },
+         {"items[0]:stats"},
+         true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(kBase);
+        kvx_CEditUndo Undo;
+        Undo.Reset(pDoc);
+        Case.m_Edit(*pDoc);
+        std::string Edited = kvx_EditTestText(pDoc.Get());
+        const kvx_CEditUndoStep* pStep = Undo.Record(Case.m_pChunkPath);
+        ASSERT_NE(pStep, nullptr);
+        std::vector<std::string> Changed;
+        for (const kvx_SEditFieldChange& Change : pStep->GetChanges())
+            Changed.push_back(std::string(Change.m_ChunkPath.GetView()) + ":" +
+                              std::string(Change.m_Name.GetView()));
+        EXPECT_EQ(Changed, Case.m_Changed);
+        EXPECT_EQ(pStep->ChangesChunks(), Case.m_ChangesChunks);
+        EXPECT_EQ(kvx_EditTestText(Undo.GetShadow()), Edited) << "the shadow follows the step";
+
+        ASSERT_NE(Undo.Undo(), nullptr);
+        EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm(kBase));
+        EXPECT_EQ(kvx_EditTestText(Undo.GetShadow()), kvx_EditTestNorm(kBase));
+        ASSERT_NE(Undo.Redo(), nullptr);
+        EXPECT_EQ(kvx_EditTestText(pDoc.Get()), Edited);
+        EXPECT_EQ(kvx_EditTestText(Undo.GetShadow()), Edited);
+    }
+}
+
+// Checks that an edit that leaves the document as it was makes no step, and that a chunk path
+// that names nothing compares the whole document instead of losing the edit.
+TEST(EditUndo, RecordsOnlyRealChanges) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(kBase);
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    SetInt(*pDoc, "a", 1);
+    EXPECT_EQ(Undo.Record(""), nullptr);
+    EXPECT_FALSE(Undo.CanUndo());
+
+    SetInt(*pDoc, "d", 40);
+    const kvx_CEditUndoStep* pStep = Undo.Record("items[7]");
+    ASSERT_NE(pStep, nullptr);
+    EXPECT_EQ(pStep->GetChunkPath(), "");
+    ASSERT_EQ(pStep->GetChanges().size(), 1u);
+    EXPECT_EQ(pStep->GetChanges()[0].m_Name, "d");
+}
+
+// Checks the history: several steps undo in reverse order, a new edit drops what could have been
+// redone, and the saved mark is found again by undo and redo but not after a new branch.
+TEST(EditUndo, HistoryAndSavedMark) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk("n = 0");
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    for (int Val = 1; Val <= 3; ++Val) {
+        SetInt(*pDoc, "n", Val);
+        ASSERT_NE(Undo.Record(""), nullptr);
+    }
+    Undo.MarkSaved();
+    EXPECT_TRUE(Undo.IsAtSaved());
+    Undo.Undo();
+    Undo.Undo();
+    EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm("n = 1"));
+    EXPECT_FALSE(Undo.IsAtSaved());
+    Undo.Redo();
+    Undo.Redo();
+    EXPECT_TRUE(Undo.IsAtSaved());
+    EXPECT_FALSE(Undo.CanRedo());
+
+    Undo.Undo();
+    SetInt(*pDoc, "n", 9);
+    ASSERT_NE(Undo.Record(""), nullptr);
+    EXPECT_FALSE(Undo.CanRedo()) << "a new edit drops the steps that could have been redone";
+    EXPECT_EQ(Undo.GetStepCnt(), 3);
+    Undo.Undo();
+    EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm("n = 2"));
+    EXPECT_FALSE(Undo.IsAtSaved()) << "the saved state was on the dropped branch";
+    while (Undo.CanUndo())
+        Undo.Undo();
+    EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm("n = 0"));
+    EXPECT_EQ(Undo.Undo(), nullptr);
+}
+
+namespace {
+
+// A catalogue of Cnt items, each with a few fields and a sub-chunk.
+kvx_CUtilPtr<kvx_CUtilSnkChunk> MakeCatalogue(int Cnt) {
+    std::string Text = "title = \"big\"\nitems = [\n";
+    for (int Idx = 0; Idx < Cnt; ++Idx)
+        Text += "{ name = \"item" + std::to_string(Idx) + "\" price = " + std::to_string(Idx) +
+                " tags = [\"a\" \"b\"] stats = { hp = 10 speed = 1.5 } }\n";
+    return kvx_EditTestChunk(Text + "]\n");
+}
+
+struct SStepCost {
+    long long m_Bytes;
+    long long m_Blocks;  // heap blocks the step holds
+    long long m_DocBytes;
+};
+
+SStepCost CostOfOneEdit(int Cnt) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(Cnt);
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    // The same item in both documents, so that the paths the step keeps are as long.
+    kvx_CUtilStr Path("items[5]");
+    kvx_EditChunkAt(pDoc.Get(), Path)->FetchField("price")->SetInt(-1);
+    long long Before = kvx_SysLiveAllocCount();
+    const kvx_CEditUndoStep* pStep = Undo.Record(Path);
+    long long After = kvx_SysLiveAllocCount();
+    return {pStep ? pStep->GetBytes() : -1, After - Before, kvx_EditChunkBytes(pDoc.Get())};
+}
+
+}  // namespace
+
+// Checks that one edit's step takes the same memory in a document of ten items as in one of ten
+// thousand: the step holds the changed field, not a copy of the document.
+TEST(EditUndo, StepCostDoesNotGrowWithTheDocument) {
+    SStepCost Small = CostOfOneEdit(10);
+    SStepCost Large = CostOfOneEdit(10000);
+    ASSERT_GT(Small.m_Bytes, 0);
+    EXPECT_EQ(Large.m_Bytes, Small.m_Bytes);
+    EXPECT_EQ(Large.m_Blocks, Small.m_Blocks);
+    EXPECT_GT(Large.m_DocBytes, 500 * Small.m_DocBytes / 2);
+    EXPECT_LT(Large.m_Bytes * 1000, Large.m_DocBytes);
+}
+
+// Checks the document's part: dirty from the first notice until the edit is undone back to the
+// saved state; typed text counts as a change until it is stored or reloaded.
+TEST(EditDoc, DirtyFollowsEditsUndoAndText) {
+    kvx_CEditDoc Doc;
+    Doc.New(kvx_EditTestChunk("n = 0"));
+    EXPECT_FALSE(Doc.IsDirty());
+    Doc.NoteModifBegun();
+    EXPECT_TRUE(Doc.IsDirty()) << "dirty from the first notice on";
+    Doc.GetRoot()->FetchField("n")->SetInt(1);
+    ASSERT_NE(Doc.RecordEdit(""), nullptr);
+    EXPECT_TRUE(Doc.IsDirty());
+    Doc.Undo();
+    EXPECT_FALSE(Doc.IsDirty());
+    Doc.NoteTextPending();
+    EXPECT_TRUE(Doc.IsDirty());
+    Doc.ClearTextPending();
+    EXPECT_FALSE(Doc.IsDirty());
+}
+
+// Checks the reference names: every chunk's "name" in document order, and with a chunk given only
+// those before it (its parent counts as before, it and what follows do not).
+TEST(EditDoc, RefNamesInDocumentOrder) {
+    kvx_CEditDoc Doc;
+    Doc.New(kvx_EditTestChunk(
+        "name = \"root\" cats = [ { name = \"c1\" } { x = 1 } ] items = [ { name = \"i1\" } "
+        "{ name = \"i2\" sub = { name = \"s\" } } { name = \"i3\" } ]"));
+    struct {
+        const char* m_pName;
+        const char* m_pBefore;  // null: all
+        std::vector<std::string> m_Names;
+    } const Cases[] = {
+        {"all", nullptr, {"root", "c1", "i1", "i2", "s", "i3"}},
+        {"before the second item", "items[1]", {"root", "c1", "i1"}},
+        {"before a sub-chunk", "items[1]/sub", {"root", "c1", "i1", "i2"}},
+        {"before the root", "", {}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        kvx_CUtilArray<kvx_CUtilStr> List;
+        kvx_CUtilStr Before = Case.m_pBefore ? Case.m_pBefore : "";
+        Doc.GetRefNames(List, Case.m_pBefore ? &Before : nullptr);
+        std::vector<std::string> Names;
+        for (int Idx = 0; Idx < List.GetCnt(); ++Idx)
+            Names.emplace_back(List[Idx].GetView());
+        EXPECT_EQ(Names, Case.m_Names);
+    }
+    EXPECT_EQ(Doc.FindNamedChunk("s"), kvx_EditChunkAt(Doc.GetRoot(), "items[1]/sub"));
+    EXPECT_EQ(Doc.FindNamedChunk("nothing"), nullptr);
+}
+
+// Checks the chunk paths the tree and the history name chunks by.
+TEST(EditChunkPath, ResolvesAndRejects) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(kBase);
+    struct {
+        const char* m_pPath;
+        bool m_Found;
+    } const Cases[] = {
+        {"", true},
+        {"items[0]", true},
+        {"items[1]/stats", true},
+        {"items[2]", false},
+        {"items", false},
+        {"a", false},
+        {"items[-1]", false},
+        {"items[1x]", false},
+        {"items[1]/", false},
+        {"[0]", false},
+        {"items[1]/stats/hp", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pPath);
+        EXPECT_EQ(kvx_EditChunkAt(pDoc.Get(), Case.m_pPath) != nullptr, Case.m_Found);
+    }
+    EXPECT_EQ(kvx_EditChunkPathExisting(pDoc.Get(), "items[1]/stats/gone"), "items[1]/stats");
+    EXPECT_EQ(kvx_EditChunkPathExisting(pDoc.Get(), "items[9]/x"), "");
+    EXPECT_EQ(kvx_EditChunkPathParent("items[1]/stats"), "items[1]");
+    EXPECT_EQ(kvx_EditChunkPathJoin("items[1]", "stats", -1), "items[1]/stats");
+    EXPECT_EQ(kvx_EditChunkPathJoin("", "items", 3), "items[3]");
+
+    std::vector<std::string> Walked;
+    kvx_EditChunkWalk(pDoc.Get(), [&](const kvx_SEditChunkNode& Node) {
+        Walked.push_back(std::string(Node.m_Path.GetView()) + "@" + std::to_string(Node.m_Depth));
+        return true;
+    });
+    EXPECT_EQ(Walked,
+              (std::vector<std::string>{"@0", "items[0]@1", "items[1]@1", "items[1]/stats@2"}));
+}
