@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -121,7 +120,7 @@ void SyncDir(const std::string& Dir) {
 
 // Gives the fields the infos of the places the writer put them.
 void RenumberInfos(const std::vector<kvx_SUtilSnkTextPlace>& Places, const kvx_CUtilStr& Path) {
-    auto pSource = std::make_shared<const kvx_CUtilStr>(Path);
+    kvx_CUtilPtr<kvx_CUtilSnkSource> pSource(new kvx_CUtilSnkSource(Path));
     for (const kvx_SUtilSnkTextPlace& Place : Places)
         if (Place.m_pField)
             // The writer hands out const fields; they are the document's own, which the caller may

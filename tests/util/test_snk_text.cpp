@@ -120,8 +120,8 @@ TEST(SnkTextRead, EveryFieldAndChunkKnowsItsLine) {
     kvx_CUtilSnkChunk* pElem = pChunk->FindField("arr")->GetChunkAt(0);
     EXPECT_EQ(pElem->GetInfo(), kvx_CUtilStr("src.kvx:7"));
     EXPECT_EQ(pElem->FindField("c")->GetInfo(), kvx_CUtilStr("src.kvx:8"));
-    EXPECT_EQ(pElem->FindField("c")->GetInfoRef().GetSource().get(),
-              pChunk->GetInfoRef().GetSource().get())
+    EXPECT_EQ(pElem->FindField("c")->GetInfoRef().GetSource().Get(),
+              pChunk->GetInfoRef().GetSource().Get())
         << "one source for the whole text";
 }
 
@@ -248,13 +248,15 @@ TEST(SnkTextRead, DeepNestingIsBounded) {
     }
 }
 
-// Checks the reader's quick path for short decimals against the library's conversion, bit by bit.
+// Checks the reader's quick paths for short decimals against the library's conversion, bit by
+// bit: digits within a float's 24 bits, and longer ones (up to 16 digits) that go through a double.
 TEST(SnkTextRead, ShortDecimalsRoundLikeFromChars) {
-    std::mt19937 Rng(42);
+    std::mt19937_64 Rng(42);
+    static constexpr std::uint64_t kDigitLimits[] = {17000000u, 100000000u, 10000000000000000u};
     std::string Text;
     std::vector<std::string> Numbers;
-    for (int Idx = 0; Idx < 20000; ++Idx) {
-        std::string Digits = std::to_string(Rng() % (Idx % 2 ? 100000000u : 17000000u));
+    for (int Idx = 0; Idx < 60000; ++Idx) {
+        std::string Digits = std::to_string(Rng() % kDigitLimits[Idx % 3]);
         std::size_t Point = Rng() % (Digits.size() + 1);
         std::string Number =
             (Rng() % 2 ? "-" : "") + Digits.substr(0, Point) + "." + Digits.substr(Point);

@@ -23,8 +23,8 @@ kvx_TFieldPtr NewField(const char* pName) {
     return kvx_TFieldPtr(new kvx_CUtilSnkField(pName));
 }
 
-std::shared_ptr<const kvx_CUtilStr> Source(const char* pText) {
-    return std::make_shared<const kvx_CUtilStr>(pText);
+kvx_CUtilPtr<kvx_CUtilSnkSource> Source(const char* pText) {
+    return new kvx_CUtilSnkSource(pText);
 }
 
 // ----- infos
@@ -66,7 +66,7 @@ TEST(SnkInfo, FieldsShareOneSource) {
     kvx_TFieldPtr pA = NewField("a"), pB = NewField("b");
     pA->SetInfo(kvx_CUtilSnkInfo(pSource, 1));
     pB->SetInfo(kvx_CUtilSnkInfo(pSource, 2));
-    EXPECT_EQ(pA->GetInfoRef().GetSource().get(), pB->GetInfoRef().GetSource().get());
+    EXPECT_EQ(pA->GetInfoRef().GetSource().Get(), pB->GetInfoRef().GetSource().Get());
     EXPECT_EQ(pB->GetInfo(), kvx_CUtilStr("shared:2"));
 }
 

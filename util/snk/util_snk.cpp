@@ -16,12 +16,13 @@
 // ---------------------------------------------------------------------------------------------
 // Infos
 
+kvx_CUtilSnkSource::~kvx_CUtilSnkSource() = default;
+
 kvx_CUtilSnkInfo::kvx_CUtilSnkInfo(const kvx_CUtilStr& Text)
-    : m_pSource(
-          std::allocate_shared<const kvx_CUtilStr>(kvx_CUtilAllocator<kvx_CUtilStr>(), Text)) {}
+    : m_pSource(new kvx_CUtilSnkSource(Text)) {}
 
 kvx_CUtilStr kvx_CUtilSnkInfo::GetText() const {
-    kvx_CUtilStr Text = m_pSource ? *m_pSource : kvx_CUtilStr();
+    kvx_CUtilStr Text = m_pSource ? m_pSource->GetText() : kvx_CUtilStr();
     if (m_Line == 0)
         return Text;
     return Text + ":" + kvx_CUtilStrUtil::StrOfIntps(m_Line, 0, 10);
@@ -29,7 +30,7 @@ kvx_CUtilStr kvx_CUtilSnkInfo::GetText() const {
 
 bool kvx_CUtilSnkInfo::IsText(const kvx_CUtilStr& Text) const {
     std::string_view Want = Text.GetView();
-    std::string_view Source = m_pSource ? m_pSource->GetView() : std::string_view();
+    std::string_view Source = m_pSource ? m_pSource->GetText().GetView() : std::string_view();
     if (m_Line == 0)
         return Want == Source;
     if (Want.size() <= Source.size() + 1 || Want.substr(0, Source.size()) != Source ||

@@ -226,8 +226,7 @@ class CReader {
 public:
     CReader(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& SourceName, std::string_view Text)
         : m_pMsgHandler(pMsgHandler),
-          m_pSource(std::allocate_shared<const kvx_CUtilStr>(kvx_CUtilAllocator<kvx_CUtilStr>(),
-                                                             SourceName)),
+          m_pSource(new kvx_CUtilSnkSource(SourceName)),
           m_p(Text.data()),
           m_pEnd(Text.data() + Text.size()),
           m_pLineStart(Text.data()) {}
@@ -253,7 +252,7 @@ private:
 
     SPos Here() const { return {m_p, m_Line, m_pLineStart}; }
     bool AtEnd() const { return m_p == m_pEnd; }
-    kvx_CUtilSnkInfo InfoOfLine(int Line) const { return kvx_CUtilSnkInfo(m_pSource, Line); }
+    kvx_CUtilSnkInfo InfoOfLine(int Line) const { return kvx_CUtilSnkInfo(m_pSource.Get(), Line); }
 
     // ----- messages
 
@@ -263,7 +262,8 @@ private:
         for (const char* p = Pos.m_pLineStart; p < Pos.m_p; ++p)
             if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
                 ++Column;
-        return *m_pSource + ":" + kvx_UtilSnkIntText(Pos.m_Line) + ":" + kvx_UtilSnkIntText(Column);
+        return m_pSource->GetText() + ":" + kvx_UtilSnkIntText(Pos.m_Line) + ":" +
+               kvx_UtilSnkIntText(Column);
     }
 
     // What stands at p, for "found ..." in messages.
@@ -579,9 +579,9 @@ private:
         return (Ch >= '0' && Ch <= '9') || Ch == '-' || Ch == '+' || Ch == '.';
     }
 
-    // Most numbers are plain: an int in range, or a decimal without exponent of at most 24 bits
-    // of digits and ten after the point ("2.5", "-0.125", "100.0"). Digits and power of ten are
-    // exact floats then, so one division rounds correctly. Such numbers are read here in one pass;
+    // Most numbers are plain: an int in range, or a decimal without exponent of at most 18
+    // digits, ten of them after the point ("2.5", "-0.125", "-734.12354"). Such numbers are read
+    // here in one pass;
     // false leaves m_p alone for ConvertNumber, which takes every other form and names what is
     // wrong.
     bool ReadPlainNumber(SNum& Num) {
@@ -612,16 +612,41 @@ private:
             Num.m_IsFloat = false;
             Num.m_Int = Negative ? int(-(long long)Digits) : int(Digits);
         } else {
-            static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                               1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-            if (Digits > (1u << 24) || Fraction > 10)
+            if (Fraction > 10 || !PlainDecimalToFloat(Digits, Fraction, Num.m_Float))
                 return false;
             Num.m_IsFloat = true;
-            Num.m_Float = float(Digits) / kPow10[Fraction];
             if (Negative)
                 Num.m_Float = -Num.m_Float;
         }
         m_p = p;
+        return true;
+    }
+
+    // Digits / 10^Fraction, correctly rounded, for Fraction <= 10; false for the rare digits that
+    // need the full conversion. Up to 24 bits of digits, one float division rounds correctly.
+    // Up to 53 bits, the double division does; rounding that double once more to a float gives
+    // the right float too, unless the double fell exactly on the midpoint between two floats
+    // (then the decimal may have been just beside it). Floats' midpoints have exactly bit 28 set
+    // among a double's low 29 mantissa bits; the values here are far from float's ends, so every
+    // result is a normal float and the pattern holds.
+    static bool PlainDecimalToFloat(std::uint64_t Digits, int Fraction, float& Val) noexcept {
+        static constexpr float kPow10F[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        static constexpr double kPow10D[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
+                                             1e6, 1e7, 1e8, 1e9, 1e10};
+        if (Digits <= (1u << 24)) {
+            Val = float(Digits) / kPow10F[Fraction];
+            return true;
+        }
+        if (Digits > (std::uint64_t(1) << 53))
+            return false;
+        double Wide = double(Digits) / kPow10D[Fraction];
+        std::uint64_t Bits = 0;
+        std::memcpy(&Bits, &Wide, sizeof Bits);
+        constexpr std::uint64_t kLow29 = (std::uint64_t(1) << 29) - 1;
+        if ((Bits & kLow29) == (std::uint64_t(1) << 28))
+            return false;
+        Val = float(Wide);
         return true;
     }
 
@@ -880,7 +905,7 @@ private:
     // First, so that it goes last: the tree it made is released before it.
     kvx_CUtilSnkPool m_Pool;
     kvx_CUtilMsgHandler* m_pMsgHandler;
-    std::shared_ptr<const kvx_CUtilStr> m_pSource;
+    kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
     const char* m_p;
     const char* m_pEnd;
     const char* m_pLineStart;

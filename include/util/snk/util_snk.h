@@ -20,27 +20,44 @@ class kvx_CUtilSnkChunk;
 class kvx_CUtilSnkPool;
 struct kvx_SUtilSnkPoolBlock;
 
-// Where a value was written: a shared source text (normally a file name) and a line. The text form
-// is "<source>:<line>", or the source alone when the line is 0. Many fields share one source, so an
-// info costs a pointer and an int.
+// The text that infos name as their source (normally a file name), shared by all the infos of one
+// document. Its reference count, like every count in the data tree, is a plain int, not an atomic:
+// the tree and its infos belong to the GUI thread and are never shared across threads (a reader on
+// another thread hands its finished tree over whole, and no longer touches it).
+class KVX_EXPORT kvx_CUtilSnkSource : public kvx_CUtilPtrBase {
+public:
+    explicit kvx_CUtilSnkSource(const kvx_CUtilStr& Text) : m_Text(Text) {}
+    ~kvx_CUtilSnkSource() override;
+    const kvx_CUtilStr& GetText() const noexcept { return m_Text; }
+
+private:
+    const kvx_CUtilStr m_Text;
+};
+
+// Where a value was written: a shared source text and a line. The text form is "<source>:<line>",
+// or the source alone when the line is 0. Many fields share one source, so an info costs a pointer
+// and an int, and copying one a plain increment.
 class KVX_EXPORT kvx_CUtilSnkInfo {
 public:
     kvx_CUtilSnkInfo() = default;
     // An info whose text form is exactly Text.
     explicit kvx_CUtilSnkInfo(const kvx_CUtilStr& Text);
-    // The info of line Line of a source.
-    kvx_CUtilSnkInfo(const std::shared_ptr<const kvx_CUtilStr>& pSource, int Line)
+    // The info of line Line of a source (null: no source).
+    kvx_CUtilSnkInfo(kvx_CUtilSnkSource* pSource, int Line) : m_pSource(pSource), m_Line(Line) {}
+    kvx_CUtilSnkInfo(const kvx_CUtilPtr<kvx_CUtilSnkSource>& pSource, int Line)
         : m_pSource(pSource), m_Line(Line) {}
 
     kvx_CUtilStr GetText() const;
-    bool IsEmpty() const noexcept { return !m_pSource || (m_pSource->IsEmpty() && m_Line == 0); }
+    bool IsEmpty() const noexcept {
+        return !m_pSource || (m_pSource->GetText().IsEmpty() && m_Line == 0);
+    }
     // True when GetText() == Text, without building the text.
     bool IsText(const kvx_CUtilStr& Text) const;
-    const std::shared_ptr<const kvx_CUtilStr>& GetSource() const noexcept { return m_pSource; }
+    const kvx_CUtilPtr<kvx_CUtilSnkSource>& GetSource() const noexcept { return m_pSource; }
     int GetLine() const noexcept { return m_Line; }
 
 private:
-    std::shared_ptr<const kvx_CUtilStr> m_pSource;
+    kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
     int m_Line = 0;
 };
 
