@@ -73,6 +73,10 @@ std::string kvx_TestText(const kvx_CUtilSnkChunk* pChunk) {
     return pChunk ? StdOf(kvx_CUtilSnkText::Write(pChunk)) : std::string("<null>");
 }
 
+std::string kvx_TestNorm(const std::string& DocText) {
+    return kvx_TestText(kvx_TestChunk(DocText).Get());
+}
+
 // Owner ------------------------------------------------------------------------------------------
 
 namespace {
@@ -273,6 +277,22 @@ void kvx_CTestPropFixture::Bind(kvx_CGuiInterfProp* pProp, const std::string& Do
 void kvx_CTestPropFixture::Layout() {
     kvx_TestFrame()->Layout();
     m_pPanel->Layout();
+}
+
+void kvx_CTestPropFixture::ExpectOutlivesControl(kvx_CGuiInterfProp* pProp,
+                                                 const std::string& DocText) {
+    m_pPanel->DestroyChildren();
+    m_pSizer->Clear(false);
+    kvx_TestYield();
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_TestChunk(DocText);
+    const std::string Before = kvx_TestText(pDoc.Get());
+    const std::size_t CallsBefore = m_Owner.m_Calls.size();
+    pProp->DepSetChunk(pDoc.Get());
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
+    if (auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp))
+        pOwn->OwnNotifModif(nullptr);
+    EXPECT_EQ(kvx_TestText(pDoc.Get()), Before);
+    EXPECT_EQ(m_Owner.m_Calls.size(), CallsBefore) << "nobody hears of a control that is gone";
 }
 
 // Input ------------------------------------------------------------------------------------------

@@ -35,6 +35,9 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_TestChunk(const std::string& Text);
 // The chunk in the text notation ("<null>" for null), for comparisons that print what differed.
 std::string kvx_TestText(const kvx_CUtilSnkChunk* pChunk);
 
+// DocText as the writer writes it, to compare documents whatever their layout in a test.
+std::string kvx_TestNorm(const std::string& DocText);
+
 // The Nth window of class T at or below pRoot, depth first (null when there is none).
 template <class T>
 T* kvx_TestFind(wxWindow* pRoot, int Nth = 0) {
@@ -138,6 +141,11 @@ protected:
     std::string Doc() const { return kvx_TestText(m_pDoc.Get()); }
     // Lays out the panel (after PropCreate) so that windows have their sizes.
     void Layout();
+    // Destroys the panel's windows, as the window hierarchy does when a form goes, then checks
+    // that pProp, which outlives its control, neither touches it nor writes: binding DocText,
+    // jumping to the info "test:2" (DocText holds the edited field on its second line) and a late
+    // notice change nothing and reach nobody.
+    void ExpectOutlivesControl(kvx_CGuiInterfProp* pProp, const std::string& DocText);
 
     kvx_CTestEnv m_Env;
     kvx_CTestOwner m_Owner;

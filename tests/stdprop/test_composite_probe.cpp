@@ -24,10 +24,6 @@ public:
 
 }  // namespace
 
-std::string kvx_TestNorm(const std::string& DocText) {
-    return kvx_TestText(kvx_TestChunk(DocText).Get());
-}
-
 std::vector<std::string>& kvx_TestProbeLog() {
     static std::vector<std::string> TheLog;
     return TheLog;

@@ -8,9 +8,6 @@
 
 #include "harness.h"
 
-// The document text as the writer formats it, for comparisons with Doc().
-std::string kvx_TestNorm(const std::string& DocText);
-
 // Every call a probe received, in order, as "<name>:<operation>" ("a:Flush", "a:Jump:test:3").
 std::vector<std::string>& kvx_TestProbeLog();
 

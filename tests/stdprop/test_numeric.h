@@ -14,11 +14,6 @@
 #include "harness.h"
 #include "util/snk/util_snk_access.h"
 
-// A document text as the writer writes it, so that comparisons do not depend on its formatting.
-inline std::string kvx_TestNorm(const std::string& DocText) {
-    return kvx_TestText(kvx_TestChunk(DocText).Get());
-}
-
 // Types Text into a text control as the user does: the control raises its own text event.
 inline void kvx_TestType(wxTextCtrl* pText, const wxString& Text) { pText->SetValue(Text); }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string Norm(const std::string& DocText) { return kvx_TestText(kvx_TestChunk(DocText).Get()); }
-
 class PropBool : public kvx_CTestPropFixture {
 protected:
     kvx_CUtilPtr<kvx_CGuiInterfProp> Make(const std::string& Extra) {
@@ -56,7 +54,7 @@ TEST_F(PropBool, ShowsTheDocumentValue) {
         pBox->SetValue(!Case.m_Ticked);
         Bind(pProp.Get(), Case.m_Doc);
         EXPECT_EQ(pBox->GetValue(), Case.m_Ticked);
-        EXPECT_EQ(Doc(), Norm(Case.m_Doc)) << "binding must write nothing";
+        EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_Doc)) << "binding must write nothing";
     }
     EXPECT_TRUE(m_Owner.m_Calls.empty());
 }
@@ -90,9 +88,9 @@ TEST_F(PropBool, ClickWritesTheDocument) {
         Bind(pProp.Get(), Case.m_Doc);
         kvx_TestClickCheckBox(kvx_TestFind<wxCheckBox>(m_pPanel, int(m_Props.size()) - 1),
                               Case.m_Click);
-        EXPECT_EQ(Doc(), Norm(Case.m_After));
+        EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_After));
         ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone"}));
-        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, Norm(Case.m_After))
+        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(Case.m_After))
             << "the document holds the value when the owner hears of it";
     }
 }
@@ -116,7 +114,7 @@ TEST_F(PropBool, EditsWithoutAnOwner) {
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "");
     kvx_TestClickCheckBox(Box(), true);
-    EXPECT_EQ(Doc(), Norm("on = 1"));
+    EXPECT_EQ(Doc(), kvx_TestNorm("on = 1"));
     EXPECT_TRUE(m_Owner.m_Calls.empty());
 }
 
@@ -158,7 +156,7 @@ TEST_F(PropBool, DescriptionProblemsAreReported) {
         EXPECT_EQ(m_Env.m_Msgs.CountId(Case.m_pId), 1);
         Bind(pProp.Get(), "on = 0");
         kvx_TestClickCheckBox(kvx_TestFind<wxCheckBox>(m_pPanel, int(m_Props.size()) - 1), true);
-        EXPECT_EQ(Doc(), Norm("on = 1")) << "a bad val_idx edits the plain field";
+        EXPECT_EQ(Doc(), kvx_TestNorm("on = 1")) << "a bad val_idx edits the plain field";
     }
 }
 
@@ -168,14 +166,5 @@ TEST_F(PropBool, OutlivesItsControl) {
     auto pProp = Make("");
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "light = { on = 1 }");
-    m_pPanel->DestroyChildren();
-    kvx_TestYield();
-    auto pDoc = kvx_TestChunk("light = {\n on = 0\n}");
-    pProp->DepSetChunk(pDoc.Get());
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
-    ASSERT_NE(pOwn, nullptr);
-    pOwn->OwnNotifModif(nullptr);
-    EXPECT_EQ(kvx_TestText(pDoc.Get()), Norm("light = { on = 0 }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    ExpectOutlivesControl(pProp.Get(), "light = {\n on = 0\n}");
 }

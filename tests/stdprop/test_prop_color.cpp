@@ -354,15 +354,5 @@ TEST_F(PropColor, OutlivesItsControl) {
     auto pProp = Make("");
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "item = { rgb = [1.0 0.0 0.0] }");
-    m_pPanel->DestroyChildren();
-    m_pSizer->Clear(false);
-    kvx_TestYield();
-    auto pDoc = kvx_TestChunk("item = {\n rgb = [0.0 1.0 0.0]\n}");
-    pProp->DepSetChunk(pDoc.Get());
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
-    ASSERT_NE(pOwn, nullptr);
-    pOwn->OwnNotifModif(nullptr);
-    EXPECT_EQ(kvx_TestText(pDoc.Get()), kvx_TestNorm("item = { rgb = [0.0 1.0 0.0] }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    ExpectOutlivesControl(pProp.Get(), "item = {\n rgb = [0.0 1.0 0.0]\n}");
 }

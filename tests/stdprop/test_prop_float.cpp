@@ -391,16 +391,7 @@ TEST_F(PropFloat, OutlivesItsControl) {
     auto pProp = Make(kUnitRange);
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "lamp = { gain = 0.5 }");
-    m_pPanel->DestroyChildren();
-    kvx_TestYield();
-    auto pDoc = kvx_TestChunk("lamp = {\n gain = 0.25\n}");
-    pProp->DepSetChunk(pDoc.Get());
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
-    ASSERT_NE(pOwn, nullptr);
-    pOwn->OwnNotifModif(nullptr);
-    EXPECT_EQ(kvx_TestText(pDoc.Get()), kvx_TestNorm("lamp = { gain = 0.25 }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    ExpectOutlivesControl(pProp.Get(), "lamp = {\n gain = 0.25\n}");
 }
 
 // End to end: real keystrokes typed into the text reach the document.

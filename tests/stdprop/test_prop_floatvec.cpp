@@ -328,14 +328,5 @@ TEST_F(PropFloatVec, OutlivesItsControls) {
     auto pProp = Make();
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "body = { pos = [5.0 5.0 5.0] }");
-    m_pPanel->DestroyChildren();
-    kvx_TestYield();
-    auto pDoc = kvx_TestChunk("body = {\n pos = [6.0 6.0 6.0]\n}");
-    pProp->DepSetChunk(pDoc.Get());
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
-    ASSERT_NE(pOwn, nullptr);
-    pOwn->OwnNotifModif(nullptr);
-    EXPECT_EQ(kvx_TestText(pDoc.Get()), kvx_TestNorm("body = { pos = [6.0 6.0 6.0] }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    ExpectOutlivesControl(pProp.Get(), "body = {\n pos = [6.0 6.0 6.0]\n}");
 }

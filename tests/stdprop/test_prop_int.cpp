@@ -204,14 +204,5 @@ TEST_F(PropInt, OutlivesItsControl) {
     auto pProp = Make("");
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "box = { n = 1 }");
-    m_pPanel->DestroyChildren();
-    kvx_TestYield();
-    auto pDoc = kvx_TestChunk("box = {\n n = 4\n}");
-    pProp->DepSetChunk(pDoc.Get());
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
-    ASSERT_NE(pOwn, nullptr);
-    pOwn->OwnNotifModif(nullptr);
-    EXPECT_EQ(kvx_TestText(pDoc.Get()), kvx_TestNorm("box = { n = 4 }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    ExpectOutlivesControl(pProp.Get(), "box = {\n n = 4\n}");
 }

@@ -5,11 +5,6 @@
 
 #include "harness.h"
 
-// A document text as the writer formats it, for comparisons with kvx_TestText.
-inline std::string kvx_TestNorm(const std::string& DocText) {
-    return kvx_TestText(kvx_TestChunk(DocText).Get());
-}
-
 // A property of kind Ident from the module's supplier, initialised with pEnv instead of the
 // fixture's environment (null: none), created in pParent and pSizer, and attached to pOwner when
 // one is given. Null, with a failure, when the supplier makes no property.

@@ -531,14 +531,5 @@ TEST_F(PropRes, OutlivesItsControl) {
     auto pProp = Make("");
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "mat = { tex = \"a.png\" }");
-    m_pPanel->DestroyChildren();
-    kvx_TestYield();
-    auto pDoc = kvx_TestChunk("mat = {\n tex = \"x\"\n}");
-    pProp->DepSetChunk(pDoc.Get());
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
-    ASSERT_NE(pOwn, nullptr);
-    pOwn->OwnNotifModif(nullptr);
-    EXPECT_EQ(kvx_TestText(pDoc.Get()), kvx_TestNorm("mat = { tex = \"x\" }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    ExpectOutlivesControl(pProp.Get(), "mat = {\n tex = \"x\"\n}");
 }

@@ -614,14 +614,5 @@ TEST_F(PropStrArray, OutlivesItsControl) {
     auto pProp = Make("");
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), kAbc);
-    m_pPanel->DestroyChildren();
-    kvx_TestYield();
-    auto pDoc = kvx_TestChunk("set = {\n names = [\"x\"]\n}");
-    pProp->DepSetChunk(pDoc.Get());
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp.Get());
-    ASSERT_NE(pOwn, nullptr);
-    pOwn->OwnNotifModif(nullptr);
-    EXPECT_EQ(kvx_TestText(pDoc.Get()), kvx_TestNorm("set = { names = [\"x\"] }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    ExpectOutlivesControl(pProp.Get(), "set = {\n names = [\"x\"]\n}");
 }

@@ -8,11 +8,6 @@
 
 #include "harness.h"
 
-// DocText in the writer's form, for comparisons that must not depend on formatting.
-inline std::string kvx_TestNorm(const std::string& DocText) {
-    return kvx_TestText(kvx_TestChunk(DocText).Get());
-}
-
 // True when pWin, or a native part of it, is the focus of the test frame. The toolkit's FindFocus
 // answers only while the frame is the active window, which tests running side by side on one
 // display take from each other; the frame's own focus widget does not depend on that.
