@@ -2,12 +2,12 @@
 
 #include <wx/choice.h>
 
-class kvx_CGuiStdPropChoiceWnd : public kvx_CGuiStdPropWnd<wxChoice> {
+class kvx_CGuiStdPropChoiceWnd : public kvx_CGuiStdPropValWnd<wxChoice, kvx_CUtilStr> {
 public:
     // The entries are fixed here: a refresh changes only the selection.
     kvx_CGuiStdPropChoiceWnd(wxWindow* pParent, const kvx_CUtilArray<kvx_CUtilStr>& Elems)
-        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                             wxDefaultValidator, wxChoiceNameStr) {
+        : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                                wxDefaultValidator, wxChoiceNameStr) {
         for (int Idx = 0; Idx < Elems.GetCnt(); ++Idx)
             Append(kvx_GuiStdPropLiteralOf(Elems[Idx]));
     }
@@ -21,18 +21,9 @@ public:
         if (!SetStringSelection(kvx_GuiStdPropLiteralOf(Val)))
             SetSelection(wxNOT_FOUND);
     }
-    kvx_CUtilStr GetVal() const { return m_Val; }
 
 private:
-    void OnChoice(wxCommandEvent&) {
-        kvx_CUtilStr NewVal = kvx_GuiStdPropParseLiteral(GetStringSelection());
-        if (NewVal == m_Val)
-            return;
-        m_Val = NewVal;
-        NotifyOwner();
-    }
-
-    kvx_CUtilStr m_Val;
+    void OnChoice(wxCommandEvent&) { TakeEdit(kvx_GuiStdPropParseLiteral(GetStringSelection())); }
 
     wxDECLARE_EVENT_TABLE();
 };

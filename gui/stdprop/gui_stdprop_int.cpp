@@ -37,11 +37,11 @@ bool kvx_GuiStdPropParseInt(const wxString& Text, int& Val) {
 
 }  // namespace
 
-class kvx_CGuiStdPropIntWnd : public kvx_CGuiStdPropWnd<wxTextCtrl> {
+class kvx_CGuiStdPropIntWnd : public kvx_CGuiStdPropValWnd<wxTextCtrl, int> {
 public:
     explicit kvx_CGuiStdPropIntWnd(wxWindow* pParent)
-        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, wxTextCtrlNameStr) {}
+        : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxTextCtrlNameStr) {}
 
     // The text event that SetValue raises reads back the number just taken, so it stays silent
     // even without the guard.
@@ -50,19 +50,14 @@ public:
         m_Val = Val;
         SetValue(wxString::Format("%i", Val));
     }
-    int GetVal() const { return m_Val; }
 
 private:
     // The text is never rewritten while the user types: "007" stays on screen and stands for 7.
     void OnText(wxCommandEvent&) {
         int Val = 0;
-        if (!kvx_GuiStdPropParseInt(GetValue(), Val) || Val == m_Val)
-            return;
-        m_Val = Val;
-        NotifyOwner();
+        if (kvx_GuiStdPropParseInt(GetValue(), Val))
+            TakeEdit(Val);
     }
-
-    int m_Val = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

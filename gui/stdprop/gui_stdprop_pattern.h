@@ -241,6 +241,26 @@ protected:
     kvx_CUtilEye<kvx_CGuiInterfOwn> m_Own;
 };
 
+// A control that holds the value it last showed or took from the user, and takes an edit only when
+// the value changes: typing text that stands for the value held notifies nobody.
+template <class TWx, class TVal>
+class kvx_CGuiStdPropValWnd : public kvx_CGuiStdPropWnd<TWx> {
+public:
+    using kvx_CGuiStdPropWnd<TWx>::kvx_CGuiStdPropWnd;
+
+    TVal GetVal() const { return m_Val; }
+
+protected:
+    void TakeEdit(const TVal& Val) {
+        if (Val == m_Val)
+            return;
+        m_Val = Val;
+        this->NotifyOwner();
+    }
+
+    TVal m_Val{};
+};
+
 // The user-visible text of an environment key (EnvGetText with the editor's own table). Without an
 // environment the host's default text is used, or the key itself for a key it does not know, so a
 // dialog or filter never goes without its text.

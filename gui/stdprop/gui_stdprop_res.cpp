@@ -22,7 +22,7 @@ kvx_CUtilStr kvx_GuiStdPropExistingDir(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUt
 
 }  // namespace
 
-class kvx_CGuiStdPropResWnd : public kvx_CGuiStdPropWnd<wxWindow> {
+class kvx_CGuiStdPropResWnd : public kvx_CGuiStdPropValWnd<wxWindow, kvx_CUtilStr> {
 public:
     kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& Info,
                           bool BinDir, const kvx_CUtilStr& FilePrefix,
@@ -33,7 +33,6 @@ public:
         m_Val = Val;
         ShowLiteral(Val);
     }
-    kvx_CUtilStr GetVal() const { return m_Val; }
     wxTextCtrl* GetTextCtrl() const { return m_pText; }
 
 private:
@@ -58,7 +57,6 @@ private:
     bool m_BinDir;
     kvx_CUtilStr m_FilePrefix;
     kvx_CUtilStr m_Wildcard;
-    kvx_CUtilStr m_Val;
     wxTextCtrl* m_pText = nullptr;
 
     wxDECLARE_EVENT_TABLE();
@@ -75,7 +73,7 @@ kvx_CGuiStdPropResWnd::kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEn
                                              const kvx_CUtilStr& Info, bool BinDir,
                                              const kvx_CUtilStr& FilePrefix,
                                              const kvx_CUtilStr& Wildcard)
-    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr),
+    : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr),
       m_Info(Info),
       m_BinDir(BinDir),
       m_FilePrefix(FilePrefix),
@@ -98,11 +96,7 @@ kvx_CGuiStdPropResWnd::kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEn
 }
 
 void kvx_CGuiStdPropResWnd::OnText(wxCommandEvent&) {
-    kvx_CUtilStr NewVal = kvx_GuiStdPropParseLiteral(m_pText->GetValue());
-    if (NewVal == m_Val)
-        return;
-    m_Val = NewVal;
-    NotifyOwner();
+    TakeEdit(kvx_GuiStdPropParseLiteral(m_pText->GetValue()));
 }
 
 void kvx_CGuiStdPropResWnd::ChooseFile() {

@@ -2,11 +2,11 @@
 
 #include <wx/textctrl.h>
 
-class kvx_CGuiStdPropStrWnd : public kvx_CGuiStdPropWnd<wxTextCtrl> {
+class kvx_CGuiStdPropStrWnd : public kvx_CGuiStdPropValWnd<wxTextCtrl, kvx_CUtilStr> {
 public:
     explicit kvx_CGuiStdPropStrWnd(wxWindow* pParent)
-        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, wxTextCtrlNameStr) {}
+        : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxTextCtrlNameStr) {}
 
     // The text event that SetValue raises finds the value already taken, so it stays silent even
     // without the guard.
@@ -15,20 +15,11 @@ public:
         m_Val = Val;
         SetValue(kvx_GuiStdPropLiteralOf(Val));
     }
-    kvx_CUtilStr GetVal() const { return m_Val; }
 
 private:
     // Every keystroke raises the event; only a change of the value it stands for is an edit, so
     // typing an escape that denotes the same string notifies nobody.
-    void OnText(wxCommandEvent&) {
-        kvx_CUtilStr NewVal = kvx_GuiStdPropParseLiteral(GetValue());
-        if (NewVal == m_Val)
-            return;
-        m_Val = NewVal;
-        NotifyOwner();
-    }
-
-    kvx_CUtilStr m_Val;
+    void OnText(wxCommandEvent&) { TakeEdit(kvx_GuiStdPropParseLiteral(GetValue())); }
 
     wxDECLARE_EVENT_TABLE();
 };
