@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <variant>
+#include <new>
 #include <vector>
 
 #include "util/str/util_strutil.h"
@@ -67,7 +67,7 @@ const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Pool blocks (util_snk_pool.h)
 
-// The head of a block; objects follow it, 16-aligned.
+// The head of a block; objects follow it, aligned as the strictest of them needs.
 struct kvx_SUtilSnkPoolBlock {
     // Objects alive in the block, plus one while a pool still fills it.
     long long m_Live;
@@ -77,7 +77,11 @@ struct kvx_SUtilSnkPoolBlock {
 
 namespace {
 
-constexpr std::size_t kPoolAlign = 16;
+// Fields and chunks hold pointers and ints, nothing wider: a finer grain than the heap's 16 bytes
+// spares the padding of every object.
+constexpr std::size_t kPoolAlign = alignof(void*);
+static_assert(alignof(kvx_CUtilSnkField) <= kPoolAlign && alignof(kvx_CUtilSnkChunk) <= kPoolAlign,
+              "pool objects need a wider alignment");
 constexpr std::size_t kPoolHead =
     (sizeof(kvx_SUtilSnkPoolBlock) + kPoolAlign - 1) / kPoolAlign * kPoolAlign;
 constexpr std::size_t kPoolMaxBlockSize = 65536;
@@ -87,63 +91,14 @@ void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
         kvx_SysDeleteFunc(pBlock);
 }
 
-// The field's value storage is made both on the heap and in pool blocks, and released by the
-// unique_ptr's delete either way. A prefix before the object tells which: the block, or null. The
-// storage needs no more than pointer alignment.
-constexpr std::size_t kPrefix = sizeof(void*);
-
-kvx_SUtilSnkPoolBlock*& PrefixOf(void* pObj) noexcept {
-    return *reinterpret_cast<kvx_SUtilSnkPoolBlock**>(static_cast<char*>(pObj) - kPrefix);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Fields
 
-// Everything that does not fit in the number slot: the storage of the field's type, and nothing
-// else, so that a document's many fields stay small. A scalar field read as an array keeps that
-// one-element array here as a cache (an int array for an int, and so on; a string keeps it beside
-// the string).
-struct kvx_CUtilSnkField::SArrays {
-    static void* operator new(std::size_t Size) {
-        char* pMem = static_cast<char*>(kvx_SysNewFunc(Size + kPrefix)) + kPrefix;
-        PrefixOf(pMem) = nullptr;
-        return pMem;
-    }
-    static void operator delete(void* pMem) noexcept {
-        if (!pMem)
-            return;
-        if (kvx_SUtilSnkPoolBlock* pBlock = PrefixOf(pMem))
-            ReleasePoolBlock(pBlock);
-        else
-            kvx_SysDeleteFunc(static_cast<char*>(pMem) - kPrefix);
-    }
-    static void* operator new(std::size_t, void* pWhere) noexcept { return pWhere; }
-    static void operator delete(void*, void*) noexcept {}
-
-    struct SStr {
-        kvx_CUtilStr m_Str;
-        kvx_CUtilArray<kvx_CUtilStr> m_Cache;
-    };
-    using TChunks = kvx_CUtilPtrArray<kvx_CUtilSnkChunk>;
-    std::variant<std::monostate, SStr, kvx_CUtilArray<int>, kvx_CUtilArray<float>,
-                 kvx_CUtilArray<kvx_CUtilStr>, kvx_CUtilPtr<kvx_CUtilSnkChunk>, TChunks>
-        m_Val;
-
-    // The storage of type T, made (empty) when another one is held.
-    template <class T>
-    T& Get() {
-        if (T* p = std::get_if<T>(&m_Val))
-            return *p;
-        return m_Val.template emplace<T>();
-    }
-    // Holds Val from now on. Val is a value of its own: anything taken from this storage was
-    // copied or moved out before the call.
-    template <class T>
-    T& Take(T&& Val) {
-        return m_Val.template emplace<std::decay_t<T>>(std::forward<T>(Val));
-    }
+// The cache of a string field read as an array of strings.
+struct kvx_CUtilSnkField::SStrCache : kvx_CSysHeapObj {
+    kvx_CUtilArray<kvx_CUtilStr> m_Arr;
 };
 
 namespace {
@@ -170,7 +125,44 @@ const kvx_CUtilArray<T>& EmptyArray() {
 
 kvx_CUtilSnkField::kvx_CUtilSnkField(const kvx_CUtilStr& Name) : m_Name(Name) {}
 kvx_CUtilSnkField::kvx_CUtilSnkField(kvx_CUtilStr&& Name) : m_Name(std::move(Name)) {}
-kvx_CUtilSnkField::~kvx_CUtilSnkField() = default;
+
+kvx_CUtilSnkField::~kvx_CUtilSnkField() {
+    DestroyVal();
+}
+
+void kvx_CUtilSnkField::DestroyVal() noexcept {
+    kvx_EUtilSnkType Type = m_Type;
+    m_Type = kvx_EUtilSnkType::None;
+    switch (Type) {
+    case kvx_EUtilSnkType::None:
+        break;
+    case kvx_EUtilSnkType::Int:
+        m_Val.m_Int.~SScalar();
+        break;
+    case kvx_EUtilSnkType::Float:
+        m_Val.m_Float.~SScalar();
+        break;
+    case kvx_EUtilSnkType::Str:
+        delete m_Val.m_Str.m_pCache;
+        m_Val.m_Str.~SStr();
+        break;
+    case kvx_EUtilSnkType::IntArray:
+        m_Val.m_Ints.~kvx_CUtilArray();
+        break;
+    case kvx_EUtilSnkType::FloatArray:
+        m_Val.m_Floats.~kvx_CUtilArray();
+        break;
+    case kvx_EUtilSnkType::StrArray:
+        m_Val.m_Strs.~kvx_CUtilArray();
+        break;
+    case kvx_EUtilSnkType::Chunk:
+        m_Val.m_pChunk.~kvx_CUtilPtr();
+        break;
+    case kvx_EUtilSnkType::ChunkArray:
+        m_Val.m_Chunks.~TChunks();
+        break;
+    }
+}
 
 namespace {
 
@@ -199,196 +191,202 @@ void kvx_CUtilSnkField::RefCntGotDownToZero() {
     ReleasePoolBlock(pBlock);
 }
 
-kvx_CUtilSnkField::SArrays& kvx_CUtilSnkField::Arrays() {
-    if (!m_pArrays)
-        m_pArrays.reset(new SArrays);
-    return *m_pArrays;
+namespace {
+
+// Makes Slot, a member of the field's value union that is not live, live with Val.
+template <class T>
+T& BuildAt(T& Slot, T&& Val) noexcept {
+    return *new (&Slot) T(std::move(Val));
 }
 
-void kvx_CUtilSnkField::SetType(kvx_EUtilSnkType Type) {
-    m_Type = Type;
-}
+}  // namespace
 
 const kvx_CUtilStr& kvx_CUtilSnkField::GetStrVal() const noexcept {
     static const kvx_CUtilStr s_Empty;
-    return m_Type == kvx_EUtilSnkType::Str ? std::get<SArrays::SStr>(m_pArrays->m_Val).m_Str
-                                           : s_Empty;
+    return m_Type == kvx_EUtilSnkType::Str ? m_Val.m_Str.m_Str : s_Empty;
 }
 
 void kvx_CUtilSnkField::SetInt(int Val) {
-    m_pArrays.reset();
-    SetType(kvx_EUtilSnkType::Int);
-    m_Num.m_Int = Val;
+    DestroyVal();
+    new (&m_Val.m_Int) SScalar<int>{Val, {}};
+    m_Type = kvx_EUtilSnkType::Int;
 }
 
 void kvx_CUtilSnkField::SetFloat(float Val) {
-    m_pArrays.reset();
-    SetType(kvx_EUtilSnkType::Float);
-    m_Num.m_Float = Val;
+    DestroyVal();
+    new (&m_Val.m_Float) SScalar<float>{Val, {}};
+    m_Type = kvx_EUtilSnkType::Float;
 }
 
-// The setters copy their argument before they replace the storage: it may be the field's own
+// The setters copy their argument before they end the old value: it may be the field's own
 // value (a string set from GetStrVal, an array from GetIntArr).
 void kvx_CUtilSnkField::SetStr(const kvx_CUtilStr& Val) {
     SetStr(kvx_CUtilStr(Val));
 }
 
 void kvx_CUtilSnkField::SetStr(kvx_CUtilStr&& Val) {
-    SArrays::SStr Str{std::move(Val), {}};
-    Arrays().Take(std::move(Str));
-    SetType(kvx_EUtilSnkType::Str);
+    SStr Str{std::move(Val), nullptr};
+    DestroyVal();
+    BuildAt(m_Val.m_Str, std::move(Str));
+    m_Type = kvx_EUtilSnkType::Str;
 }
 
 void kvx_CUtilSnkField::SetIntArray(const kvx_CUtilArray<int>& Val) {
-    Arrays().Take(kvx_CUtilArray<int>(Val));
-    SetType(kvx_EUtilSnkType::IntArray);
+    kvx_CUtilArray<int> Copy(Val);
+    DestroyVal();
+    BuildAt(m_Val.m_Ints, std::move(Copy));
+    m_Type = kvx_EUtilSnkType::IntArray;
 }
 
 void kvx_CUtilSnkField::SetFloatArray(const kvx_CUtilArray<float>& Val) {
-    Arrays().Take(kvx_CUtilArray<float>(Val));
-    SetType(kvx_EUtilSnkType::FloatArray);
+    kvx_CUtilArray<float> Copy(Val);
+    DestroyVal();
+    BuildAt(m_Val.m_Floats, std::move(Copy));
+    m_Type = kvx_EUtilSnkType::FloatArray;
 }
 
 void kvx_CUtilSnkField::SetStrArray(const kvx_CUtilArray<kvx_CUtilStr>& Val) {
-    Arrays().Take(kvx_CUtilArray<kvx_CUtilStr>(Val));
-    SetType(kvx_EUtilSnkType::StrArray);
+    kvx_CUtilArray<kvx_CUtilStr> Copy(Val);
+    DestroyVal();
+    BuildAt(m_Val.m_Strs, std::move(Copy));
+    m_Type = kvx_EUtilSnkType::StrArray;
 }
 
 void kvx_CUtilSnkField::SetChunk(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pChunk) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pHold = pChunk;
     if (!pHold)
         pHold = new kvx_CUtilSnkChunk;
-    Arrays().Take(std::move(pHold));
-    SetType(kvx_EUtilSnkType::Chunk);
+    DestroyVal();
+    BuildAt(m_Val.m_pChunk, std::move(pHold));
+    m_Type = kvx_EUtilSnkType::Chunk;
 }
 
 void kvx_CUtilSnkField::SetChunkArray(const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Chunks) {
     // Null elements become empty chunks, so that every element of a chunk array is a chunk.
-    SArrays::TChunks Copy = Chunks;
+    TChunks Copy = Chunks;
     for (int Idx = 0; Idx < Copy.GetCnt(); ++Idx)
         if (!Copy.GetAt(Idx))
             Copy.SetAt(Idx, new kvx_CUtilSnkChunk);
-    Arrays().Take(std::move(Copy));
-    SetType(kvx_EUtilSnkType::ChunkArray);
+    DestroyVal();
+    BuildAt(m_Val.m_Chunks, std::move(Copy));
+    m_Type = kvx_EUtilSnkType::ChunkArray;
 }
 
 void kvx_CUtilSnkField::Clear() {
-    m_pArrays.reset();
-    SetType(kvx_EUtilSnkType::None);
-    m_Num.m_Int = 0;
+    DestroyVal();
 }
 
 // The scalar-as-array reads fill the cache of a field that is not const in fact: fields live on
 // the heap, so the cast never reaches a const object.
 const kvx_CUtilArray<int>& kvx_CUtilSnkField::GetIntArr() const {
     if (m_Type == kvx_EUtilSnkType::IntArray)
-        return std::get<kvx_CUtilArray<int>>(m_pArrays->m_Val);
+        return m_Val.m_Ints;
     if (m_Type != kvx_EUtilSnkType::Int)
         return EmptyArray<int>();
-    auto& Cache = const_cast<kvx_CUtilSnkField*>(this)->Arrays().Get<kvx_CUtilArray<int>>();
-    Cache.SetCnt(1);
-    Cache[0] = m_Num.m_Int;
-    return Cache;
+    auto& Scalar = const_cast<kvx_CUtilSnkField*>(this)->m_Val.m_Int;
+    Scalar.m_Cache.SetCnt(1);
+    Scalar.m_Cache[0] = Scalar.m_Val;
+    return Scalar.m_Cache;
 }
 
 const kvx_CUtilArray<float>& kvx_CUtilSnkField::GetFloatArr() const {
     if (m_Type == kvx_EUtilSnkType::FloatArray)
-        return std::get<kvx_CUtilArray<float>>(m_pArrays->m_Val);
+        return m_Val.m_Floats;
     if (m_Type != kvx_EUtilSnkType::Float)
         return EmptyArray<float>();
-    auto& Cache = const_cast<kvx_CUtilSnkField*>(this)->Arrays().Get<kvx_CUtilArray<float>>();
-    Cache.SetCnt(1);
-    Cache[0] = m_Num.m_Float;
-    return Cache;
+    auto& Scalar = const_cast<kvx_CUtilSnkField*>(this)->m_Val.m_Float;
+    Scalar.m_Cache.SetCnt(1);
+    Scalar.m_Cache[0] = Scalar.m_Val;
+    return Scalar.m_Cache;
 }
 
 const kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::GetStrArr() const {
     if (m_Type == kvx_EUtilSnkType::StrArray)
-        return std::get<kvx_CUtilArray<kvx_CUtilStr>>(m_pArrays->m_Val);
+        return m_Val.m_Strs;
     if (m_Type != kvx_EUtilSnkType::Str)
         return EmptyArray<kvx_CUtilStr>();
-    SArrays::SStr& Str = std::get<SArrays::SStr>(m_pArrays->m_Val);
-    Str.m_Cache.SetCnt(1);
-    Str.m_Cache[0] = Str.m_Str;
-    return Str.m_Cache;
+    SStr& Str = const_cast<kvx_CUtilSnkField*>(this)->m_Val.m_Str;
+    if (!Str.m_pCache)
+        Str.m_pCache = new SStrCache;
+    Str.m_pCache->m_Arr.SetCnt(1);
+    Str.m_pCache->m_Arr[0] = Str.m_Str;
+    return Str.m_pCache->m_Arr;
 }
 
 kvx_CUtilArray<int>& kvx_CUtilSnkField::ModIntArr() {
     if (m_Type == kvx_EUtilSnkType::IntArray)
-        return std::get<kvx_CUtilArray<int>>(m_pArrays->m_Val);
+        return m_Val.m_Ints;
     kvx_CUtilArray<int> Ints;
     if (m_Type == kvx_EUtilSnkType::Int) {
-        Ints.InsertBack(m_Num.m_Int);
+        Ints.InsertBack(m_Val.m_Int.m_Val);
     } else if (m_Type == kvx_EUtilSnkType::Float) {
-        Ints.InsertBack(IntOfFloatTrunc(m_Num.m_Float));
+        Ints.InsertBack(IntOfFloatTrunc(m_Val.m_Float.m_Val));
     } else if (m_Type == kvx_EUtilSnkType::FloatArray) {
-        const kvx_CUtilArray<float>& Floats = GetFloatArr();
+        const kvx_CUtilArray<float>& Floats = m_Val.m_Floats;
         Ints.SetCnt(Floats.GetCnt());
         for (int Idx = 0; Idx < Floats.GetCnt(); ++Idx)
             Ints.GetData()[Idx] = IntOfFloatTrunc(Floats.GetData()[Idx]);
     }
-    SetType(kvx_EUtilSnkType::IntArray);
-    return Arrays().Take(std::move(Ints));
+    DestroyVal();
+    m_Type = kvx_EUtilSnkType::IntArray;
+    return BuildAt(m_Val.m_Ints, std::move(Ints));
 }
 
 kvx_CUtilArray<float>& kvx_CUtilSnkField::ModFloatArr() {
     if (m_Type == kvx_EUtilSnkType::FloatArray)
-        return std::get<kvx_CUtilArray<float>>(m_pArrays->m_Val);
+        return m_Val.m_Floats;
     kvx_CUtilArray<float> Floats;
     if (m_Type == kvx_EUtilSnkType::Float) {
-        Floats.InsertBack(m_Num.m_Float);
+        Floats.InsertBack(m_Val.m_Float.m_Val);
     } else if (m_Type == kvx_EUtilSnkType::Int) {
-        Floats.InsertBack(float(m_Num.m_Int));
+        Floats.InsertBack(float(m_Val.m_Int.m_Val));
     } else if (m_Type == kvx_EUtilSnkType::IntArray) {
-        const kvx_CUtilArray<int>& Ints = GetIntArr();
+        const kvx_CUtilArray<int>& Ints = m_Val.m_Ints;
         Floats.SetCnt(Ints.GetCnt());
         for (int Idx = 0; Idx < Ints.GetCnt(); ++Idx)
             Floats.GetData()[Idx] = float(Ints.GetData()[Idx]);
     }
-    SetType(kvx_EUtilSnkType::FloatArray);
-    return Arrays().Take(std::move(Floats));
+    DestroyVal();
+    m_Type = kvx_EUtilSnkType::FloatArray;
+    return BuildAt(m_Val.m_Floats, std::move(Floats));
 }
 
 kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::ModStrArr() {
     if (m_Type == kvx_EUtilSnkType::StrArray)
-        return std::get<kvx_CUtilArray<kvx_CUtilStr>>(m_pArrays->m_Val);
+        return m_Val.m_Strs;
     kvx_CUtilArray<kvx_CUtilStr> Strs;
     if (m_Type == kvx_EUtilSnkType::Str)
-        Strs.InsertBack(GetStrVal());
-    SetType(kvx_EUtilSnkType::StrArray);
-    return Arrays().Take(std::move(Strs));
+        Strs.InsertBack(m_Val.m_Str.m_Str);
+    DestroyVal();
+    m_Type = kvx_EUtilSnkType::StrArray;
+    return BuildAt(m_Val.m_Strs, std::move(Strs));
 }
 
 kvx_CUtilSnkChunk* kvx_CUtilSnkField::GetChunk() const noexcept {
-    if (m_Type != kvx_EUtilSnkType::Chunk)
-        return nullptr;
-    return std::get_if<kvx_CUtilPtr<kvx_CUtilSnkChunk>>(&m_pArrays->m_Val)->Get();
+    return m_Type == kvx_EUtilSnkType::Chunk ? m_Val.m_pChunk.Get() : nullptr;
 }
 
 int kvx_CUtilSnkField::GetChunkCnt() const noexcept {
     if (m_Type == kvx_EUtilSnkType::Chunk)
         return 1;
-    if (m_Type != kvx_EUtilSnkType::ChunkArray)
-        return 0;
-    return std::get_if<SArrays::TChunks>(&m_pArrays->m_Val)->GetCnt();
+    return m_Type == kvx_EUtilSnkType::ChunkArray ? m_Val.m_Chunks.GetCnt() : 0;
 }
 
 kvx_CUtilSnkChunk* kvx_CUtilSnkField::GetChunkAt(int Idx) const noexcept {
     if (m_Type == kvx_EUtilSnkType::Chunk)
         return Idx == 0 ? GetChunk() : nullptr;
-    if (m_Type != kvx_EUtilSnkType::ChunkArray)
-        return nullptr;
-    return std::get_if<SArrays::TChunks>(&m_pArrays->m_Val)->GetAt(Idx);
+    return m_Type == kvx_EUtilSnkType::ChunkArray ? m_Val.m_Chunks.GetAt(Idx) : nullptr;
 }
 
 kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& kvx_CUtilSnkField::ModChunkArr() {
     if (m_Type == kvx_EUtilSnkType::ChunkArray)
-        return std::get<SArrays::TChunks>(m_pArrays->m_Val);
-    SArrays::TChunks Chunks;
+        return m_Val.m_Chunks;
+    TChunks Chunks;
     if (m_Type == kvx_EUtilSnkType::Chunk)
-        Chunks.InsertBack(GetChunk());
-    SetType(kvx_EUtilSnkType::ChunkArray);
-    return Arrays().Take(std::move(Chunks));
+        Chunks.InsertBack(m_Val.m_pChunk);
+    DestroyVal();
+    m_Type = kvx_EUtilSnkType::ChunkArray;
+    return BuildAt(m_Val.m_Chunks, std::move(Chunks));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,23 +628,13 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkPool::NewChunk() {
     return pChunk;
 }
 
-void kvx_CUtilSnkPool::GiveArrays(kvx_CUtilSnkField& Field) {
-    if (Field.m_pArrays)
-        return;
-    char* pMem = static_cast<char*>(Alloc(kPrefix + sizeof(kvx_CUtilSnkField::SArrays))) + kPrefix;
-    PrefixOf(pMem) = m_pBlock;
-    Field.m_pArrays.reset(new (pMem) kvx_CUtilSnkField::SArrays);
-    ++m_pBlock->m_Live;
-}
-
 void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
-                                    const kvx_CUtilPtr<kvx_CUtilSnkField>* pFields,
-                                    std::size_t Cnt) {
+                                    kvx_CUtilPtr<kvx_CUtilSnkField>* pFields, std::size_t Cnt) {
     Chunk.m_Fields.Reserve(Chunk.GetFieldCnt() + int(Cnt));
     for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
-        Chunk.m_Fields.InsertBack(pFields[Idx]);
+        kvx_CUtilSnkField& Field = *pFields[Idx];
+        Chunk.m_Fields.InsertBack(std::move(pFields[Idx]));
         if (Chunk.m_pIndex)
-            Chunk.m_pIndex->Insert(HashOfName(pFields[Idx]->GetName().GetView()),
-                                   Chunk.GetFieldCnt() - 1);
+            Chunk.m_pIndex->Insert(HashOfName(Field.GetName().GetView()), Chunk.GetFieldCnt() - 1);
     }
 }

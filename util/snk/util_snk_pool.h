@@ -20,16 +20,14 @@ public:
 
     kvx_CUtilPtr<kvx_CUtilSnkField> NewField(kvx_CUtilStr&& Name);
     kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunk();
-    // Gives a field that has none the storage for a string, array or chunk value, from the pool.
-    void GiveArrays(kvx_CUtilSnkField& Field);
 
-    // Appends Cnt fields to Chunk without looking for their names: the caller has made sure that
-    // they differ from each other and from the chunk's fields.
-    static void AppendUnique(kvx_CUtilSnkChunk& Chunk,
-                             const kvx_CUtilPtr<kvx_CUtilSnkField>* pFields, std::size_t Cnt);
+    // Moves Cnt fields into Chunk (leaving the pointers null) without looking for their names:
+    // the caller has made sure that they differ from each other and from the chunk's fields.
+    static void AppendUnique(kvx_CUtilSnkChunk& Chunk, kvx_CUtilPtr<kvx_CUtilSnkField>* pFields,
+                             std::size_t Cnt);
 
 private:
-    // Room for Size bytes (16-aligned) in the current block, which may be a new one.
+    // Room for Size bytes (aligned for any field or chunk) in the current block, which may be a new one.
     void* Alloc(std::size_t Size);
 
     kvx_SUtilSnkPoolBlock* m_pBlock = nullptr;

@@ -403,12 +403,13 @@ private:
         return Key | Byte(0) << 32 | Byte(Name.size() / 2) << 40 | Byte(Name.size() - 1) << 48;
     }
 
-    // False when a pending field of this chunk has the same name.
-    bool AddPending(const kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base) {
+    // False (pField kept) when a pending field of this chunk has the same name; otherwise the
+    // pending list takes pField over.
+    bool AddPending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base) {
         std::uint64_t Key = KeyOfName(pField->GetName().GetView());
         if (FindPending(Base, pField->GetName(), Key))
             return false;
-        m_Pending.push_back(pField);
+        m_Pending.push_back(std::move(pField));
         m_PendingKeys.push_back(Key);
         return true;
     }
@@ -490,7 +491,6 @@ private:
             SStrScan Scan;
             if (!ScanStr(Scan))
                 return false;
-            m_Pool.GiveArrays(Field);
             Field.SetStr(StrOf(Scan));
             return true;
         }
@@ -498,7 +498,6 @@ private:
             kvx_CUtilPtr<kvx_CUtilSnkChunk> pChunk = ReadChunkValue(Depth);
             if (!pChunk)
                 return false;
-            m_Pool.GiveArrays(Field);
             Field.SetChunk(pChunk);
             return true;
         }
@@ -799,7 +798,6 @@ private:
     }
 
     void StoreArray(kvx_CUtilSnkField& Field, const SArrayState& State) {
-        m_Pool.GiveArrays(Field);
         switch (State.m_Elem) {
         case EElem::Int:
             CopyScratch(m_Ints, Field.ModIntArr());

@@ -12,6 +12,8 @@ public:
     int GetCnt() const noexcept { return int(m_Elems.size()); }
     bool IsEmpty() const noexcept { return m_Elems.empty(); }
     void InsertBack(const kvx_CUtilPtr<T>& p) { m_Elems.push_back(p); }
+    // Takes over p's reference: no count to raise here and drop in the caller.
+    void InsertBack(kvx_CUtilPtr<T>&& p) { m_Elems.push_back(std::move(p)); }
     void InsertAt(int Idx, const kvx_CUtilPtr<T>& p) {
         if (Idx < 0)
             Idx = 0;

@@ -79,10 +79,11 @@ KVX_EXPORT const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept;
 
 class KVX_EXPORT kvx_CUtilSnkField : public kvx_CUtilPtrBase {
 public:
-    // Out of line, like the destructor: the storage behind m_pArrays is private to the library.
     explicit kvx_CUtilSnkField(const kvx_CUtilStr& Name);
     explicit kvx_CUtilSnkField(kvx_CUtilStr&& Name);
     ~kvx_CUtilSnkField() override;
+    kvx_CUtilSnkField(const kvx_CUtilSnkField&) = delete;
+    kvx_CUtilSnkField& operator=(const kvx_CUtilSnkField&) = delete;
     // Gives the memory back where it came from: the heap, or the block that the text reader made
     // the field in. Fields (like chunks) are released through their references, never deleted.
     void RefCntGotDownToZero() override;
@@ -101,9 +102,11 @@ public:
 
     // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
     // kvx_CUtilSnkAccess report such a mismatch).
-    int GetIntVal() const noexcept { return m_Type == kvx_EUtilSnkType::Int ? m_Num.m_Int : 0; }
+    int GetIntVal() const noexcept {
+        return m_Type == kvx_EUtilSnkType::Int ? m_Val.m_Int.m_Val : 0;
+    }
     float GetFloatVal() const noexcept {
-        return m_Type == kvx_EUtilSnkType::Float ? m_Num.m_Float : 0.0f;
+        return m_Type == kvx_EUtilSnkType::Float ? m_Val.m_Float.m_Val : 0.0f;
     }
     // The string of a Str field; "" otherwise.
     const kvx_CUtilStr& GetStrVal() const noexcept;
@@ -146,19 +149,40 @@ public:
 
 private:
     friend class kvx_CUtilSnkPool;
-    void SetType(kvx_EUtilSnkType Type);
-    struct SArrays;
-    SArrays& Arrays();
+    using TChunks = kvx_CUtilPtrArray<kvx_CUtilSnkChunk>;
+    // A scalar keeps beside its value the one-element array that the array getters show of it.
+    template <class T>
+    struct SScalar {
+        T m_Val;
+        kvx_CUtilArray<T> m_Cache;
+    };
+    // A string's one-element array is rarely asked for, so it lives apart (made on first use).
+    struct SStrCache;
+    struct SStr {
+        kvx_CUtilStr m_Str;
+        SStrCache* m_pCache;
+    };
+    // The value, held in the field itself: the member of the field's type is the live one (none
+    // for type None). A document holds many fields, so each costs one object and no more.
+    union UVal {
+        UVal() noexcept {}
+        ~UVal() {}
+        SScalar<int> m_Int;
+        SScalar<float> m_Float;
+        SStr m_Str;
+        kvx_CUtilArray<int> m_Ints;
+        kvx_CUtilArray<float> m_Floats;
+        kvx_CUtilArray<kvx_CUtilStr> m_Strs;
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
+        TChunks m_Chunks;
+    };
+    // Ends the live value; the field is of type None after it.
+    void DestroyVal() noexcept;
 
+    kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
     kvx_CUtilStr m_Name;
     kvx_CUtilSnkInfo m_Info;
-    kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
-    union {
-        int m_Int;
-        float m_Float;
-    } m_Num{0};
-    // Strings, arrays and chunks live apart, so that a numeric field stays small.
-    std::unique_ptr<SArrays> m_pArrays;
+    UVal m_Val;
     // The reader's block that holds this field, or null for a field on the heap.
     kvx_SUtilSnkPoolBlock* m_pPoolBlock = nullptr;
 };
