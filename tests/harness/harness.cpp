@@ -295,6 +295,16 @@ void kvx_CTestPropFixture::ExpectOutlivesControl(kvx_CGuiInterfProp* pProp,
     EXPECT_EQ(m_Owner.m_Calls.size(), CallsBefore) << "nobody hears of a control that is gone";
 }
 
+void kvx_CTestPropFixture::ExpectOneNotice(kvx_CGuiInterfProp* pProp,
+                                           const std::string& AfterText) const {
+    ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone"}));
+    kvx_CGuiInterfDep* pDep = pProp;
+    EXPECT_EQ(m_Owner.m_Calls[0].m_pDep, pDep);
+    EXPECT_EQ(m_Owner.m_Calls[1].m_pDep, pDep);
+    EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(AfterText))
+        << "the document holds the value when the owner hears of it";
+}
+
 // Input ------------------------------------------------------------------------------------------
 
 void kvx_TestSendCommand(wxWindow* pCtrl, wxEventType Type, int Int, const wxString& Str) {

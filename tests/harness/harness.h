@@ -146,6 +146,9 @@ protected:
     // jumping to the info "test:2" (DocText holds the edited field on its second line) and a late
     // notice change nothing and reach nobody.
     void ExpectOutlivesControl(kvx_CGuiInterfProp* pProp, const std::string& DocText);
+    // Checks that the owner heard of one edit: OwnNotifModif then OwnNotifModifDone, both naming
+    // pProp, with the document already at AfterText when the first came.
+    void ExpectOneNotice(kvx_CGuiInterfProp* pProp, const std::string& AfterText) const;
 
     kvx_CTestEnv m_Env;
     kvx_CTestOwner m_Owner;

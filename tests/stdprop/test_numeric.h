@@ -84,16 +84,5 @@ protected:
             .Get();
     }
 
-    // Checks that the last edit told the owner once, OwnNotifModif then OwnNotifModifDone, both
-    // naming the property, with the document already at AfterText when the first came.
-    void ExpectOneNotice(kvx_CGuiInterfProp* pProp, const std::string& AfterText) const {
-        ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone"}));
-        kvx_CGuiInterfDep* pDep = pProp;
-        EXPECT_EQ(m_Owner.m_Calls[0].m_pDep, pDep);
-        EXPECT_EQ(m_Owner.m_Calls[1].m_pDep, pDep);
-        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(AfterText))
-            << "the document holds the value when the owner hears of it";
-    }
-
     int m_FirstItem = 0;
 };

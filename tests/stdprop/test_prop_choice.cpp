@@ -126,12 +126,7 @@ TEST_F(PropChoice, PickWritesTheDocument) {
         Bind(pProp.Get(), Case.m_Doc);
         Pick(Case.m_Pick);
         EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_After));
-        ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone"}));
-        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(Case.m_After))
-            << "the document holds the value when the owner hears of it";
-        kvx_CGuiInterfDep* pDep = pProp.Get();
-        EXPECT_EQ(m_Owner.m_Calls[0].m_pDep, pDep);
-        EXPECT_EQ(m_Owner.m_Calls[1].m_pDep, pDep);
+        ExpectOneNotice(pProp.Get(), Case.m_After);
     }
 }
 

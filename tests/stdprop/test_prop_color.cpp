@@ -206,12 +206,7 @@ TEST_F(PropColor, ChoosingWritesTheDocument) {
         Choose(Case.m_Chosen);
         EXPECT_EQ(FloatsAt(DocChunk(), "item/rgb"), Case.m_After);
         EXPECT_EQ(Shown(), Rgb(Case.m_Chosen));
-        ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone"}));
-        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, Doc())
-            << "the document holds the colour when the owner hears of it";
-        kvx_CGuiInterfDep* pDep = pProp.Get();
-        EXPECT_EQ(m_Owner.m_Calls[0].m_pDep, pDep);
-        EXPECT_EQ(m_Owner.m_Calls[1].m_pDep, pDep);
+        ExpectOneNotice(pProp.Get(), Doc());
     }
 }
 
