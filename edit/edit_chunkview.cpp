@@ -184,7 +184,7 @@ void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep*) {
         return;
     }
     m_ModifBegun = false;
-    const kvx_CEditUndoStep* pStep = m_Doc.RecordEdit(m_Path);
+    const kvx_CEditUndoStep* pStep = m_Doc.RecordEdit(m_Path, kvx_CUtilStr());
     m_Doc.ClearTextPending();
     m_Listener.ChunkModifDone(pStep);
 }

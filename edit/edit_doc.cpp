@@ -55,9 +55,10 @@ kvx_CUtilStr kvx_CEditDoc::GetDisplayName() const {
     return IsUntitled() ? kvx_CUtilStr("untitled") : kvx_CUtilFilesystem::GetName(m_Path);
 }
 
-const kvx_CEditUndoStep* kvx_CEditDoc::RecordEdit(const kvx_CUtilStr& ChunkPath) {
+const kvx_CEditUndoStep* kvx_CEditDoc::RecordEdit(const kvx_CUtilStr& ChunkPath,
+                                                  const kvx_CUtilStr& Name) {
     m_ModifBegun = false;
-    return m_Undo.Record(ChunkPath);
+    return m_Undo.Record(ChunkPath, Name);
 }
 
 const kvx_CEditUndoStep* kvx_CEditDoc::Undo() {

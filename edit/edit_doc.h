@@ -38,9 +38,11 @@ public:
     void NoteTextPending() noexcept { m_TextPending = true; }
     // The text page was stored or reloaded: no typed text is pending any more.
     void ClearTextPending() noexcept { m_TextPending = false; }
-    // Completes a change made in the chunk at ChunkPath: records it as one undo step. The step, or
-    // null when the change left the document as it was.
-    const kvx_CEditUndoStep* RecordEdit(const kvx_CUtilStr& ChunkPath);
+    // Completes a change made in the chunk at ChunkPath (and below it): records it as one undo
+    // step called Name, the text the Edit menu shows after "Undo" and "Redo" (a row's label, or
+    // what a command did: "Delete item"). The step, or null when the change left the document as
+    // it was. Every change of the document goes through here, the form's and the program's.
+    const kvx_CEditUndoStep* RecordEdit(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name);
 
     kvx_CEditUndo& GetUndo() noexcept { return m_Undo; }
     const kvx_CEditUndoStep* Undo();

@@ -40,6 +40,14 @@ wxString WxOf(const kvx_CUtilStr& Str) {
     return kvx_GuiInterfWxStrOfEngStr(Str);
 }
 
+// "&Undo Price\tCtrl+Z": the verb, the step's name (its '&' shown as such) and the key.
+wxString UndoMenuText(const wxString& Verb, const kvx_CEditUndoStep* pStep,
+                      const wxString& Key) {
+    wxString Name = pStep ? WxOf(pStep->GetName()) : wxString();
+    Name.Replace("&", "&&");
+    return Verb + (Name.empty() ? wxString() : " " + Name) + "\t" + Key;
+}
+
 }  // namespace
 
 kvx_CEditFrame::kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Options)
@@ -190,8 +198,12 @@ void kvx_CEditFrame::UpdateTitle() {
 
 void kvx_CEditFrame::UpdateUndoMenu() {
     wxMenuBar* pBar = GetMenuBar();
-    pBar->Enable(wxID_UNDO, m_Doc.GetUndo().CanUndo());
-    pBar->Enable(wxID_REDO, m_Doc.GetUndo().CanRedo());
+    const kvx_CEditUndo& Undo = m_Doc.GetUndo();
+    pBar->Enable(wxID_UNDO, Undo.CanUndo());
+    pBar->Enable(wxID_REDO, Undo.CanRedo());
+    pBar->SetLabel(wxID_UNDO,
+                   UndoMenuText("&Undo", Undo.GetStep(Undo.GetPos() - 1), "Ctrl+Z"));
+    pBar->SetLabel(wxID_REDO, UndoMenuText("&Redo", Undo.GetStep(Undo.GetPos()), "Ctrl+Y"));
     pBar->Enable(kIdRevert, !m_Doc.IsUntitled());
 }
 

@@ -278,7 +278,7 @@ bool kvx_CEditUndoStep::ChangesChunks() const {
 }
 
 long long kvx_CEditUndoStep::GetBytes() const {
-    long long Bytes = TBytes(sizeof(*this)) + m_ChunkPath.GetLen();
+    long long Bytes = TBytes(sizeof(*this)) + m_ChunkPath.GetLen() + m_Name.GetLen();
     for (const kvx_SEditFieldChange& Change : m_Changes)
         Bytes += TBytes(sizeof(Change)) + Change.m_ChunkPath.GetLen() + Change.m_Name.GetLen() +
                  kvx_EditFieldBytes(Change.m_pOld.Get()) + kvx_EditFieldBytes(Change.m_pNew.Get());
@@ -293,7 +293,8 @@ void kvx_CEditUndo::Reset(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pDoc) {
     m_SavedPos = 0;
 }
 
-const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath) {
+const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath,
+                                               const kvx_CUtilStr& Name) {
     if (!m_pDoc || !m_pShadow)
         return nullptr;
     kvx_CUtilStr Path = ChunkPath;
@@ -311,7 +312,7 @@ const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath) {
     m_Steps.resize(std::size_t(m_Pos));
     if (m_SavedPos > m_Pos)
         m_SavedPos = -1;
-    m_Steps.push_back(std::make_unique<kvx_CEditUndoStep>(Path, std::move(Changes)));
+    m_Steps.push_back(std::make_unique<kvx_CEditUndoStep>(Path, Name, std::move(Changes)));
     ++m_Pos;
     ApplyChanges(m_pShadow.Get(), m_Steps.back()->GetChanges(), true);
     return m_Steps.back().get();

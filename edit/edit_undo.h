@@ -23,11 +23,14 @@ struct kvx_SEditFieldChange {
 
 class kvx_CEditUndoStep {
 public:
-    kvx_CEditUndoStep(const kvx_CUtilStr& ChunkPath, std::vector<kvx_SEditFieldChange>&& Changes)
-        : m_ChunkPath(ChunkPath), m_Changes(std::move(Changes)) {}
+    kvx_CEditUndoStep(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name,
+                      std::vector<kvx_SEditFieldChange>&& Changes)
+        : m_ChunkPath(ChunkPath), m_Name(Name), m_Changes(std::move(Changes)) {}
 
     // The chunk the edit was made in (the one to show when the step is undone or redone).
     const kvx_CUtilStr& GetChunkPath() const noexcept { return m_ChunkPath; }
+    // What the edit did, as the Edit menu names it ("Price" reads "Undo Price"); may be "".
+    const kvx_CUtilStr& GetName() const noexcept { return m_Name; }
     const std::vector<kvx_SEditFieldChange>& GetChanges() const noexcept { return m_Changes; }
     // True when the step adds, removes or replaces sub-chunks, so the chunks of the document are
     // not the same before and after it.
@@ -37,6 +40,7 @@ public:
 
 private:
     kvx_CUtilStr m_ChunkPath;
+    kvx_CUtilStr m_Name;
     std::vector<kvx_SEditFieldChange> m_Changes;
 };
 
@@ -46,11 +50,12 @@ public:
     // a copy of pDoc, the saved mark at the start.
     void Reset(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pDoc);
 
-    // Records an edit made in the chunk at ChunkPath (and below it): the fields that differ from
-    // the shadow become one step, the steps that could have been redone are dropped, and the
-    // shadow takes the new values. Null when nothing differs (no step is made). A path that names
-    // no chunk in the document or in the shadow compares the whole document.
-    const kvx_CEditUndoStep* Record(const kvx_CUtilStr& ChunkPath);
+    // Records an edit made in the chunk at ChunkPath (and below it) as one step called Name: the
+    // fields that differ from the shadow become the step, the steps that could have been redone
+    // are dropped, and the shadow takes the new values. Null when nothing differs (no step is
+    // made). A path that names no chunk in the document or in the shadow compares the whole
+    // document.
+    const kvx_CEditUndoStep* Record(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name);
 
     bool CanUndo() const noexcept { return m_Pos > 0; }
     bool CanRedo() const noexcept { return m_Pos < int(m_Steps.size()); }

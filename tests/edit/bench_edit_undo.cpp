@@ -33,7 +33,7 @@ void BM_EditUndoStep(benchmark::State& State) {
     for (auto _ : State) {
         pPrice->SetInt(++Val);
         long long Before = kvx_SysLiveAllocCount();
-        const kvx_CEditUndoStep* pStep = Undo.Record(Path);
+        const kvx_CEditUndoStep* pStep = Undo.Record(Path, "Price");
         StepBlocks = kvx_SysLiveAllocCount() - Before;
         StepBytes = pStep ? pStep->GetBytes() : 0;
         // The history is not what is measured: it is emptied, outside the timing, now and then.

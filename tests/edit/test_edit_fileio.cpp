@@ -72,7 +72,7 @@ TEST(EditFileIo, DocumentSaveFailureKeepsEverything) {
     kvx_CEditDoc Doc;
     ASSERT_TRUE(Doc.Open(&Msgs, Dir.File("doc.kvx").c_str()));
     Doc.GetRoot()->FetchField("c")->SetInt(3);
-    ASSERT_NE(Doc.RecordEdit(""), nullptr);
+    ASSERT_NE(Doc.RecordEdit("", "N"), nullptr);
     {
         kvx_CEditTestReadOnlyDir ReadOnly(Dir.Path());
         EXPECT_FALSE(Doc.Save(&Msgs));

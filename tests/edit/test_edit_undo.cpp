@@ -100,7 +100,7 @@ TEST(EditUndo, UndoAndRedoRestoreEveryKindOfEdit) {
         Undo.Reset(pDoc);
         Case.m_Edit(*pDoc);
         std::string Edited = kvx_EditTestText(pDoc.Get());
-        const kvx_CEditUndoStep* pStep = Undo.Record(Case.m_pChunkPath);
+        const kvx_CEditUndoStep* pStep = Undo.Record(Case.m_pChunkPath, Case.m_pName);
         ASSERT_NE(pStep, nullptr);
         std::vector<std::string> Changed;
         for (const kvx_SEditFieldChange& Change : pStep->GetChanges())
@@ -108,6 +108,7 @@ TEST(EditUndo, UndoAndRedoRestoreEveryKindOfEdit) {
                               std::string(Change.m_Name.GetView()));
         EXPECT_EQ(Changed, Case.m_Changed);
         EXPECT_EQ(pStep->ChangesChunks(), Case.m_ChangesChunks);
+        EXPECT_EQ(pStep->GetName(), Case.m_pName) << "the step keeps the name it was recorded with";
         EXPECT_EQ(kvx_EditTestText(Undo.GetShadow()), Edited) << "the shadow follows the step";
 
         ASSERT_NE(Undo.Undo(), nullptr);
@@ -126,11 +127,11 @@ TEST(EditUndo, RecordsOnlyRealChanges) {
     kvx_CEditUndo Undo;
     Undo.Reset(pDoc);
     SetInt(*pDoc, "a", 1);
-    EXPECT_EQ(Undo.Record(""), nullptr);
+    EXPECT_EQ(Undo.Record("", "N"), nullptr);
     EXPECT_FALSE(Undo.CanUndo());
 
     SetInt(*pDoc, "d", 40);
-    const kvx_CEditUndoStep* pStep = Undo.Record("items[7]");
+    const kvx_CEditUndoStep* pStep = Undo.Record("items[7]", "D");
     ASSERT_NE(pStep, nullptr);
     EXPECT_EQ(pStep->GetChunkPath(), "");
     ASSERT_EQ(pStep->GetChanges().size(), 1u);
@@ -145,7 +146,7 @@ TEST(EditUndo, HistoryAndSavedMark) {
     Undo.Reset(pDoc);
     for (int Val = 1; Val <= 3; ++Val) {
         SetInt(*pDoc, "n", Val);
-        ASSERT_NE(Undo.Record(""), nullptr);
+        ASSERT_NE(Undo.Record("", "N"), nullptr);
     }
     Undo.MarkSaved();
     EXPECT_TRUE(Undo.IsAtSaved());
@@ -160,7 +161,7 @@ TEST(EditUndo, HistoryAndSavedMark) {
 
     Undo.Undo();
     SetInt(*pDoc, "n", 9);
-    ASSERT_NE(Undo.Record(""), nullptr);
+    ASSERT_NE(Undo.Record("", "N"), nullptr);
     EXPECT_FALSE(Undo.CanRedo()) << "a new edit drops the steps that could have been redone";
     EXPECT_EQ(Undo.GetStepCnt(), 3);
     Undo.Undo();
@@ -197,7 +198,7 @@ SStepCost CostOfOneEdit(int Cnt) {
     kvx_CUtilStr Path("items[5]");
     kvx_EditChunkAt(pDoc.Get(), Path)->FetchField("price")->SetInt(-1);
     long long Before = kvx_SysLiveAllocCount();
-    const kvx_CEditUndoStep* pStep = Undo.Record(Path);
+    const kvx_CEditUndoStep* pStep = Undo.Record(Path, "Price");
     long long After = kvx_SysLiveAllocCount();
     return {pStep ? pStep->GetBytes() : -1, After - Before, kvx_EditChunkBytes(pDoc.Get())};
 }
@@ -225,7 +226,7 @@ TEST(EditDoc, DirtyFollowsEditsUndoAndText) {
     Doc.NoteModifBegun();
     EXPECT_TRUE(Doc.IsDirty()) << "dirty from the first notice on";
     Doc.GetRoot()->FetchField("n")->SetInt(1);
-    ASSERT_NE(Doc.RecordEdit(""), nullptr);
+    ASSERT_NE(Doc.RecordEdit("", "N"), nullptr);
     EXPECT_TRUE(Doc.IsDirty());
     Doc.Undo();
     EXPECT_FALSE(Doc.IsDirty());
