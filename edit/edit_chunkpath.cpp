@@ -1,39 +1,34 @@
 #include "edit_chunkpath.h"
 
-#include <charconv>
+#include <vector>
+
+#include "util/snk/util_snk_access.h"
 
 namespace {
 
-// One component of a chunk path: a field name and an optional element index.
-struct SComponent {
-    std::string_view m_Name;
-    int m_Idx;  // -1: no index
-    bool m_Ok;
-};
+using SComponent = kvx_SUtilSnkPathComp;
 
-SComponent ParseComponent(std::string_view Text) {
-    if (Text.empty() || Text.back() != ']')
-        return {Text, -1, !Text.empty()};
-    std::size_t Open = Text.rfind('[');
-    if (Open == std::string_view::npos || Open == 0)
-        return {Text, -1, false};
-    int Idx = -1;
-    const char* pBegin = Text.data() + Open + 1;
-    const char* pEnd = Text.data() + Text.size() - 1;
-    auto Result = std::from_chars(pBegin, pEnd, Idx);
-    bool Ok = Result.ec == std::errc() && Result.ptr == pEnd && Idx >= 0;
-    return {Text.substr(0, Open), Idx, Ok};
+// Offsets of the components of Path, in order; false when Path does not read as a path.
+bool ComponentStarts(std::string_view Path, std::vector<std::size_t>& Starts) {
+    std::string_view Rest = Path;
+    SComponent Comp;
+    while (!Rest.empty()) {
+        Starts.push_back(Path.size() - Rest.size());
+        if (kvx_UtilSnkScanPathComp(Rest, Comp))
+            return false;
+    }
+    return true;
 }
 
 kvx_CUtilSnkChunk* SubChunk(kvx_CUtilSnkChunk* pChunk, const SComponent& Comp) {
     kvx_CUtilSnkField* pField = pChunk->FindField(Comp.m_Name);
     if (!pField)
         return nullptr;
-    if (Comp.m_Idx < 0)
+    if (Comp.m_Elem < 0)
         return pField->GetType() == kvx_EUtilSnkType::Chunk ? pField->GetChunk() : nullptr;
     if (pField->GetType() != kvx_EUtilSnkType::ChunkArray)
         return nullptr;
-    return pField->GetChunkAt(Comp.m_Idx);
+    return pField->GetChunkAt(Comp.m_Elem);
 }
 
 bool Walk(kvx_CUtilSnkChunk* pChunk, const kvx_CUtilStr& Path, int Depth,
@@ -60,21 +55,23 @@ bool Walk(kvx_CUtilSnkChunk* pChunk, const kvx_CUtilStr& Path, int Depth,
 
 kvx_CUtilStr kvx_EditChunkPathJoin(const kvx_CUtilStr& Parent, const kvx_CUtilStr& FieldName,
                                    int Idx) {
-    kvx_CUtilStrBuf Buf(Parent);
-    if (!Parent.IsEmpty())
-        Buf.AppendChar('/');
-    Buf.Append(FieldName);
-    if (Idx >= 0) {
-        Buf.AppendChar('[');
-        Buf.Append(std::to_string(Idx));
-        Buf.AppendChar(']');
-    }
-    return Buf.GetStr();
+    kvx_CUtilStr Path = Parent;
+    kvx_UtilSnkAppendPathComp(Path, FieldName.GetView(), Idx);
+    return Path;
 }
 
 kvx_CUtilStr kvx_EditChunkPathParent(const kvx_CUtilStr& Path) {
-    std::size_t Slash = Path.GetView().rfind('/');
-    return Slash == std::string_view::npos ? kvx_CUtilStr() : Path.GetSub(0, int(Slash));
+    std::vector<std::size_t> Starts;
+    if (!ComponentStarts(Path.GetView(), Starts) || Starts.size() < 2)
+        return kvx_CUtilStr();
+    return Path.GetSub(0, int(Starts.back() - 1));
+}
+
+kvx_CUtilStr kvx_EditChunkPathLast(const kvx_CUtilStr& Path) {
+    std::vector<std::size_t> Starts;
+    if (!ComponentStarts(Path.GetView(), Starts) || Starts.empty())
+        return Path;
+    return kvx_CUtilStr(Path.GetView().substr(Starts.back()));
 }
 
 kvx_CUtilSnkChunk* kvx_EditChunkAt(kvx_CUtilSnkChunk* pRoot, const kvx_CUtilStr& Path) {
@@ -82,14 +79,10 @@ kvx_CUtilSnkChunk* kvx_EditChunkAt(kvx_CUtilSnkChunk* pRoot, const kvx_CUtilStr&
         return pRoot;
     kvx_CUtilSnkChunk* pChunk = pRoot;
     std::string_view Rest = Path.GetView();
-    for (;;) {
-        std::size_t Slash = Rest.find('/');
-        SComponent Comp = ParseComponent(Rest.substr(0, Slash));
-        pChunk = Comp.m_Ok ? SubChunk(pChunk, Comp) : nullptr;
-        if (!pChunk || Slash == std::string_view::npos)
-            return pChunk;
-        Rest = Rest.substr(Slash + 1);
-    }
+    SComponent Comp;
+    while (pChunk && !Rest.empty())
+        pChunk = kvx_UtilSnkScanPathComp(Rest, Comp) ? nullptr : SubChunk(pChunk, Comp);
+    return pChunk;
 }
 
 kvx_CUtilStr kvx_EditChunkPathExisting(kvx_CUtilSnkChunk* pRoot, const kvx_CUtilStr& Path) {

@@ -1,6 +1,8 @@
 // How the editor names the chunks of a document. The root chunk is "", the chunk of a Chunk field
 // "stats" of the root is "stats", element 2 of a chunk-array field "items" is "items[2]", and
-// deeper chunks join these with '/' ("items[2]/stats"). This is the form of the field paths of
+// deeper chunks join these with '/' ("items[2]/stats"). A field name that holds '/', '[', ']', a
+// quote or a backslash is written between quotes: "a/b"/c is the chunk c in the field "a/b",
+// never b in a, so every chunk has a path of its own. This is the form of the field paths of
 // kvx_CUtilSnkAccessTree, so a chunk path followed by '/' and a field name is a field path below
 // the root.
 #pragma once
@@ -23,6 +25,9 @@ kvx_CUtilStr kvx_EditChunkPathJoin(const kvx_CUtilStr& Parent, const kvx_CUtilSt
 // The path of the chunk that holds the chunk at Path ("" for the root and its direct sub-chunks;
 // the root has no parent and gives "" too).
 kvx_CUtilStr kvx_EditChunkPathParent(const kvx_CUtilStr& Path);
+// The last component of Path, as written there ("items[2]", "\"a/b\""); Path itself when it does
+// not read as a path.
+kvx_CUtilStr kvx_EditChunkPathLast(const kvx_CUtilStr& Path);
 // The chunk at Path below pRoot; null when the path names none (malformed, a missing field, an
 // index past the end, a field that holds no chunk).
 kvx_CUtilSnkChunk* kvx_EditChunkAt(kvx_CUtilSnkChunk* pRoot, const kvx_CUtilStr& Path);

@@ -17,7 +17,7 @@ public:
 
 // The last component of a chunk path: the field name with its index.
 wxString FieldPart(const kvx_CUtilStr& Path) {
-    return kvx_GuiInterfWxStrOfEngStr(Path).AfterLast('/');
+    return kvx_GuiInterfWxStrOfEngStr(kvx_EditChunkPathLast(Path));
 }
 
 }  // namespace

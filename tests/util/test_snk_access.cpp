@@ -114,6 +114,75 @@ TEST_F(SnkAccess, BlockedAndMalformedPathsAreReported) {
     }
 }
 
+// Checks that names holding the path's own characters are reached by quoting them, at several
+// depths, beside the plain paths those characters would otherwise spell; and that writing a
+// component and reading it back gives the name and element again.
+TEST(SnkAccessQuoted, QuotedNamesReachTheirOwnFields) {
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead(R"(a = { b = { v = 1 } }
+"a/b" = { v = 2 "c/d" = { v = 3 } c = { d = { v = 4 } } }
+"w[1]" = { v = 5 }
+w = [ { v = 6 } { v = 7 } ]
+"q\"t\\" = [ { "" = { v = 8 } } ]
+)");
+    struct SCase {
+        const char* m_pPath;
+        int m_Val;
+    } const kCases[] = {
+        {"a/b/v", 1},           {"\"a/b\"/v", 2},         {"\"a/b\"/\"c/d\"/v", 3},
+        {"\"a/b\"/c/d/v", 4},   {"\"w[1]\"/v", 5},        {"w[1]/v", 7},
+        {"\"q\\\"t\\\\\"[0]/\"\"/v", 8},
+    };
+    kvx_CUtilMsgHandlerRecord Record;
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pPath);
+        kvx_TFieldPtr pField = kvx_CUtilSnkAccessTree::AccessFieldVal(&Record, kAsker, pDoc.Get(),
+                                                                      Case.m_pPath, true, false);
+        ASSERT_TRUE(pField);
+        EXPECT_EQ(pField->GetIntVal(), Case.m_Val);
+    }
+    EXPECT_EQ(Record.GetCnt(), 0);
+
+    const char* const kNames[] = {"plain", "a/b", "w[1]", "x]", "q\"t", "back\\slash", ""};
+    for (const char* pName : kNames) {
+        SCOPED_TRACE(pName);
+        kvx_CUtilStr Path = "top";
+        kvx_UtilSnkAppendPathComp(Path, pName, 3);
+        kvx_UtilSnkAppendPathComp(Path, pName, -1);
+        std::string_view Rest = Path.GetView();
+        kvx_SUtilSnkPathComp Comp;
+        ASSERT_EQ(kvx_UtilSnkScanPathComp(Rest, Comp), nullptr);
+        EXPECT_EQ(Comp.m_Name, "top");
+        for (int Elem : {3, -1}) {
+            ASSERT_EQ(kvx_UtilSnkScanPathComp(Rest, Comp), nullptr) << Path.GetStr();
+            EXPECT_EQ(Comp.m_Name, pName);
+            EXPECT_EQ(Comp.m_Elem, Elem);
+        }
+        EXPECT_TRUE(Rest.empty());
+    }
+}
+
+// Checks the malformed quoted names: each is reported and reaches nothing.
+TEST_F(SnkAccess, MalformedQuotedNamesAreReported) {
+    struct SCase {
+        const char* m_pPath;
+        const char* m_pTextPart;
+    } const kCases[] = {
+        {"\"sub/x", "lacks its closing '\"'"},
+        {"\"sub\"x/y", "followed by something else"},
+        {"\"s\\ub\"/x", "not followed by"},
+        {"\"sub\"/", "ends in '/'"},
+        {"\"items\"[1", "lacks its closing ']'"},
+    };
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pPath);
+        m_Record.Clear();
+        EXPECT_FALSE(Access(Case.m_pPath, false, true));
+        kvx_TestSnkExpectMsg(m_Record, {"util/snk/access.bad_path", kAsker, Case.m_pTextPart});
+    }
+    EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(m_pDoc.Get(), kvx_TestSnkRead(kDoc).Get()))
+        << "a malformed path creates nothing";
+}
+
 TEST_F(SnkAccess, CreateMakesTheChunksOnThePath) {
     kvx_TFieldPtr pField = Access("new/deeper/z", false, true);
     ASSERT_TRUE(pField);

@@ -327,11 +327,7 @@ namespace {
 // typed by a person, so a slip of the keyboard must not fill the memory.
 constexpr int kMaxCreatedElements = 4096;
 
-// One component of a path: a name, and the element it selects (-1: none).
-struct SComp {
-    std::string_view m_Name;
-    int m_Elem = -1;
-};
+using SComp = kvx_SUtilSnkPathComp;
 
 // Everything one access needs for its walk and its messages.
 struct SWalk {
@@ -381,40 +377,10 @@ struct SWalk {
 
 // Splits off the component at the start of Rest. False (reported) when it is malformed.
 bool ParseComp(const SWalk& Walk, std::string_view& Rest, SComp& Comp) {
-    std::size_t End = Rest.find('/');
-    std::string_view Text = Rest.substr(0, End);
-    Rest = End == std::string_view::npos ? std::string_view() : Rest.substr(End + 1);
-    if (End != std::string_view::npos && Rest.empty()) {
-        Walk.ReportBadPath("it ends in '/'");
-        return false;
-    }
-    std::size_t Open = Text.find('[');
-    Comp.m_Name = Text.substr(0, Open);
-    Comp.m_Elem = -1;
-    if (Comp.m_Name.empty()) {
-        Walk.ReportBadPath(Text.empty() ? "it has an empty component" : "a component has no name");
-        return false;
-    }
-    if (Comp.m_Name.find(']') != std::string_view::npos) {
-        Walk.ReportBadPath("a component has ']' without '['");
-        return false;
-    }
-    if (Open == std::string_view::npos)
-        return true;
-    std::string_view Idx = Text.substr(Open + 1);
-    if (Idx.empty() || Idx.back() != ']') {
-        Walk.ReportBadPath("an element index lacks its closing ']'");
-        return false;
-    }
-    Idx.remove_suffix(1);
-    const char* pEnd = Idx.data() + Idx.size();
-    std::from_chars_result Res = std::from_chars(Idx.data(), pEnd, Comp.m_Elem);
-    if (Idx.empty() || Res.ptr != pEnd || Res.ec != std::errc() || Comp.m_Elem < 0 ||
-        Idx[0] == '-') {
-        Walk.ReportBadPath("an element index is no decimal number from 0 up");
-        return false;
-    }
-    return true;
+    const char* pWhy = kvx_UtilSnkScanPathComp(Rest, Comp);
+    if (pWhy)
+        Walk.ReportBadPath(pWhy);
+    return !pWhy;
 }
 
 // Element Elem of a chunk-array field (or element 0 of a chunk field), grown when creating.
@@ -444,7 +410,7 @@ kvx_CUtilSnkChunk* SelectElem(const SWalk& Walk, kvx_CUtilSnkField& Field, int E
 // selected (SelectElem grows it). Null (reported) when the element lies too far out.
 kvx_CUtilSnkField* CreateStep(const SWalk& Walk, kvx_CUtilSnkChunk& Chunk, const SComp& Comp) {
     if (Comp.m_Elem >= kMaxCreatedElements) {
-        Walk.ReportTooFar(Comp.m_Name, 0, Comp.m_Elem);
+        Walk.ReportTooFar(Comp.m_Name.GetView(), 0, Comp.m_Elem);
         return nullptr;
     }
     kvx_CUtilSnkField* pField = Chunk.FetchField(Comp.m_Name);
@@ -460,7 +426,7 @@ kvx_CUtilSnkField* CreateStep(const SWalk& Walk, kvx_CUtilSnkChunk& Chunk, const
 kvx_CUtilSnkChunk* StepInto(const SWalk& Walk, kvx_CUtilSnkChunk& Chunk, const SComp& Comp) {
     kvx_CUtilSnkField* pField = Chunk.FindField(Comp.m_Name);
     if (!pField || pField->GetType() == kvx_EUtilSnkType::None) {
-        Walk.ReportMissingName(Comp.m_Name, Chunk);
+        Walk.ReportMissingName(Comp.m_Name.GetView(), Chunk);
         if (!Walk.m_Create)
             return nullptr;
         pField = CreateStep(Walk, Chunk, Comp);
@@ -483,7 +449,7 @@ kvx_CUtilSnkChunk* StepInto(const SWalk& Walk, kvx_CUtilSnkChunk& Chunk, const S
 
 // Walks every component but the last; gives the chunk that holds the last one and its name.
 kvx_CUtilSnkChunk* WalkToParent(const SWalk& Walk, kvx_CUtilSnkChunk* pChunk,
-                                std::string_view& LastName) {
+                                kvx_CUtilStr& LastName) {
     std::string_view Rest = Walk.m_Path.GetView();
     if (Rest.empty()) {
         Walk.ReportBadPath("it is empty");
@@ -513,19 +479,109 @@ kvx_CUtilSnkChunk* WalkToParent(const SWalk& Walk, kvx_CUtilSnkChunk* pChunk,
 
 }  // namespace
 
+namespace {
+
+// Characters that end an unquoted name or would be read as the path's own syntax.
+constexpr std::string_view kPathSyntax = "/[]\"\\";
+
+// Reads a quoted name ("a/b", with \" and \\ for the quote and the backslash) at the start of
+// Text into Name; the rest of Text follows it. Null when it reads, else what is wrong.
+const char* ScanQuotedName(std::string_view& Text, kvx_TUtilStdStr& Name) {
+    for (std::size_t Pos = 1; Pos < Text.size(); ++Pos) {
+        char Ch = Text[Pos];
+        if (Ch == '"') {
+            Text.remove_prefix(Pos + 1);
+            return nullptr;
+        }
+        if (Ch == '\\') {
+            if (Pos + 1 == Text.size() || (Text[Pos + 1] != '"' && Text[Pos + 1] != '\\'))
+                return "a quoted name has a '\\' that is not followed by '\"' or '\\'";
+            Ch = Text[++Pos];
+        }
+        Name.push_back(Ch);
+    }
+    return "a quoted name lacks its closing '\"'";
+}
+
+}  // namespace
+
+const char* kvx_UtilSnkScanPathComp(std::string_view& Rest, kvx_SUtilSnkPathComp& Comp) {
+    kvx_TUtilStdStr& Name = Comp.m_Name.GetStd();
+    Name.clear();
+    Comp.m_Elem = -1;
+    std::string_view Text = Rest;
+    bool Quoted = !Text.empty() && Text[0] == '"';
+    if (Quoted) {
+        if (const char* pWhy = ScanQuotedName(Text, Name))
+            return pWhy;
+    }
+    std::size_t End = Text.find('/');
+    Rest = End == std::string_view::npos ? std::string_view() : Text.substr(End + 1);
+    if (End != std::string_view::npos && Rest.empty())
+        return "it ends in '/'";
+    Text = Text.substr(0, End);
+    std::size_t Open = Text.find('[');
+    if (!Quoted) {
+        std::string_view Plain = Text.substr(0, Open);
+        if (Plain.empty())
+            return Text.empty() ? "it has an empty component" : "a component has no name";
+        if (Plain.find(']') != std::string_view::npos)
+            return "a component has ']' without '['";
+        Name.assign(Plain.data(), Plain.size());
+    } else if (Open != 0 && !Text.empty()) {
+        return "a quoted name is followed by something else than '[', '/' or the end";
+    }
+    if (Open == std::string_view::npos)
+        return nullptr;
+    std::string_view Idx = Text.substr(Open + 1);
+    if (Idx.empty() || Idx.back() != ']')
+        return "an element index lacks its closing ']'";
+    Idx.remove_suffix(1);
+    const char* pEnd = Idx.data() + Idx.size();
+    std::from_chars_result Res = std::from_chars(Idx.data(), pEnd, Comp.m_Elem);
+    if (Idx.empty() || Res.ptr != pEnd || Res.ec != std::errc() || Comp.m_Elem < 0 ||
+        Idx[0] == '-') {
+        Comp.m_Elem = -1;
+        return "an element index is no decimal number from 0 up";
+    }
+    return nullptr;
+}
+
+void kvx_UtilSnkAppendPathComp(kvx_CUtilStr& Path, std::string_view Name, int Elem) {
+    kvx_TUtilStdStr& Out = Path.GetStd();
+    if (!Out.empty())
+        Out.push_back('/');
+    if (!Name.empty() && Name.find_first_of(kPathSyntax) == std::string_view::npos) {
+        Out.append(Name.data(), Name.size());
+    } else {
+        Out.push_back('"');
+        for (char Ch : Name) {
+            if (Ch == '"' || Ch == '\\')
+                Out.push_back('\\');
+            Out.push_back(Ch);
+        }
+        Out.push_back('"');
+    }
+    if (Elem >= 0) {
+        Out.push_back('[');
+        Out.append(kvx_UtilSnkIntText(Elem).GetView());
+        Out.push_back(']');
+    }
+}
+
 kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkAccessTree::AccessFieldVal(
     kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info, kvx_CUtilSnkChunk* pChunk,
     const kvx_CUtilStr& Path, bool Required, bool Create) {
     if (!pChunk)
         return nullptr;
     SWalk Walk{pMsgHandler, Info, Path, Required, Create};
-    std::string_view LastName;
+    kvx_CUtilStr LastName;
     kvx_CUtilSnkChunk* pParent = WalkToParent(Walk, pChunk, LastName);
     if (!pParent)
         return nullptr;
     if (kvx_CUtilSnkField* pField = pParent->FindField(LastName))
         return pField;
-    Walk.ReportMissingName(LastName, *pParent);
+    Walk.ReportMissingName(LastName.GetView(), *pParent);
     return Create ? pParent->FetchField(LastName) : nullptr;
 }
 
@@ -541,7 +597,7 @@ bool kvx_CUtilSnkAccessTree::DeleteField(kvx_CUtilMsgHandler* pMsgHandler, const
     if (!pChunk)
         return false;
     SWalk Walk{pMsgHandler, Info, Path, false, false};
-    std::string_view LastName;
+    kvx_CUtilStr LastName;
     kvx_CUtilSnkChunk* pParent = WalkToParent(Walk, pChunk, LastName);
     return pParent && pParent->RemoveField(LastName);
 }
@@ -555,9 +611,5 @@ kvx_CUtilSnkChunk* kvx_CUtilSnkAccessTree::AccessParent(kvx_CUtilMsgHandler* pMs
     if (!pChunk)
         return nullptr;
     SWalk Walk{pMsgHandler, Info, Path, false, Create};
-    std::string_view Last;
-    kvx_CUtilSnkChunk* pParent = WalkToParent(Walk, pChunk, Last);
-    if (pParent)
-        LastName = kvx_CUtilStr(Last);
-    return pParent;
+    return WalkToParent(Walk, pChunk, LastName);
 }

@@ -4,12 +4,30 @@
 // Paths name a field below a chunk: components separated by '/', each a field name; a component
 // naming a chunk-array field may select one of its chunks with "[index]" ("items[2]/name"). Every
 // component but the last must name a chunk (a Chunk field, or a selected element of a ChunkArray).
+// A name that holds '/', '[', ']', '"' or '\\' (or is empty) is written between double quotes,
+// with a backslash before a quote or backslash in it: "a/b"/x, "say \"hi\""[0]/y.
 // See docs/chunk-notation.md.
 #pragma once
+
+#include <string_view>
 
 #include "sys/sys_export.h"
 #include "util/msg/util_msg.h"
 #include "util/snk/util_snk.h"
+
+// One component of a path: a field name (quotes and escapes taken away) and the element it selects
+// (-1: none).
+struct kvx_SUtilSnkPathComp {
+    kvx_CUtilStr m_Name;
+    int m_Elem = -1;
+};
+
+// Reads the component at the start of Rest into Comp and leaves Rest after it and its '/'. Null
+// when it reads; else what is wrong with the path, for a message ("it ends in '/'", ...).
+KVX_EXPORT const char* kvx_UtilSnkScanPathComp(std::string_view& Rest, kvx_SUtilSnkPathComp& Comp);
+// Appends a component to Path ('/' first unless Path is empty): Name, quoted when it must be, and
+// "[Elem]" when Elem is 0 or more. What kvx_UtilSnkScanPathComp reads back as Name and Elem.
+KVX_EXPORT void kvx_UtilSnkAppendPathComp(kvx_CUtilStr& Path, std::string_view Name, int Elem);
 
 class KVX_EXPORT kvx_CUtilSnkAccessTree {
 public:
