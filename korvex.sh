@@ -5,13 +5,14 @@
 #   ./korvex.sh test-asan                 the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./korvex.sh fuzz [seconds]            build the fuzzers with clang and run each for a while
 #   ./korvex.sh bench                     build and run the benchmarks
+#   ./korvex.sh package                   build the Debian packages and check them with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config binutils libwxgtk3.2-dev libgtk-3-dev
           libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
-          xvfb xauth clang libclang-rt-14-dev locales)
-JOBS=$(nproc)
+          xvfb xauth clang libclang-rt-14-dev locales lintian)
+JOBS=${JOBS:-$(nproc)}
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -86,8 +87,22 @@ case "$cmd" in
         build build
         for b in build/bin/kvx_bench_*; do "$b"; done
         ;;
+    package)
+        install_missing
+        # The maintainer is whoever builds: DEBFULLNAME and DEBEMAIL as for Debian's own tools,
+        # else the author of the commit being packaged.
+        maintainer=${DEBFULLNAME:+$DEBFULLNAME <${DEBEMAIL:-}>}
+        [ -n "${DEBEMAIL:-}" ] || maintainer=$(git log -1 --format='%an <%ae>')
+        build build-package -DKVX_BUILD_TESTS=OFF -DKVX_BUILD_BENCH=OFF \
+            -DKVX_PACKAGE_MAINTAINER="$maintainer"
+        rm -f build-package/*.deb
+        (cd build-package && cpack >/dev/null)
+        # Errors fail the run; warnings and notes are shown.
+        lintian --fail-on error build-package/*.deb
+        ls build-package/*.deb
+        ;;
     *)
-        sed -n '2,8p' "$0"
+        sed -n '2,9p' "$0"
         exit 2
         ;;
 esac

@@ -241,7 +241,7 @@ void kvx_CEditFrame::OnRedo(wxCommandEvent&) {
 void kvx_CEditFrame::OnAbout(wxCommandEvent&) {
     wxAboutDialogInfo Info;
     Info.SetName("korvex_edit");
-    Info.SetVersion("0.1.0");
+    Info.SetVersion(kvx_EditVersion());
     Info.SetDescription(
         "An editor for Korvex documents: chunks of named fields, edited through "
         "forms described in a kinds file.");

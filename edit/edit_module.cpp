@@ -4,12 +4,10 @@
 #include <wx/stdpaths.h>
 
 #include "gui/interf/gui_interf_str.h"
+#include "sys/sys_tags.h"
 #include "sys/sys_version.h"
 
 namespace {
-
-// The supplier tag this editor asks for.
-constexpr const char* kSupplierTag = "korvex_c164x12u";
 
 wxString UnderPrefix(const wxString& Relative) {
     wxFileName Name(kvx_EditPrefixDir() + "/" + Relative);
@@ -52,7 +50,7 @@ bool kvx_CEditModule::Load(kvx_CUtilMsgHandler* pMsgHandler, const wxString& Pat
         ReportNoForms(pMsgHandler, Path);
         return false;
     }
-    m_pSuppl = m_Lib.GetCover()->ModuleSuppl(pMsgHandler, EngPath, kSupplierTag);
+    m_pSuppl = m_Lib.GetCover()->ModuleSuppl(pMsgHandler, EngPath, kvx_SysTagSuppl);
     if (!m_pSuppl) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/module.no_supplier",
                           "the module \"[1]\" loaded but gave no supplier of properties", EngPath,

@@ -10,6 +10,7 @@ namespace {
 
 const wxCmdLineEntryDesc kOptionDescs[] = {
     {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+    {wxCMD_LINE_SWITCH, nullptr, "version", "show the version", wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, "k", "kinds", "the kinds file (chunk kinds and their forms)",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, "m", "module", "the property module to load", wxCMD_LINE_VAL_STRING, 0},
@@ -55,6 +56,11 @@ bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wx
             Usage = "the command line does not parse; see the usage below\n" + Usage;
         return false;
     }
+    if (Parser.Found("version")) {
+        Usage = "korvex_edit " + kvx_EditVersion() + "\n";
+        IsError = false;
+        return false;
+    }
     Parser.Found("kinds", &Options.m_KindsPath);
     Parser.Found("module", &Options.m_ModulePath);
     Parser.Found("res-dir", &Options.m_ResDir);
@@ -68,6 +74,10 @@ bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wx
                             &Options.m_ResDir, &Options.m_BinDir, &Options.m_ScreenshotPath})
         *pPath = Complete(*pPath);
     return true;
+}
+
+wxString kvx_EditVersion() {
+    return KVX_EDIT_VERSION;
 }
 
 wxString kvx_EditStartDocPath(const kvx_SEditOptions& Options) {

@@ -1,7 +1,7 @@
 // The command line of the editor:
 //
 //   korvex_edit [DOCUMENT] [--kinds FILE] [--module PATH] [--res-dir DIR] [--bin-dir DIR]
-//               [--select CHUNK] [--screenshot FILE] [--verbose]
+//               [--select CHUNK] [--screenshot FILE] [--verbose] [--version]
 #pragma once
 
 #include <wx/string.h>
@@ -17,12 +17,14 @@ struct kvx_SEditOptions {
     bool m_Verbose = false;     // messages also to standard error
 };
 
-// Parses the arguments. False for arguments that do not parse or for --help; Usage then holds the
-// text to show (an error first, when there was one). Relative paths are made complete.
-// Help is asked for with --help: the result is false and Usage holds the help alone; IsError tells
-// the two apart.
+// Parses the arguments. False for arguments that do not parse, for --help and for --version; Usage
+// then holds the text to show (an error first, when there was one; the help alone; the version
+// line), and IsError tells an error from the other two. Relative paths are made complete.
 bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wxString& Usage,
                           bool& IsError);
+
+// The version of the program, the project's ("0.1.0").
+wxString kvx_EditVersion();
 
 // The document to open at start: the given one, or the bundled example.
 wxString kvx_EditStartDocPath(const kvx_SEditOptions& Options);

@@ -1,5 +1,6 @@
 // korvex_edit: the desktop editor of Korvex documents. See docs/editor.md.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <wx/app.h>
@@ -8,6 +9,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/stdpaths.h>
 
 #include "edit_core.h"
@@ -76,6 +78,26 @@ void kvx_EditAssertHandler(const wxString& File, int Line, const wxString& Func,
         static_cast<const char*>(Cond.utf8_str()), static_cast<const char*>(Msg.utf8_str()));
 }
 
+// Enters the toolkit; false when it cannot start, which on GTK means that no display could be
+// opened. The toolkit's own complaint goes to standard error: its usual message box would need the
+// very display that is missing.
+bool kvx_EditEnterToolkit(int& argc, char** argv) {
+    wxLog* pOld = wxLog::SetActiveTarget(new wxLogStderr());
+    bool Ok = wxEntryStart(argc, argv);
+    // From here on the toolkit makes its usual target for later messages.
+    delete wxLog::SetActiveTarget(pOld);
+    return Ok;
+}
+
+// The toolkit's event loop, from the application's OnInit to its OnExit.
+int kvx_EditRun() {
+    if (!wxTheApp->CallOnInit())
+        return 1;
+    int Result = wxTheApp->OnRun();
+    wxTheApp->OnExit();
+    return Result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +113,16 @@ int main(int argc, char** argv) {
     }
     wxSetAssertHandler(kvx_EditAssertHandler);
     wxApp::SetInstance(new kvx_CEditApp(Options));
-    return wxEntry(argc, argv);
+    if (!kvx_EditEnterToolkit(argc, argv)) {
+        const char* pDisplay = std::getenv("DISPLAY");
+        std::fprintf(stderr,
+                     "korvex_edit: no display could be opened (DISPLAY is %s%s%s); the editor "
+                     "needs a graphical session. --help, --version and --list-modules work "
+                     "without one.\n",
+                     pDisplay ? "\"" : "", pDisplay ? pDisplay : "not set", pDisplay ? "\"" : "");
+        return 1;
+    }
+    int Result = kvx_EditRun();
+    wxEntryCleanup();
+    return Result;
 }

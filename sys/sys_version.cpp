@@ -9,11 +9,10 @@
 #include <mutex>
 #include <string>
 
+#include "sys/sys_tags.h"
 #include "sys/sys_version.h"
 
 namespace {
-
-constexpr const char* kCompileTag = "korvex_c164x12u_fwin32vc7x1debug";
 
 struct SVersionRecord {
     std::mutex m_Mutex;
@@ -36,21 +35,21 @@ std::string TextOf(const char* pSourcePath, const char* pCompileTag) {
     Text += ": compile tag ";
     Text += pCompileTag ? pCompileTag : "";
     Text += ", host ";
-    Text += kCompileTag;
+    Text += kvx_SysTagCompile;
     return Text;
 }
 
 }  // namespace
 
 const char* kvx_SysCompileTag() noexcept {
-    return kCompileTag;
+    return kvx_SysTagCompile;
 }
 
 void kvx_SysVersionCheckWith(const char* pSourcePath, const char* pCompileTag) noexcept {
     SVersionRecord& Record = GetRecord();
     std::lock_guard<std::mutex> Lock(Record.m_Mutex);
     ++Record.m_CheckCnt;
-    if (pCompileTag && std::string(pCompileTag) == kCompileTag)
+    if (pCompileTag && std::string(pCompileTag) == kvx_SysTagCompile)
         return;
     ++Record.m_MismatchCnt;
     try {

@@ -91,23 +91,26 @@ TEST(EditSettings, PersistAndOverride) {
     EXPECT_EQ(Settings.GetStoredResDir(), "/data/res") << "an override is never stored";
 }
 
-// Checks the command line: the options, a relative path made complete, help and errors.
+// Checks the command line: the options, a relative path made complete, help, version and errors.
 TEST(EditOptions, ParseTheCommandLine) {
     struct {
         const char* m_pName;
         std::vector<const char*> m_Args;
         bool m_Ok;
         bool m_IsError;
+        const char* m_pUsageHas;  // what the text to show holds when the result is false
     } const Cases[] = {
         {"document and options",
          {"korvex_edit", "--kinds", "/k/shop.kinds", "--module", "/m/mod.so", "--res-dir", "/r",
           "--bin-dir", "/b", "--select", "items[2]", "--screenshot", "/s.png", "/d/shop.kvx"},
          true,
-         false},
-        {"nothing", {"korvex_edit"}, true, false},
-        {"help", {"korvex_edit", "--help"}, false, false},
-        {"unknown option", {"korvex_edit", "--colour"}, false, true},
-        {"two documents", {"korvex_edit", "a.kvx", "b.kvx"}, false, true},
+         false,
+         ""},
+        {"nothing", {"korvex_edit"}, true, false, ""},
+        {"help", {"korvex_edit", "--help"}, false, false, "--kinds"},
+        {"version", {"korvex_edit", "--version", "a.kvx"}, false, false, "korvex_edit 0."},
+        {"unknown option", {"korvex_edit", "--colour"}, false, true, "--kinds"},
+        {"two documents", {"korvex_edit", "a.kvx", "b.kvx"}, false, true, "--kinds"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);
@@ -120,9 +123,8 @@ TEST(EditOptions, ParseTheCommandLine) {
         EXPECT_EQ(kvx_EditParseOptions(int(Argv.size()), Argv.data(), Options, Usage, IsError),
                   Case.m_Ok);
         EXPECT_EQ(IsError, Case.m_IsError);
-        if (!Case.m_Ok) {
-            EXPECT_TRUE(Usage.Contains("--kinds")) << "the usage is given";
-        }
+        if (!Case.m_Ok)
+            EXPECT_TRUE(Usage.Contains(Case.m_pUsageHas)) << Usage;
     }
     char Prog[] = "korvex_edit";
     char Rel[] = "shop.kvx";
