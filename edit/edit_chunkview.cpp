@@ -176,7 +176,7 @@ void kvx_CEditChunkView::OwnNotifModif(kvx_CGuiInterfDep*) {
     m_Listener.ChunkModifBegun();
 }
 
-void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep*) {
+void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep* pDep) {
     if (!m_ModifBegun) {
         // Alone, the notice tells of text typed on the text page: the document has not changed.
         m_Doc.NoteTextPending();
@@ -184,9 +184,22 @@ void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep*) {
         return;
     }
     m_ModifBegun = false;
-    const kvx_CEditUndoStep* pStep = m_Doc.RecordEdit(m_Path, kvx_CUtilStr());
+    const kvx_CEditUndoStep* pStep = RecordModif(pDep);
     m_Doc.ClearTextPending();
     m_Listener.ChunkModifDone(pStep);
+}
+
+// The text page's store is named as such; a row's edit after its row (see kvx_CEditUndo's namer)
+// and goes on the last step while the user types or drags in the same control.
+const kvx_CEditUndoStep* kvx_CEditChunkView::RecordModif(kvx_CGuiInterfDep* pDep) {
+    if (pDep && pDep == dynamic_cast<kvx_CGuiInterfDep*>(m_pNotebook))
+        return m_Doc.RecordEdit(m_Path, "Text Edit");
+    if (!kvx_CEditUndoFocus::IsContinuing())
+        return m_Doc.RecordEdit(m_Path, kvx_CUtilStr());
+    const kvx_CEditUndoStep* pStep =
+        m_Doc.RecordEdit(m_Path, kvx_CUtilStr(), kvx_EEditStepJoin::Continue);
+    m_UndoFocus.Watch(m_Doc.GetUndo());
+    return pStep;
 }
 
 void kvx_CEditChunkView::OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep*,

@@ -5,6 +5,7 @@
 
 #include <wx/panel.h>
 
+#include "edit_undo_focus.h"
 #include "gui/interf/gui_interf_own.h"
 #include "gui/interf/gui_interf_prop.h"
 
@@ -74,6 +75,7 @@ private:
     void CreateChunkEditor();
     void CreateTextOnly();
     void BindChunk(kvx_CUtilSnkChunk* pChunk);
+    const kvx_CEditUndoStep* RecordModif(kvx_CGuiInterfDep* pDep);
 
     kvx_CEditCore& m_Core;
     kvx_CEditDoc& m_Doc;
@@ -83,4 +85,6 @@ private:
     kvx_CGuiUtilSnkTextCtrl* m_pTextOnly = nullptr;
     kvx_CUtilStr m_Path;
     bool m_ModifBegun = false;
+    // Ends a form edit's undo step when the keyboard leaves its control.
+    kvx_CEditUndoFocus m_UndoFocus;
 };

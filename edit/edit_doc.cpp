@@ -56,9 +56,10 @@ kvx_CUtilStr kvx_CEditDoc::GetDisplayName() const {
 }
 
 const kvx_CEditUndoStep* kvx_CEditDoc::RecordEdit(const kvx_CUtilStr& ChunkPath,
-                                                  const kvx_CUtilStr& Name) {
+                                                  const kvx_CUtilStr& Name,
+                                                  kvx_EEditStepJoin Join) {
     m_ModifBegun = false;
-    return m_Undo.Record(ChunkPath, Name);
+    return m_Undo.Record(ChunkPath, Name, Join);
 }
 
 const kvx_CEditUndoStep* kvx_CEditDoc::Undo() {

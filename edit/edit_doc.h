@@ -41,8 +41,10 @@ public:
     // Completes a change made in the chunk at ChunkPath (and below it): records it as one undo
     // step called Name, the text the Edit menu shows after "Undo" and "Redo" (a row's label, or
     // what a command did: "Delete item"). The step, or null when the change left the document as
-    // it was. Every change of the document goes through here, the form's and the program's.
-    const kvx_CEditUndoStep* RecordEdit(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name);
+    // it was. Every change of the document goes through here, the form's and the program's. Join
+    // as kvx_CEditUndo::Record: Continue for typing and dragging in one control.
+    const kvx_CEditUndoStep* RecordEdit(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name,
+                                        kvx_EEditStepJoin Join = kvx_EEditStepJoin::Separate);
 
     kvx_CEditUndo& GetUndo() noexcept { return m_Undo; }
     const kvx_CEditUndoStep* Undo();

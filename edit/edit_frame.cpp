@@ -14,6 +14,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 
+#include "edit_chunkpath.h"
 #include "edit_core.h"
 #include "edit_find.h"
 #include "edit_msg.h"
@@ -59,6 +60,7 @@ kvx_CEditFrame::kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Opti
     SetWindowIcons();
     CreateMenus();
     CreatePanes();
+    NameStepsByRows();
     CreateStatusBar(2);
     int Widths[] = {-3, -2};
     SetStatusWidths(2, Widths);
@@ -70,6 +72,15 @@ kvx_CEditFrame::~kvx_CEditFrame() {
     ReleaseModuleObjects();
     if (m_pRecentMenu)
         m_Core.GetSettings().GetHistory().RemoveMenu(m_pRecentMenu);
+}
+
+void kvx_CEditFrame::NameStepsByRows() {
+    m_Doc.GetUndo().SetNamer([this](const kvx_CUtilStr& Path,
+                                    const std::vector<kvx_SEditFieldChange>& Changes) {
+        const kvx_CEditIlk* pIlk =
+            m_Core.GetIlks().OfChunk(kvx_EditChunkAt(m_Doc.GetRoot(), Path));
+        return pIlk ? kvx_EditStepLabel(pIlk->GetRows(), Path, Changes) : kvx_CUtilStr();
+    });
 }
 
 void kvx_CEditFrame::SetWindowIcons() {

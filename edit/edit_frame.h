@@ -78,6 +78,8 @@ private:
     bool ReadDocument(const wxString& Path);
     // Layout and menus (edit_frame.cpp).
     void SetWindowIcons();
+    // Undo steps of the form are named after the label of the row that made them.
+    void NameStepsByRows();
     void CreateMenus();
     void CreatePanes();
     void UpdateTitle();

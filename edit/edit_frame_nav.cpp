@@ -10,6 +10,7 @@
 #include "edit_frame.h"
 #include "edit_msg.h"
 #include "edit_tree.h"
+#include "edit_undo_focus.h"
 #include "gui/interf/gui_interf_str.h"
 #include "util/snk/util_snk_work.h"
 
@@ -228,7 +229,9 @@ void kvx_CEditFrame::AfterHistoryMove(const kvx_CEditUndoStep* pStep) {
     else
         m_pTree->RefreshLabels(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
     kvx_CUtilStr Path = kvx_EditChunkPathExisting(m_Doc.GetRoot(), pStep->GetChunkPath());
-    if (Path == m_pView->GetPath())
+    bool SameChunk = Path == m_pView->GetPath();
+    kvx_CEditKeepFormView KeepView(SameChunk ? m_pView->GetNotebook() : nullptr);
+    if (SameChunk)
         m_pView->Reload();
     else
         ShowSelection(Path);

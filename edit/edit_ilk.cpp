@@ -20,6 +20,13 @@ kvx_CEditIlk::kvx_CEditIlk(kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& Name,
                            const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pParam)
     : m_Env(pEnv), m_Name(Name), m_Ident(Ident), m_IdentInfo(IdentInfo), m_pParam(pParam) {}
 
+const std::vector<kvx_SEditIlkRow>& kvx_CEditIlk::GetRows() const {
+    if (!m_HasRows)
+        kvx_EditIlkRows(m_Ident, m_pParam.Get(), m_Rows);
+    m_HasRows = true;
+    return m_Rows;
+}
+
 kvx_CUtilStr kvx_CEditIlk::IlkGetName() {
     return m_Name;
 }

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "edit_ilk_rows.h"
+
 #include "gui/interf/gui_interf_env.h"
 #include "gui/interf/gui_interf_ilk.h"
 #include "gui/interf/gui_interf_prop.h"
@@ -30,6 +32,9 @@ public:
 
     const kvx_CUtilStr& GetName() const noexcept { return m_Name; }
     const kvx_CUtilStr& GetIdent() const noexcept { return m_Ident; }
+    const kvx_CUtilSnkChunk* GetParam() const noexcept { return m_pParam.Get(); }
+    // The rows of the kind's form, read from its description once (see kvx_EditIlkRows).
+    const std::vector<kvx_SEditIlkRow>& GetRows() const;
 
 private:
     kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
@@ -37,6 +42,8 @@ private:
     kvx_CUtilStr m_Ident;
     kvx_CUtilStr m_IdentInfo;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pParam;
+    mutable std::vector<kvx_SEditIlkRow> m_Rows;
+    mutable bool m_HasRows = false;
 };
 
 class kvx_CEditIlkTable {

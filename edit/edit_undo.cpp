@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <wx/debug.h>
+#include <wx/string.h>
+
 #include "edit_chunkpath.h"
 #include "util/snk/util_snk_work.h"
 
@@ -212,8 +215,12 @@ void ApplyChanges(kvx_CUtilSnkChunk* pRoot, const CChanges& Changes, bool ToNew)
         std::reverse(Groups.begin(), Groups.end());
     for (const auto& Group : Groups) {
         kvx_CUtilSnkChunk* pChunk = kvx_EditChunkAt(pRoot, Changes[Group.first].m_ChunkPath);
-        if (pChunk)
-            ApplyGroup(*pChunk, Changes.data() + Group.first, Changes.data() + Group.second, ToNew);
+        // Every step was made from this very history, so its chunks are there when it applies;
+        // a missing one means the document changed behind the history's back.
+        wxCHECK2_MSG(pChunk, continue,
+                     "undo: a chunk of the step has vanished from the document: " +
+                         wxString::FromUTF8(std::string(Changes[Group.first].m_ChunkPath.GetView())));
+        ApplyGroup(*pChunk, Changes.data() + Group.first, Changes.data() + Group.second, ToNew);
     }
 }
 
@@ -285,16 +292,53 @@ long long kvx_CEditUndoStep::GetBytes() const {
     return Bytes;
 }
 
+bool kvx_CEditUndoStep::Continue(std::vector<kvx_SEditFieldChange>&& Later) {
+    bool ChangesSome = false;
+    for (std::size_t Idx = 0; Idx < m_Changes.size(); ++Idx) {
+        kvx_SEditFieldChange& Change = m_Changes[Idx];
+        Change.m_pNew = std::move(Later[Idx].m_pNew);
+        Change.m_NewIdx = Later[Idx].m_NewIdx;
+        ChangesSome = ChangesSome || Change.m_OldIdx != Change.m_NewIdx ||
+                      !kvx_CUtilSnkWork::IsFieldEqual(Change.m_pOld.Get(), Change.m_pNew.Get());
+    }
+    return ChangesSome;
+}
+
 void kvx_CEditUndo::Reset(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pDoc) {
     m_pDoc = pDoc;
     m_pShadow = kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
     m_Steps.clear();
     m_Pos = 0;
     m_SavedPos = 0;
+    m_Open = false;
+    m_pJoined = nullptr;
+}
+
+kvx_CUtilStr kvx_CEditUndo::NameOf(const kvx_CUtilStr& Path, const kvx_CUtilStr& Name,
+                                   const CChanges& Changes) const {
+    if (!Name.IsEmpty())
+        return Name;
+    kvx_CUtilStr Named = m_Namer ? m_Namer(Path, Changes) : kvx_CUtilStr();
+    return Named.IsEmpty() ? Changes.front().m_Name : Named;
+}
+
+// The same fields, in the same chunks, as the open last step, and no step to redo in between.
+bool kvx_CEditUndo::CanContinue(const kvx_CUtilStr& Path, const CChanges& Changes) const {
+    if (!m_Open || m_Pos == 0 || m_Pos != GetStepCnt())
+        return false;
+    const kvx_CEditUndoStep& Last = *m_Steps.back();
+    if (Last.GetChunkPath() != Path || Last.GetChanges().size() != Changes.size())
+        return false;
+    for (std::size_t Idx = 0; Idx < Changes.size(); ++Idx) {
+        const kvx_SEditFieldChange& Was = Last.GetChanges()[Idx];
+        if (Was.m_ChunkPath != Changes[Idx].m_ChunkPath || Was.m_Name != Changes[Idx].m_Name)
+            return false;
+    }
+    return true;
 }
 
 const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath,
-                                               const kvx_CUtilStr& Name) {
+                                               const kvx_CUtilStr& Name, kvx_EEditStepJoin Join) {
     if (!m_pDoc || !m_pShadow)
         return nullptr;
     kvx_CUtilStr Path = ChunkPath;
@@ -309,31 +353,46 @@ const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath,
     CDiff(Changes).Chunk(*pCur, *pOld, Path);
     if (Changes.empty())
         return nullptr;
+    bool Joins = Join == kvx_EEditStepJoin::Continue && CanContinue(Path, Changes);
+    m_Open = Join == kvx_EEditStepJoin::Continue;
+    m_pJoined = std::make_unique<kvx_CEditUndoStep>(Path, NameOf(Path, Name, Changes),
+                                                    std::move(Changes));
+    ApplyChanges(m_pShadow.Get(), m_pJoined->GetChanges(), true);
+    if (Joins) {
+        CChanges Later = m_pJoined->GetChanges();
+        if (!m_Steps.back()->Continue(std::move(Later))) {
+            // Typed back to where the step began: the step goes, and the state before it is the
+            // last one again (the saved one, when it was).
+            m_Steps.pop_back();
+            --m_Pos;
+            m_Open = false;
+        }
+        return m_pJoined.get();
+    }
     m_Steps.resize(std::size_t(m_Pos));
     if (m_SavedPos > m_Pos)
         m_SavedPos = -1;
-    m_Steps.push_back(std::make_unique<kvx_CEditUndoStep>(Path, Name, std::move(Changes)));
+    m_Steps.push_back(std::move(m_pJoined));
     ++m_Pos;
-    ApplyChanges(m_pShadow.Get(), m_Steps.back()->GetChanges(), true);
     return m_Steps.back().get();
 }
 
-const kvx_CEditUndoStep* kvx_CEditUndo::Undo() {
-    if (!CanUndo())
+const kvx_CEditUndoStep* kvx_CEditUndo::Move(bool ToNew) {
+    if (ToNew ? !CanRedo() : !CanUndo())
         return nullptr;
-    const kvx_CEditUndoStep* pStep = m_Steps[std::size_t(--m_Pos)].get();
-    ApplyChanges(m_pDoc.Get(), pStep->GetChanges(), false);
-    ApplyChanges(m_pShadow.Get(), pStep->GetChanges(), false);
+    Seal();
+    const kvx_CEditUndoStep* pStep = m_Steps[std::size_t(ToNew ? m_Pos++ : --m_Pos)].get();
+    ApplyChanges(m_pDoc.Get(), pStep->GetChanges(), ToNew);
+    ApplyChanges(m_pShadow.Get(), pStep->GetChanges(), ToNew);
     return pStep;
 }
 
+const kvx_CEditUndoStep* kvx_CEditUndo::Undo() {
+    return Move(false);
+}
+
 const kvx_CEditUndoStep* kvx_CEditUndo::Redo() {
-    if (!CanRedo())
-        return nullptr;
-    const kvx_CEditUndoStep* pStep = m_Steps[std::size_t(m_Pos++)].get();
-    ApplyChanges(m_pDoc.Get(), pStep->GetChanges(), true);
-    ApplyChanges(m_pShadow.Get(), pStep->GetChanges(), true);
-    return pStep;
+    return Move(true);
 }
 
 long long kvx_CEditUndo::GetBytes() const {

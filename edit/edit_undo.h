@@ -5,6 +5,7 @@
 // size of the document. Applying a step writes those fields back.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // What the edit did, as the Edit menu names it ("Price" reads "Undo Price"); may be "".
     const kvx_CUtilStr& GetName() const noexcept { return m_Name; }
     const std::vector<kvx_SEditFieldChange>& GetChanges() const noexcept { return m_Changes; }
+    // The later edit Later (the same fields again) goes on this step: this step now leads to where
+    // Later leads. False when the step then changes nothing (the edit went back to the start).
+    bool Continue(std::vector<kvx_SEditFieldChange>&& Later);
     // True when the step adds, removes or replaces sub-chunks, so the chunks of the document are
     // not the same before and after it.
     bool ChangesChunks() const;
@@ -44,18 +48,34 @@ private:
     std::vector<kvx_SEditFieldChange> m_Changes;
 };
 
+// Whether an edit may go on the last step. A person types a word into a field, or drags a slider,
+// and takes it back as one thing: such an edit continues the last step when that step was made the
+// same way, is still open and changed the same fields; see kvx_CEditUndo::Seal.
+enum class kvx_EEditStepJoin { Separate, Continue };
+
 class kvx_CEditUndo {
 public:
+    // Names a step recorded without a name, from the chunk path and the changes it keeps.
+    using TNamer = std::function<kvx_CUtilStr(const kvx_CUtilStr& ChunkPath,
+                                              const std::vector<kvx_SEditFieldChange>& Changes)>;
+
     // Starts the history over on a document (a new, opened or reverted one): no steps, the shadow
     // a copy of pDoc, the saved mark at the start.
     void Reset(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pDoc);
 
-    // Records an edit made in the chunk at ChunkPath (and below it) as one step called Name: the
-    // fields that differ from the shadow become the step, the steps that could have been redone
-    // are dropped, and the shadow takes the new values. Null when nothing differs (no step is
-    // made). A path that names no chunk in the document or in the shadow compares the whole
-    // document.
-    const kvx_CEditUndoStep* Record(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name);
+    // Records an edit made in the chunk at ChunkPath (and below it) as one step called Name (""
+    // lets the namer name it, or the first changed field without one): the fields that differ
+    // from the shadow become the step, the steps that could have been redone are dropped, and the
+    // shadow takes the new values. Null when nothing differs (no step is made). A path that names
+    // no chunk in the document or in the shadow compares the whole document. With Continue the
+    // edit goes on the last step when it can (see kvx_EEditStepJoin); the step returned is then
+    // this edit's own part, valid until the next call, and the history holds the joined step
+    // (none at all when the edit went back to where the step began).
+    const kvx_CEditUndoStep* Record(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name,
+                                    kvx_EEditStepJoin Join = kvx_EEditStepJoin::Separate);
+    // Closes the last step: no later edit continues it (the keyboard left the field).
+    void Seal() noexcept { m_Open = false; }
+    void SetNamer(TNamer Namer) { m_Namer = std::move(Namer); }
 
     bool CanUndo() const noexcept { return m_Pos > 0; }
     bool CanRedo() const noexcept { return m_Pos < int(m_Steps.size()); }
@@ -64,8 +84,12 @@ public:
     const kvx_CEditUndoStep* Undo();
     const kvx_CEditUndoStep* Redo();
 
-    // The document as it stands is the one on disk from now on.
-    void MarkSaved() noexcept { m_SavedPos = m_Pos; }
+    // The document as it stands is the one on disk from now on; the last step is closed, so that
+    // the saved state stays one the history can come back to.
+    void MarkSaved() noexcept {
+        m_SavedPos = m_Pos;
+        Seal();
+    }
     // True when undo and redo have led back to the state last marked as saved.
     bool IsAtSaved() const noexcept { return m_SavedPos == m_Pos; }
 
@@ -79,11 +103,22 @@ public:
     const kvx_CUtilSnkChunk* GetShadow() const noexcept { return m_pShadow.Get(); }
 
 private:
+    // Goes one step back (ToNew false) or forward: the step to apply and the direction.
+    const kvx_CEditUndoStep* Move(bool ToNew);
+    bool CanContinue(const kvx_CUtilStr& Path,
+                     const std::vector<kvx_SEditFieldChange>& Changes) const;
+    kvx_CUtilStr NameOf(const kvx_CUtilStr& Path, const kvx_CUtilStr& Name,
+                        const std::vector<kvx_SEditFieldChange>& Changes) const;
+
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pDoc;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pShadow;
     std::vector<std::unique_ptr<kvx_CEditUndoStep>> m_Steps;
     int m_Pos = 0;       // steps applied
     int m_SavedPos = 0;  // steps applied when last saved; -1 once that state cannot come back
+    bool m_Open = false;  // the last step may be continued
+    TNamer m_Namer;
+    // The own part of the last edit that continued a step (what Record returned).
+    std::unique_ptr<kvx_CEditUndoStep> m_pJoined;
 };
 
 // The memory a chunk and its sub-tree take, in bytes: the objects, names, strings and arrays. The

@@ -304,3 +304,46 @@ TEST(EditChunkPath, ResolvesAndRejects) {
     EXPECT_EQ(Walked,
               (std::vector<std::string>{"@0", "items[0]@1", "items[1]@1", "items[1]/stats@2"}));
 }
+
+// Checks joining: edits of the same fields continue an open step, a sealed step or other fields
+// start a new one, an edit back to the start takes the step away, and a save closes the step so
+// that the saved state stays in the history.
+TEST(EditUndo, ContinuedEditsJoinOneStep) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk("n = 0 m = 0");
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    const kvx_EEditStepJoin Join = kvx_EEditStepJoin::Continue;
+    for (int Val : {1, 12, 123}) {
+        SetInt(*pDoc, "n", Val);
+        ASSERT_NE(Undo.Record("", "N", Join), nullptr);
+    }
+    EXPECT_EQ(Undo.GetStepCnt(), 1);
+    SetInt(*pDoc, "m", 5);
+    Undo.Record("", "M", Join);
+    EXPECT_EQ(Undo.GetStepCnt(), 2) << "another field, another step";
+    SetInt(*pDoc, "m", 6);
+    Undo.Record("", "M", kvx_EEditStepJoin::Separate);
+    SetInt(*pDoc, "m", 7);
+    Undo.Record("", "M", Join);
+    EXPECT_EQ(Undo.GetStepCnt(), 4) << "a separate step is never continued";
+    Undo.Seal();
+    SetInt(*pDoc, "m", 8);
+    Undo.Record("", "M", Join);
+    EXPECT_EQ(Undo.GetStepCnt(), 5) << "a sealed step is not continued";
+    Undo.MarkSaved();
+    SetInt(*pDoc, "m", 9);
+    Undo.Record("", "M", Join);
+    EXPECT_EQ(Undo.GetStepCnt(), 6) << "the save closed the step";
+    SetInt(*pDoc, "m", 8);
+    const kvx_CEditUndoStep* pBack = Undo.Record("", "M", Join);
+    ASSERT_NE(pBack, nullptr) << "the edit itself is returned";
+    EXPECT_EQ(Undo.GetStepCnt(), 5) << "typed back to where the step began: no step";
+    EXPECT_TRUE(Undo.IsAtSaved());
+
+    while (Undo.CanUndo())
+        Undo.Undo();
+    EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm("n = 0 m = 0"));
+    Undo.Redo();
+    EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm("n = 123 m = 0"))
+        << "the joined step goes to where its last edit led";
+}

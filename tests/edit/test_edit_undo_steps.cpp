@@ -1,0 +1,172 @@
+// Undo in the steps a person thinks in, on the real editor: typing in one field is one step until
+// the keyboard leaves it, a slider drag is one step, a colour chosen is one step; the Edit menu
+// names each step after its row; the form stays where it was scrolled.
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/slider.h>
+#include <wx/textctrl.h>
+
+#include "edit_test_app.h"
+#include "gui/util/gui_util_snktextctrl.h"
+
+namespace {
+
+class EditUndoSteps : public kvx_CEditAppFixture {
+protected:
+    void StartOnFirstItem() {
+        StartExample();
+        ASSERT_TRUE(ClickChunk("items[0]"));
+    }
+    // The Edit menu's item as the user reads it ("Undo Price").
+    wxString MenuText(int Id) {
+        return wxMenuItem::GetLabelText(Frame().GetMenuBar()->FindItem(Id)->GetItemLabel());
+    }
+    int Steps() { return Doc().GetUndo().GetPos(); }
+    int FieldInt(const char* pName) {
+        kvx_CUtilSnkField* pField = ChunkAt("items[0]")->FindField(pName);
+        return pField ? pField->GetIntVal() : -999;
+    }
+    // Clicks into the row's text and types Text over what it shows.
+    void TypeOver(const wxString& Label, const wxString& Text) {
+        auto* pText = RowCtrlOf<wxTextCtrl>(Label);
+        ASSERT_NE(pText, nullptr) << Label;
+        Click(pText);
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return Focus() == pText; })) << Label;
+        Key('A', wxMOD_CONTROL);
+        Type(Text);
+    }
+};
+
+}  // namespace
+
+// Checks that the keystrokes typed into one field make one step, that another field or the
+// keyboard leaving the field starts the next one, and that the menu names each step.
+TEST_F(EditUndoSteps, TypingInOneFieldIsOneStep) {
+    StartOnFirstItem();
+    int Before = Steps();
+    TypeOver("Price", "345");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 345; }));
+    EXPECT_EQ(Steps(), Before + 1) << "three keystrokes, one step";
+    EXPECT_EQ(MenuText(wxID_UNDO), "Undo Price");
+
+    TypeOver("Caption", "Rusty");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Steps() == Before + 2; }));
+    EXPECT_EQ(MenuText(wxID_UNDO), "Undo Caption");
+
+    // Back into the price: the keyboard left it, so this is a step of its own.
+    TypeOver("Price", "7");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 7; }));
+    EXPECT_EQ(Steps(), Before + 3);
+
+    Key('Z', wxMOD_CONTROL);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 345; }));
+    EXPECT_EQ(MenuText(wxID_REDO), "Redo Price");
+    EXPECT_EQ(MenuText(wxID_UNDO), "Undo Caption");
+    Key('Z', wxMOD_CONTROL);
+    Key('Z', wxMOD_CONTROL);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 120; }))
+        << "one undo takes all three keystrokes back; price is " << FieldInt("price");
+    EXPECT_EQ(RowCtrlOf<wxTextCtrl>("Caption")->GetValue(), "Iron Sword");
+    EXPECT_FALSE(Doc().IsDirty());
+    EXPECT_EQ(MenuText(wxID_UNDO), "Undo");
+}
+
+// Checks that typing a field back to what it held takes the step away, so the document reads as
+// unchanged again.
+TEST_F(EditUndoSteps, TypingBackLeavesNoStep) {
+    StartOnFirstItem();
+    int Before = Steps();
+    TypeOver("Price", "1");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 1; }));
+    EXPECT_TRUE(Doc().IsDirty());
+    Key(WXK_BACK);
+    Type("120");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 120; }));
+    EXPECT_EQ(Steps(), Before);
+    EXPECT_FALSE(Doc().IsDirty());
+    EXPECT_EQ(Frame().GetTitle(), "catalogue.kvx - korvex_edit");
+}
+
+// Checks, for each gesture, that it makes one step named after its row.
+TEST_F(EditUndoSteps, EachGestureIsOneNamedStep) {
+    StartOnFirstItem();
+    struct {
+        const char* m_pName;
+        std::function<void()> m_Gesture;
+        const char* m_pMenu;
+    } const Cases[] = {
+        {"a slider dragged",
+         [&] {
+             auto* pSlider = RowCtrlOf<wxSlider>("Weight");
+             ASSERT_NE(pSlider, nullptr);
+             pSlider->SetFocus();
+             kvx_TestYield();
+             // The thumb goes through several places and is let go at the last.
+             for (int Pos : {10, 20, 30, 40}) {
+                 pSlider->SetValue(Pos);
+                 wxScrollEvent Event(wxEVT_SCROLL_THUMBTRACK, pSlider->GetId(), Pos);
+                 Event.SetEventObject(pSlider);
+                 pSlider->HandleWindowEvent(Event);
+             }
+             wxScrollEvent Release(wxEVT_SCROLL_THUMBRELEASE, pSlider->GetId(), 40);
+             Release.SetEventObject(pSlider);
+             pSlider->HandleWindowEvent(Release);
+             wxMouseEvent Up(wxEVT_LEFT_UP);
+             Up.SetEventObject(pSlider);
+             pSlider->HandleWindowEvent(Up);
+         },
+         "Undo Weight"},
+        {"a vector element typed", [&] { TypeOver("Grip y", "0.5"); }, "Undo Grip y"},
+        {"a box ticked", [&] { Click(RowCtrlOf<wxCheckBox>("Stackable")); }, "Undo Stackable"},
+        {"a resource copied to two more fields", [&] { TypeOver("Icon", "icons/x.png"); },
+         "Undo Icon"},
+        {"the text page stored",
+         [&] {
+             ASSERT_TRUE(Frame().GetChunkView()->SelectPage(1));
+             Frame().GetChunkView()->GetTextPage()->AppendText("\nlevel = 3\n");
+             ASSERT_TRUE(Frame().GetChunkView()->SelectPage(0));
+         },
+         "Undo Text Edit"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        std::string Before = DocText();
+        int StepsBefore = Steps();
+        Case.m_Gesture();
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return DocText() != Before; }));
+        kvx_TestYield();
+        EXPECT_EQ(Steps(), StepsBefore + 1);
+        EXPECT_EQ(MenuText(wxID_UNDO), Case.m_pMenu);
+        ASSERT_TRUE(Frame().DoUndo());
+        EXPECT_EQ(DocText(), Before) << "one undo takes the whole gesture back";
+        EXPECT_EQ(MenuText(wxID_REDO), wxString(Case.m_pMenu).Mid(5).Prepend("Redo "));
+    }
+}
+
+// Checks that undo and redo of a row already in view leave the form scrolled where it was.
+TEST_F(EditUndoSteps, FormStaysScrolledAcrossUndo) {
+    StartOnFirstItem();
+    Frame().SetSize(wxSize(1000, 560));
+    kvx_TestYield();
+    wxScrolledWindow* pForm = FormPage();
+    ASSERT_NE(pForm, nullptr);
+    auto* pPrice = RowCtrlOf<wxTextCtrl>("Price");
+    int Unit = 0, UnitY = 0;
+    pForm->GetScrollPixelsPerUnit(&Unit, &UnitY);
+    // Scrolled down so that the price row is near the top of the visible part.
+    pForm->Scroll(0, (pPrice->GetPosition().y + pForm->GetViewStart().y * UnitY - 20) /
+                         std::max(UnitY, 1));
+    kvx_TestYield();
+    wxPoint Start = pForm->GetViewStart();
+    ASSERT_GT(Start.y, 0) << "the form is taller than its window";
+    TypeOver("Price", "99");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 99; }));
+    EXPECT_EQ(pForm->GetViewStart(), Start);
+    ASSERT_TRUE(Frame().DoUndo());
+    kvx_TestYield();
+    EXPECT_EQ(pForm->GetViewStart(), Start) << "after undo";
+    ASSERT_TRUE(Frame().DoRedo());
+    kvx_TestYield();
+    EXPECT_EQ(pForm->GetViewStart(), Start) << "after redo";
+}
