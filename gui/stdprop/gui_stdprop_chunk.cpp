@@ -1,12 +1,12 @@
 #include "gui_stdprop_chunk.h"
 
 #include <wx/notebook.h>
-#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 
 #include "gui/interf/gui_interf_ilk.h"
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_snktextctrl.h"
+#include "gui_stdprop_form.h"
 #include "gui_stdprop_pattern.h"
 #include "util/snk/util_snk_work.h"
 
@@ -51,13 +51,12 @@ private:
     bool StoreText();
     void ReportTextUnbound();
     bool JumpOnForm(const kvx_CUtilStr& Info);
-    void ScrollToFocus();
     void OnPageChanging(wxBookCtrlEvent& Event);
 
     kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
     kvx_CUtilEye<kvx_CGuiInterfDep> m_KindDep;
     kvx_CGuiUtilSnkTextCtrl* m_pText = nullptr;
-    wxScrolledWindow* m_pForm = nullptr;
+    kvx_CGuiStdPropFormPage* m_pForm = nullptr;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
     kvx_CUtilPtr<kvx_CGuiInterfProp> m_pChild;
     kvx_CUtilPtr<kvx_CGuiInterfIlk> m_pIlk;
@@ -76,8 +75,7 @@ kvx_CGuiStdPropChunkWnd::kvx_CGuiStdPropChunkWnd(wxWindow* pParent, kvx_CGuiInte
     : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook"),
       m_Env(pEnv),
       m_KindDep(pKindDep) {
-    m_pForm = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                   wxHSCROLL | wxVSCROLL, wxString());
+    m_pForm = new kvx_CGuiStdPropFormPage(this);
     AddPage(m_pForm, EnvText(pEnv, "tab_prop"), false, -1);
     m_pText = new kvx_CGuiUtilSnkTextCtrl(this, pEnv);
     AddPage(m_pText, EnvText(pEnv, "tab_snk"), false, -1);
@@ -124,21 +122,17 @@ void kvx_CGuiStdPropChunkWnd::SnkNotifModif() {
 // there is no kind or it makes no property. The property is attached to the owner but not bound.
 void kvx_CGuiStdPropChunkWnd::SetIlk(kvx_CGuiInterfIlk* pIlk) {
     m_pChild = nullptr;
-    m_pForm->DestroyChildren();
+    kvx_CGuiStdPropFormSizer* pSizer = m_pForm->StartForm();
     m_pIlk = pIlk;
-    auto* pSizer = new wxFlexGridSizer(0, 3, 0, 0);
-    m_pForm->SetSizer(pSizer, true);
     if (m_pIlk)
         m_pChild = m_pIlk->IlkCreateProp();
     if (m_pChild) {
-        m_pChild->PropCreate(m_pForm, pSizer);
+        m_pChild->PropCreate(kvx_GuiStdPropRowParent(m_pForm, pSizer), pSizer);
         m_pChild->DepSetOwn(m_Own.Get());
     } else {
         ShowUnknownIlk(pSizer);
     }
-    m_pForm->Layout();
-    m_pForm->FitInside();
-    m_pForm->SetScrollRate(1, 1);
+    m_pForm->FinishForm();
 }
 
 void kvx_CGuiStdPropChunkWnd::ShowUnknownIlk(wxSizer* pSizer) {
@@ -210,32 +204,9 @@ void kvx_CGuiStdPropChunkWnd::ReportTextUnbound() {
 bool kvx_CGuiStdPropChunkWnd::JumpOnForm(const kvx_CUtilStr& Info) {
     if (!m_pChild || !m_pChild->DepJumpToInfo(Info))
         return false;
-    ScrollToFocus();
+    // The jumped-to control stands in the middle of the form, back at the left edge.
+    m_pForm->ScrollToMiddle(wxWindow::FindFocus());
     return true;
-}
-
-// Scrolls the form so that the focused control stands in the middle of the visible area, and back
-// to the left edge.
-void kvx_CGuiStdPropChunkWnd::ScrollToFocus() {
-    wxWindow* pFocus = wxWindow::FindFocus();
-    if (!m_pForm || !pFocus || pFocus == m_pForm)
-        return;
-    wxRect PixRect = pFocus->GetRect();
-    wxWindow* pWin = pFocus->GetParent();
-    for (; pWin && pWin != m_pForm; pWin = pWin->GetParent())
-        PixRect.Offset(pWin->GetPosition());
-    if (!pWin)
-        return;
-    wxRect AreaRect = m_pForm->GetRect();
-    int Y = PixRect.y - (AreaRect.height - PixRect.height) / 2;
-    int XUnit = 0, YUnit = 0;
-    m_pForm->GetScrollPixelsPerUnit(&XUnit, &YUnit);
-    if (YUnit <= 0)
-        return;
-    int ScrollStartX = 0, ScrollStartY = 0;
-    m_pForm->GetViewStart(&ScrollStartX, &ScrollStartY);
-    int Line = Y / YUnit + ScrollStartY;
-    m_pForm->Scroll(0, Line < 0 ? 0 : Line);
 }
 
 // The page being left hands its state over: the form is flushed and the text reloaded from it, or

@@ -2,6 +2,7 @@
 
 #include "gui/interf/gui_interf_env.h"
 #include "gui_stdprop_child.h"
+#include "gui_stdprop_form.h"
 #include "util/snk/util_snk_extract.h"
 
 namespace {
@@ -46,8 +47,9 @@ void kvx_CGuiStdPropMulti::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* 
 }
 
 void kvx_CGuiStdPropMulti::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    // On a form, each child's rows go into the form's band of the moment.
     for (int Idx = 0; Idx < m_Children.GetCnt(); ++Idx)
-        m_Children.GetAt(Idx)->PropCreate(pParent, pSizer);
+        m_Children.GetAt(Idx)->PropCreate(kvx_GuiStdPropRowParent(pParent, pSizer), pSizer);
 }
 
 bool kvx_CGuiStdPropMulti::DepFlush() {

@@ -1,6 +1,8 @@
 // "prop_chunk": the notebook of a form that the chunk's kind builds and a text page; the hand-over
 // between the pages, storing typed text into the bound chunk, kinds that change with the text,
 // jumps, and a kind object whose control does not exist (yet, or any more).
+#include <algorithm>
+
 #include <gtest/gtest-spi.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
@@ -126,10 +128,13 @@ protected:
     // The texts of the form's labels, in order.
     TStrs FormLabels() const {
         TStrs Labels;
-        for (wxWindow* pChild : Form()->GetChildren())
-            if (auto* pLabel = dynamic_cast<wxStaticText*>(pChild))
-                Labels.push_back(pLabel->GetLabel().utf8_string());
+        for (int Nth = 0; auto* pLabel = kvx_TestFind<wxStaticText>(Form(), Nth); ++Nth)
+            Labels.push_back(pLabel->GetLabel().utf8_string());
         return Labels;
+    }
+    // pWin's rectangle in the form's visible area.
+    wxRect FormRect(wxWindow* pWin) const {
+        return wxRect(Form()->ScreenToClient(pWin->GetScreenPosition()), pWin->GetSize());
     }
     // The text page's text read back as a document.
     std::string TextDoc() const { return kvx_TestNorm(Text()->GetValue().utf8_string()); }
@@ -221,9 +226,6 @@ TEST_F(PropChunk, BuildsTheNotebookOutsideTheSizer) {
     EXPECT_EQ(m_pNb->GetPageText(0), kvx_GuiUtilDefaultText("tab_prop"));
     EXPECT_EQ(m_pNb->GetPageText(1), kvx_GuiUtilDefaultText("tab_snk"));
     EXPECT_EQ(FormLabels(), TStrs{UnknownText()});
-    auto* pGrid = dynamic_cast<wxFlexGridSizer*>(Form()->GetSizer());
-    ASSERT_NE(pGrid, nullptr);
-    EXPECT_EQ(pGrid->GetCols(), 3);
     EXPECT_EQ(m_Env.m_Calls,
               (TStrs{"EnvGetText:tab_prop", "EnvGetText:tab_snk", "EnvGetText:label_unknown_ilk"}));
     EXPECT_TRUE(m_Env.MsgIds().empty()) << "the description is not read";
@@ -508,7 +510,7 @@ TEST_F(PropChunk, JumpsOnTheFormAndScrollsTheControlIntoTheMiddle) {
     EXPECT_EQ(wxWindow::FindFocus(), Box(30));
     pForm->GetViewStart(&ViewX, &ViewY);
     EXPECT_EQ(ViewX, 0);
-    wxRect BoxRect = Box(30)->GetRect();
+    wxRect BoxRect = FormRect(Box(30));
     int Middle = BoxRect.y + BoxRect.height / 2;
     EXPECT_NEAR(Middle, pForm->GetRect().height / 2, 2) << "the row stands in the middle";
 
@@ -519,6 +521,94 @@ TEST_F(PropChunk, JumpsOnTheFormAndScrollsTheControlIntoTheMiddle) {
     EXPECT_EQ(ViewY, 0) << "a line above the start clamps to 0";
 
     EXPECT_FALSE(pProp->DepJumpToInfo("test:99"));
+}
+
+namespace {
+
+// A kind of Rows rows, "f0" to "f<Rows-1>", whose labels differ in length, and a document that
+// ticks every box. With Texts, every other row is a string text instead of a check box.
+std::pair<std::string, std::string> BoxRows(int Rows, bool Texts = false) {
+    std::string Kind = "child_array = [\n", DocText;
+    for (int Row = 0; Row < Rows; ++Row) {
+        std::string Name = "f" + std::to_string(Row);
+        const char* pIdent = Texts && Row % 2 ? "prop_str" : "prop_bool";
+        Kind += "{ ident = \"" + std::string(pIdent) + "\" param = { help = \"Help of " + Name +
+                "\" label = \"" +
+                Name + std::string(size_t(Row % 7) * 3, 'w') + "\" field_path = \"" + Name +
+                "\" } }\n";
+        DocText += Name + " = 1\n";
+    }
+    return {Kind + "]\n", DocText};
+}
+
+}  // namespace
+
+// Checks the structure of a big form: its rows stand in order in three columns that line up over
+// the whole form, while no window shares its parent with more than a few dozen rows' windows.
+TEST_F(PropChunk, ABigFormLinesUpItsColumnsWhileParentsStaySmall) {
+    const int Rows = 130;
+    auto [Kind, DocText] = BoxRows(Rows);
+    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
+    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(500, 300));
+    ASSERT_NE(pProp, nullptr);
+    BindDoc(pProp, DocText);
+    ASSERT_EQ(BoxCnt(), Rows);
+    EXPECT_LE(Form()->GetChildren().size(), 10u);
+    int LabelsRight = 0, PrevY = -1;
+    const int LabelX = kvx_TestFind<wxStaticText>(Form(), 0)->GetScreenPosition().x;
+    const int BoxX = Box(0)->GetScreenPosition().x;
+    for (int Row = 0; Row < Rows; ++Row) {
+        SCOPED_TRACE("row " + std::to_string(Row));
+        wxStaticText* pLabel = kvx_TestFind<wxStaticText>(Form(), Row);
+        EXPECT_LE(Box(Row)->GetParent()->GetChildren().size(), 3u * 60u);
+        EXPECT_EQ(pLabel->GetParent(), Box(Row)->GetParent()) << "a row shares one parent";
+        EXPECT_EQ(pLabel->GetScreenPosition().x, LabelX);
+        EXPECT_EQ(Box(Row)->GetScreenPosition().x, BoxX);
+        LabelsRight = std::max(LabelsRight, pLabel->GetScreenRect().GetRight());
+        const int Y = Box(Row)->GetScreenPosition().y;
+        EXPECT_GT(Y, PrevY) << "rows stand in their order";
+        PrevY = Y;
+    }
+    EXPECT_GT(BoxX, LabelsRight) << "the control column starts after the widest label";
+    EXPECT_NE(Box(0)->GetParent(), Box(Rows - 1)->GetParent()) << "the rows are in bands";
+}
+
+// Checks Tab through a big form, forward and back across the bands: every control is reached in
+// row order, none skipped, and the row that takes the focus is scrolled into view, even where its
+// control is wider than the form.
+TEST_F(PropChunk, TabWalksEveryRowInOrderAndScrollsItIntoView) {
+    const int Rows = 64;
+    auto [Kind, DocText] = BoxRows(Rows, true);
+    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
+    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(150, 200));
+    ASSERT_NE(pProp, nullptr);
+    BindDoc(pProp, DocText);
+    auto Ctrl = [&](int Row) -> wxWindow* {
+        if (Row % 2 == 0)
+            return Box(Row / 2);
+        return kvx_TestFind<wxTextCtrl>(Form(), Row / 2);
+    };
+    ASSERT_GT(Ctrl(1)->GetSize().x, Form()->GetClientSize().x) << "a text wider than the form";
+    wxUIActionSimulator Sim;
+    Sim.MouseMove(Form()->GetScreenPosition() + wxPoint(5, 5));
+    Ctrl(0)->SetFocus();
+    kvx_TestYield();
+    auto ExpectFocusShown = [&](int Row) {
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Ctrl(Row); }, 2000))
+            << "Tab did not reach row " << Row;
+        kvx_TestYield();
+        const wxRect Rect = FormRect(Ctrl(Row));
+        EXPECT_GE(Rect.GetTop(), 0) << "row " << Row;
+        EXPECT_LT(Rect.GetBottom(), Form()->GetClientSize().y) << "row " << Row;
+    };
+    for (int Row = 1; Row < Rows; ++Row) {
+        Sim.Char(WXK_TAB);
+        ExpectFocusShown(Row);
+    }
+    for (int Row = Rows - 2; Row >= 40; --Row) {
+        Sim.Char(WXK_TAB, wxMOD_SHIFT);
+        ExpectFocusShown(Row);
+    }
 }
 
 // Checks that while the text page shows, a jump goes to the text, even for a field the form

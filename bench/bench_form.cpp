@@ -1,0 +1,402 @@
+// What a form of many rows costs: the module's "prop_chunk" form against the same windows made
+// directly, in the same run. Rows cycle through a check box, an integer text and a string text,
+// each with its help button and label. Printed per row count:
+//   build    the form built, laid out and shown (the toolkit's pending work done)
+//   refresh  every row rebound to a sibling chunk whose values all differ, shown again
+// Anchors: the same windows on sub-panels of 50 rows (each with its own grid), the same windows all
+// in one scrolled window, and wxPropertyGrid with the same properties as a peer. The ratios are
+// the goals: build linear in rows (5,000 / 1,000 at most 5.5), the module within 1.2 times the
+// sub-panels (its own cost within 1.1), refresh within 1.5 times setting the values directly.
+// Needs a display (run it through tests/run_on_display.sh or xvfb-run).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "comp/comp_module_load.h"
+#include "gui/interf/gui_interf_ilk.h"
+#include "gui/interf/gui_interf_own.h"
+#include "gui/interf/gui_interf_prop.h"
+#include "gui/util/gui_util_env.h"
+#include "gui/util/gui_util_helpbutton.h"
+#include "sys/sys_version.h"
+#include "util/base/util_rtti.h"
+#include "util/snk/util_snk_text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point Since) {
+    return std::chrono::duration<double>(Clock::now() - Since).count();
+}
+
+// The toolkit's pending work (realising, sizing, drawing) done, as a user would wait for it.
+void Settle(wxWindow* pWin) {
+    wxTheApp->Yield(true);
+    pWin->Update();
+    wxTheApp->Yield(true);
+}
+
+// The median of Runs timings of Step.
+double Median(int Runs, const std::function<double()>& Step) {
+    std::vector<double> Times;
+    for (int Run = 0; Run < Runs; ++Run)
+        Times.push_back(Step());
+    std::sort(Times.begin(), Times.end());
+    return Times[Times.size() / 2];
+}
+
+const char* const kRowKinds[] = {"prop_bool", "prop_int", "prop_str"};
+
+std::string KindText(int Rows) {
+    std::string Text = "child_array = [\n";
+    for (int Row = 0; Row < Rows; ++Row) {
+        const std::string Name = "f" + std::to_string(Row);
+        Text += std::string("{ ident = \"") + kRowKinds[Row % 3] + "\" param = { help = \"Help of " +
+                Name + "\" label = \"Field " + Name + "\" field_path = \"" + Name + "\" } }\n";
+    }
+    return Text + "]\n";
+}
+
+// A document for the rows; Flip gives every field another value.
+std::string DocText(int Rows, bool Flip) {
+    std::string Text;
+    for (int Row = 0; Row < Rows; ++Row) {
+        const std::string Name = "f" + std::to_string(Row);
+        switch (Row % 3) {
+        case 0:
+            Text += Name + (Flip ? " = 0\n" : " = 1\n");
+            break;
+        case 1:
+            Text += Name + " = " + std::to_string(Flip ? Row * 7 : Row) + "\n";
+            break;
+        default:
+            Text += Name + " = \"" + (Flip ? "other " : "text ") + Name + "\"\n";
+            break;
+        }
+    }
+    return Text;
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadChunk(const std::string& Text) {
+    kvx_CUtilMsgHandlerPrint Print;
+    return kvx_CUtilSnkText::Read(&Print, "bench", Text);
+}
+
+// A kind of chunk whose form is the module's "prop_multi" of Rows rows.
+class CBenchIlk : public kvx_CGuiInterfIlk {
+public:
+    CBenchIlk(kvx_CGuiInterfEnv* pEnv, int Rows) : m_pEnv(pEnv), m_pDesc(ReadChunk(KindText(Rows))) {}
+
+    kvx_CUtilPtr<kvx_CGuiInterfProp> IlkCreateProp() override {
+        kvx_CUtilPtr<kvx_CCompObj> pObj = m_pEnv->EnvGetSuppl()->SupplObj(
+            m_pEnv->EnvGetMsgHandler(), "bench", "prop_multi", "korvex_c164x12u");
+        kvx_CUtilPtr<kvx_CGuiInterfProp> pProp(
+            kvx_UtilRttiCast<kvx_CGuiInterfProp>(pObj.Get(), kvx_UtilRttiDesc_kvx_CGuiInterfProp));
+        if (pProp)
+            pProp->PropInit(m_pEnv, m_pDesc.Get());
+        return pProp;
+    }
+
+private:
+    kvx_CGuiInterfEnv* m_pEnv;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pDesc;
+};
+
+class CBenchOwner : public kvx_CGuiInterfOwn {
+public:
+    void OwnNotifModif(kvx_CGuiInterfDep*) override {}
+    void OwnNotifModifDone(kvx_CGuiInterfDep*) override {}
+    kvx_CGuiInterfIlk* OwnGetDepIlk(kvx_CGuiInterfDep*) override { return m_pIlk.Get(); }
+    kvx_CUtilPtr<kvx_CGuiInterfIlk> m_pIlk;
+};
+
+struct SModuleForm {
+    kvx_CUtilPtr<kvx_CGuiInterfProp> m_pChunkProp;
+    wxWindow* m_pNotebook = nullptr;
+};
+
+class CBench {
+public:
+    CBench(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) : m_pFrame(pFrame), m_Env(Env) {}
+
+    // The module's form of Rows rows bound to pDoc, from nothing to shown.
+    double ModuleBuild(int Rows, kvx_CUtilSnkChunk* pDoc) {
+        SModuleForm Form;
+        const double Time = MakeModuleForm(Rows, pDoc, Form);
+        DropAll();
+        return Time;
+    }
+
+    // Rebinding a shown module form between two chunks; the median of a few rebinds.
+    double ModuleRefresh(int Rows, kvx_CUtilSnkChunk* pDoc, kvx_CUtilSnkChunk* pOther) {
+        SModuleForm Form;
+        MakeModuleForm(Rows, pDoc, Form);
+        int Turn = 0;
+        const double Time = Median(5, [&] {
+            const Clock::time_point Start = Clock::now();
+            Form.m_pChunkProp->DepSetChunk(++Turn % 2 ? pOther : pDoc);
+            Settle(m_pFrame);
+            return Seconds(Start);
+        });
+        DropAll();
+        return Time;
+    }
+
+    // The same windows on sub-panels of 50 rows (Bands) or all in the scrolled window itself.
+    double NativeBuild(int Rows, bool Bands) {
+        const Clock::time_point Start = Clock::now();
+        MakeNative(Rows, Bands);
+        Settle(m_pFrame);
+        const double Time = Seconds(Start);
+        DropAll();
+        return Time;
+    }
+
+    // Setting every control of a shown native form to the other chunk's values.
+    double NativeRefresh(int Rows) {
+        MakeNative(Rows, true);
+        Settle(m_pFrame);
+        int Turn = 0;
+        const double Time = Median(5, [&] {
+            const bool Flip = ++Turn % 2;
+            const Clock::time_point Start = Clock::now();
+            for (size_t Row = 0; Row < m_Controls.size(); ++Row)
+                SetNativeValue(int(Row), Flip);
+            Settle(m_pFrame);
+            return Seconds(Start);
+        });
+        DropAll();
+        return Time;
+    }
+
+    double PropGridBuild(int Rows) {
+        const Clock::time_point Start = Clock::now();
+        auto* pGrid = new wxPropertyGrid(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                         wxPG_DEFAULT_STYLE);
+        for (int Row = 0; Row < Rows; ++Row) {
+            const wxString Label = wxString::Format("Field f%d", Row);
+            const wxString Name = wxString::Format("f%d", Row);
+            wxPGProperty* pProp = nullptr;
+            switch (Row % 3) {
+            case 0:
+                pProp = new wxBoolProperty(Label, Name, true);
+                break;
+            case 1:
+                pProp = new wxIntProperty(Label, Name, Row);
+                break;
+            default:
+                pProp = new wxStringProperty(Label, Name, "text " + Name);
+                break;
+            }
+            pProp->SetHelpString("Help of " + Name);
+            pGrid->Append(pProp);
+        }
+        Place(pGrid);
+        const double Time = Seconds(Start);
+        DropAll();
+        return Time;
+    }
+
+private:
+    double MakeModuleForm(int Rows, kvx_CUtilSnkChunk* pDoc, SModuleForm& Form) {
+        m_Owner.m_pIlk = new CBenchIlk(&m_Env, Rows);
+        auto* pHolder = new wxPanel(m_pFrame);
+        pHolder->SetSizer(new wxBoxSizer(wxVERTICAL));
+        Place(pHolder);
+        const Clock::time_point Start = Clock::now();
+        kvx_CUtilPtr<kvx_CCompObj> pObj = m_Env.EnvGetSuppl()->SupplObj(
+            m_Env.EnvGetMsgHandler(), "bench", "prop_chunk", "korvex_c164x12u");
+        Form.m_pChunkProp =
+            kvx_UtilRttiCast<kvx_CGuiInterfProp>(pObj.Get(), kvx_UtilRttiDesc_kvx_CGuiInterfProp);
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pNoDesc(new kvx_CUtilSnkChunk());
+        Form.m_pChunkProp->PropInit(&m_Env, pNoDesc.Get());
+        Form.m_pChunkProp->PropCreate(pHolder, pHolder->GetSizer());
+        Form.m_pNotebook = pHolder->GetChildren().back();
+        pHolder->GetSizer()->Add(Form.m_pNotebook, 1, wxEXPAND);
+        Form.m_pChunkProp->DepSetOwn(&m_Owner);
+        Form.m_pChunkProp->DepSetChunk(pDoc);
+        pHolder->Layout();
+        Settle(m_pFrame);
+        return Seconds(Start);
+    }
+
+    void MakeNative(int Rows, bool Bands) {
+        m_Controls.clear();
+        auto* pForm = new wxScrolledWindow(m_pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                           wxHSCROLL | wxVSCROLL);
+        auto* pColumn = new wxBoxSizer(wxVERTICAL);
+        pForm->SetSizer(pColumn);
+        wxWindow* pParent = pForm;
+        wxFlexGridSizer* pGrid = nullptr;
+        for (int Row = 0; Row < Rows; ++Row) {
+            if (Row % 50 == 0 || !pGrid) {
+                pGrid = new wxFlexGridSizer(0, 3, 0, 0);
+                if (Bands) {
+                    pParent = new wxPanel(pForm);
+                    pParent->SetSizer(pGrid);
+                    pColumn->Add(pParent, 0, wxEXPAND);
+                } else if (Row == 0) {
+                    pColumn->Add(pGrid);
+                } else {
+                    pGrid = static_cast<wxFlexGridSizer*>(pColumn->GetItem(size_t(0))->GetSizer());
+                }
+            }
+            AddNativeRow(pParent, pGrid, Row);
+        }
+        pForm->FitInside();
+        pForm->SetScrollRate(1, 1);
+        Place(pForm);
+    }
+
+    void AddNativeRow(wxWindow* pParent, wxSizer* pGrid, int Row) {
+        const int Flags = wxALL | wxALIGN_CENTER_VERTICAL;
+        const std::string Name = "f" + std::to_string(Row);
+        pGrid->Add(new kvx_CGuiUtilHelpButton(pParent, &m_Env, kvx_CUtilStr("bench"),
+                                              kvx_CUtilStr(("Help of " + Name).c_str())),
+                   0, Flags,
+                   2);
+        pGrid->Add(new wxStaticText(pParent, wxID_ANY, "Field " + Name), 0, Flags, 2);
+        wxWindow* pCtrl = nullptr;
+        if (Row % 3 == 0) {
+            pCtrl = new wxCheckBox(pParent, wxID_ANY, wxString());
+        } else {
+            pCtrl = new wxTextCtrl(pParent, wxID_ANY);
+            if (Row % 3 == 2) {
+                wxSize Size = pCtrl->GetBestSize();
+                Size.x *= 2;
+                pCtrl->SetMinSize(Size);
+            }
+        }
+        pGrid->Add(pCtrl, 0, Flags, 2);
+        m_Controls.push_back(pCtrl);
+        SetNativeValue(Row, false);
+    }
+
+    void SetNativeValue(int Row, bool Flip) {
+        wxWindow* pCtrl = m_Controls[size_t(Row)];
+        if (Row % 3 == 0) {
+            static_cast<wxCheckBox*>(pCtrl)->SetValue(!Flip);
+            return;
+        }
+        const std::string Name = "f" + std::to_string(Row);
+        const std::string Text = Row % 3 == 1 ? std::to_string(Flip ? Row * 7 : Row)
+                                              : (Flip ? "other " : "text ") + Name;
+        static_cast<wxTextCtrl*>(pCtrl)->ChangeValue(Text);
+    }
+
+    // The window shown as the frame's one content, then the toolkit's pending work done.
+    void Place(wxWindow* pWin) {
+        m_pFrame->GetSizer()->Add(pWin, 1, wxEXPAND);
+        m_pFrame->Layout();
+        Settle(m_pFrame);
+    }
+
+    void DropAll() {
+        m_Controls.clear();
+        m_pFrame->DestroyChildren();
+        m_pFrame->SetSizer(new wxBoxSizer(wxVERTICAL), true);
+        wxTheApp->Yield(true);
+        m_Owner.m_pIlk = nullptr;
+    }
+
+    wxFrame* m_pFrame;
+    kvx_CGuiUtilEnv& m_Env;
+    CBenchOwner m_Owner;
+    std::vector<wxWindow*> m_Controls;
+};
+
+class CBenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void PrintRatio(const char* pWhat, double Value, double Goal) {
+    std::printf("  %-52s %6.2f  (goal <= %.2f)%s\n", pWhat, Value, Goal,
+                Value <= Goal ? "" : "  SHORT");
+}
+
+int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
+    CBench Bench(pFrame, Env);
+    const int Counts[] = {1000, 5000};
+    double ModuleBuilds[2] = {0, 0};
+    std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s\n", "rows", "module", "subpanels",
+                "one-parent", "propgrid", "mod/sub", "rebind", "set-direct");
+    for (int Idx = 0; Idx < 2; ++Idx) {
+        const int Rows = Counts[Idx];
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pOther = ReadChunk(DocText(Rows, true));
+        const int Runs = Rows <= 1000 ? 3 : 1;
+        const double Sub = Median(Runs, [&] { return Bench.NativeBuild(Rows, true); });
+        const double Module = Median(Runs, [&] { return Bench.ModuleBuild(Rows, pDoc.Get()); });
+        // One parent grows with the square of the rows: shown where it stays bearable.
+        const double OneParent = Rows <= 1000 ? Bench.NativeBuild(Rows, false) : 0;
+        const double Grid = Median(Runs, [&] { return Bench.PropGridBuild(Rows); });
+        const double Rebind = Bench.ModuleRefresh(Rows, pDoc.Get(), pOther.Get());
+        const double Direct = Bench.NativeRefresh(Rows);
+        ModuleBuilds[Idx] = Module;
+        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %10.2f | %9.1fms %9.1fms\n", Rows, Module,
+                    Sub, OneParent, Grid, Module / Sub, Rebind * 1e3, Direct * 1e3);
+        std::printf("  at %d rows:\n", Rows);
+        PrintRatio("build: module / same windows on sub-panels of 50", Module / Sub, 1.2);
+        PrintRatio("module's own cost: module / same windows made directly", Module / Sub, 1.1);
+        PrintRatio("refresh: rebind every row / set every value directly", Rebind / Direct, 1.5);
+        std::printf("  %-52s %6.2f\n", "peer: module / wxPropertyGrid", Module / Grid);
+        std::fflush(stdout);
+    }
+    PrintRatio("build growth: module at 5,000 rows / at 1,000", ModuleBuilds[1] / ModuleBuilds[0],
+               5.5);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new CBenchApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "the toolkit could not start; is there a display (xvfb-run)?\n");
+        return 2;
+    }
+    wxTheApp->CallOnInit();
+    int Result = 1;
+    {
+        kvx_CUtilMsgHandlerPrint Print;
+        kvx_CCompModuleLib Lib;
+        if (!Lib.Load(&Print, KVX_BENCH_MODULE_PATH, kvx_SysCompileTag())) {
+            std::fprintf(stderr, "the module did not load from %s\n", KVX_BENCH_MODULE_PATH);
+        } else {
+            kvx_CGuiUtilEnv Env;
+            Env.SetMsgHandler(&Print);
+            Env.SetSuppl(Lib.GetCover()->ModuleSuppl(&Print, "", ""));
+            auto* pFrame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition,
+                                       wxSize(900, 700));
+            pFrame->SetSizer(new wxBoxSizer(wxVERTICAL));
+            pFrame->Show();
+            Result = Run(pFrame, Env);
+            pFrame->Destroy();
+            wxTheApp->Yield(true);
+            Env.SetSuppl(nullptr);
+        }
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        Lib.Unload();
+    }
+    return Result;
+}

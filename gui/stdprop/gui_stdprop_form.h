@@ -1,0 +1,104 @@
+// The form page of "prop_chunk" and its layout: rows of three windows (help button, label,
+// control) in three columns that line up over the whole form.
+//
+// The rows' windows do not live in the form page itself but in band panels of kBandRows rows. The
+// toolkit walks a parent's list of children whenever it adds, moves or checks one, so a form
+// whose thousands of windows share one parent costs the square of its rows to build; bands keep
+// every parent at a few dozen rows while one sizer still measures the columns over all of them.
+#pragma once
+
+#include <vector>
+
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+
+class kvx_CGuiStdPropFormPage;
+
+// The sizer a form hands to its property's PropCreate. Windows are added three to a row, as to a
+// three-column wxFlexGridSizer without gaps, and stay its items in row order. A row's windows are
+// created in the band RowParent gave; the sizer places the bands one below the other and, inside
+// them, the windows in their columns. A window created in the form page itself is placed there.
+class kvx_CGuiStdPropFormSizer : public wxSizer {
+public:
+    static constexpr int kCols = 3;
+    static constexpr int kBandRows = 50;
+
+    explicit kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pForm);
+
+    // The parent for the windows of the rows a property is about to add: the last band, or a new
+    // one once the last holds kBandRows rows.
+    wxWindow* RowParent();
+    // The row whose windows are or contain pWin; -1 when pWin is in no row.
+    int RowOf(const wxWindow* pWin) const;
+    // The window of the row's column, or null (a spacer, a sizer, a row cut short).
+    wxWindow* CellWindow(int Row, int Col) const;
+    // The union of the row's shown windows in the form page's client coordinates (empty when
+    // none is shown).
+    wxRect RowRect(int Row) const;
+    int GetRowCnt() const { return int((GetItemCount() + kCols - 1) / kCols); }
+    // The mean height of the shown rows at the last layout; 0 before it or without rows.
+    int GetRowStep() const;
+
+    wxSize CalcMin() override;
+    void RepositionChildren(const wxSize& MinSize) override;
+
+protected:
+    wxSizerItem* DoInsert(size_t Idx, wxSizerItem* pItem) override;
+
+private:
+    wxWindow* BandOfRow(wxSizerItemList::compatibility_iterator Node) const;
+    int CalcWidth() const;
+    void PlaceBands();
+    int BandTop(const wxWindow* pBand) const;
+
+    kvx_CGuiStdPropFormPage* m_pForm;
+    std::vector<wxWindow*> m_Bands;
+    int m_LastBandItemCnt = 0;
+    // From the last CalcMin: the column widths and each row's top below the sizer's origin (one
+    // more entry: the bottom of the last row).
+    int m_ColWidths[kCols] = {0, 0, 0};
+    std::vector<int> m_RowTops;
+    std::vector<wxWindow*> m_RowBands;  // per row: its band, or null for the form's own windows
+    int m_ShownRowCnt = 0;
+    std::vector<int> m_BandTops;  // per band, from the last layout
+    mutable size_t m_BandHint = 0;  // the band BandTop found last
+};
+
+// The parent in which the windows of the rows a property adds to pSizer are created: a band of
+// the form when pSizer is a form's, pParent otherwise. Composites ask it before each child's
+// PropCreate.
+wxWindow* kvx_GuiStdPropRowParent(wxWindow* pParent, wxSizer* pSizer);
+
+// The scrolled form page. Scrolling follows the keyboard focus row by row, the wheel moves about
+// one row per notch, and F1 shows the help of the row that holds the focus.
+class kvx_CGuiStdPropFormPage : public wxScrolledWindow {
+public:
+    explicit kvx_CGuiStdPropFormPage(wxWindow* pParent);
+
+    // Destroys the rows of the last form and installs a new, empty form sizer, which it returns.
+    kvx_CGuiStdPropFormSizer* StartForm();
+    // Lays out the rows just added and sizes the scrolled area to them.
+    void FinishForm();
+    // Scrolls so that pWin stands in the middle of the visible area, back at the left edge.
+    // Nothing happens for a window outside the form.
+    void ScrollToMiddle(wxWindow* pWin);
+
+    // Routes wheel events of a band to the form's own handling.
+    void WatchBand(wxWindow* pBand);
+
+    // The focus is followed by rows (FollowFocus), not by the toolkit's fit of the focused window.
+    bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
+
+private:
+    kvx_CGuiStdPropFormSizer* FormSizer() const;
+    bool Holds(const wxWindow* pWin) const;
+    wxRect FormRect(const wxWindow* pWin) const;
+    int WheelStep() const;
+    void ScrollByPixels(int DeltaX, int DeltaY);
+    void FollowFocus();
+    void OnChildFocus(wxChildFocusEvent& Event);
+    void OnWheel(wxMouseEvent& Event);
+    void OnCharHook(wxKeyEvent& Event);
+
+    int m_WheelRest = 0;
+};
