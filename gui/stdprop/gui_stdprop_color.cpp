@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <wx/colordlg.h>
+#include <wx/dcclient.h>
 #include <wx/sizer.h>
 
 namespace {
@@ -20,10 +21,11 @@ unsigned char kvx_GuiStdPropByteOfComponent(float X) {
     return static_cast<unsigned char>(std::lround(double(X) * 255.0));
 }
 
-// The colour a float array stands for: exactly three components, each clamped to 0 ... 1 and
-// scaled to a byte rounded to the nearest (0.5 gives 128); any other length (none included), black.
+// The colour a float array stands for: its first three components (red, green, blue; a fourth, an
+// alpha say, is kept in the document but not shown), each clamped to 0 ... 1 and scaled to a byte
+// rounded to the nearest (0.5 gives 128); fewer than three, black.
 wxColour kvx_GuiStdPropColourOfFloats(const kvx_CUtilArray<float>& Floats) {
-    if (Floats.GetCnt() != 3)
+    if (Floats.GetCnt() < 3)
         return *wxBLACK;
     return wxColour(kvx_GuiStdPropByteOfComponent(Floats[0]),
                     kvx_GuiStdPropByteOfComponent(Floats[1]),
@@ -39,12 +41,22 @@ void kvx_GuiStdPropStoreColour(kvx_CUtilArray<float>& Floats, const wxColour& Co
 
 }  // namespace
 
-// Pushed onto the swatch, so that it sees the swatch's mouse events first.
-class kvx_CGuiStdPropColorEvtHandler : public wxEvtHandler {
+class kvx_CGuiStdPropColorWnd;
+
+// The swatch: a small window painted in the colour. It is a tab stop with the usual focus mark, and
+// a release of the left button over it, or Space or Return while it has the focus, asks its control
+// to choose a colour.
+class kvx_CGuiStdPropColorSwatch : public wxWindow {
 public:
-    explicit kvx_CGuiStdPropColorEvtHandler(kvx_CGuiStdPropColorWnd* pWnd) : m_pWnd(pWnd) {}
+    kvx_CGuiStdPropColorSwatch(kvx_CGuiStdPropColorWnd* pWnd, const wxSize& Size);
+
+    bool AcceptsFocus() const override { return true; }
+    bool AcceptsFocusFromKeyboard() const override { return true; }
 
 private:
+    void OnPaint(wxPaintEvent& Event);
+    void OnFocus(wxFocusEvent& Event);
+    void OnKeyDown(wxKeyEvent& Event);
     void OnLeftUp(wxMouseEvent& Event);
 
     kvx_CGuiStdPropColorWnd* m_pWnd;
@@ -55,7 +67,6 @@ private:
 class kvx_CGuiStdPropColorWnd : public kvx_CGuiStdPropWnd<wxWindow> {
 public:
     explicit kvx_CGuiStdPropColorWnd(wxWindow* pParent);
-    ~kvx_CGuiStdPropColorWnd() override;
 
     void SetVal(const wxColour& Colour) {
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
@@ -63,30 +74,76 @@ public:
         PaintSwatch(Colour);
     }
     wxColour GetVal() const { return m_ColData.GetColour(); }
+    // The focus goes to the swatch, the one part that takes keys.
+    void SetFocus() override { m_pSwatch->SetFocus(); }
 
-    // Lets the user choose a colour in the colour dialog; a colour other than the current one
-    // becomes the value and is told to the owner.
+    // Lets the user choose a colour in the colour dialog, which opens on the colour shown; a colour
+    // other than that becomes the value and is told to the owner.
     void ChooseColour();
 
 private:
     void PaintSwatch(const wxColour& Colour);
 
-    wxWindow* m_pSwatch = nullptr;
+    kvx_CGuiStdPropColorSwatch* m_pSwatch = nullptr;
     wxColourData m_ColData;
     bool m_Busy = false;
 };
 
 // clang-format off
-wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropColorEvtHandler, wxEvtHandler)
-    EVT_LEFT_UP(kvx_CGuiStdPropColorEvtHandler::OnLeftUp)
+wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropColorSwatch, wxWindow)
+    EVT_PAINT(kvx_CGuiStdPropColorSwatch::OnPaint)
+    EVT_SET_FOCUS(kvx_CGuiStdPropColorSwatch::OnFocus)
+    EVT_KILL_FOCUS(kvx_CGuiStdPropColorSwatch::OnFocus)
+    EVT_KEY_DOWN(kvx_CGuiStdPropColorSwatch::OnKeyDown)
+    EVT_LEFT_UP(kvx_CGuiStdPropColorSwatch::OnLeftUp)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-void kvx_CGuiStdPropColorEvtHandler::OnLeftUp(wxMouseEvent& Event) {
-    if (!m_pWnd) {
-        Event.Skip(true);
+kvx_CGuiStdPropColorSwatch::kvx_CGuiStdPropColorSwatch(kvx_CGuiStdPropColorWnd* pWnd,
+                                                       const wxSize& Size)
+    : wxWindow(pWnd, wxID_ANY, wxDefaultPosition, Size, wxSUNKEN_BORDER | wxFULL_REPAINT_ON_RESIZE,
+               wxPanelNameStr),
+      m_pWnd(pWnd) {}
+
+// The colour fills the swatch; with the focus, the focus mark is drawn inside it, on a frame of
+// the colour's opposite so that it shows on any colour.
+void kvx_CGuiStdPropColorSwatch::OnPaint(wxPaintEvent&) {
+    wxPaintDC Dc(this);
+    const wxColour Colour = GetBackgroundColour();
+    wxRect Area(GetClientSize());
+    Dc.SetPen(*wxTRANSPARENT_PEN);
+    Dc.SetBrush(wxBrush(Colour));
+    Dc.DrawRectangle(Area);
+    if (!HasFocus())
         return;
+    const bool Dark = Colour.GetLuminance() < 0.5;
+    Dc.SetPen(wxPen(Dark ? *wxWHITE : *wxBLACK, 1, wxPENSTYLE_DOT));
+    Dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    Dc.DrawRectangle(Area.Deflate(3));
+}
+
+void kvx_CGuiStdPropColorSwatch::OnFocus(wxFocusEvent& Event) {
+    Refresh();
+    Event.Skip();
+}
+
+void kvx_CGuiStdPropColorSwatch::OnKeyDown(wxKeyEvent& Event) {
+    switch (Event.GetKeyCode()) {
+    case WXK_SPACE:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        if (Event.HasAnyModifiers())
+            break;
+        m_pWnd->ChooseColour();
+        return;
+    default:
+        break;
     }
+    Event.Skip();
+}
+
+void kvx_CGuiStdPropColorSwatch::OnLeftUp(wxMouseEvent& Event) {
+    Event.Skip();
     m_pWnd->ChooseColour();
 }
 
@@ -94,28 +151,15 @@ kvx_CGuiStdPropColorWnd::kvx_CGuiStdPropColorWnd(wxWindow* pParent)
     : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr) {
     m_ColData.SetChooseFull(true);
     auto* pSizer = new wxFlexGridSizer(1, 2, 0, 0);
-    m_pSwatch = new wxWindow(this, wxID_ANY, wxDefaultPosition, wxSize(40, 30), wxSUNKEN_BORDER,
-                             wxPanelNameStr);
-    m_pSwatch->PushEventHandler(new kvx_CGuiStdPropColorEvtHandler(this));
+    m_pSwatch = new kvx_CGuiStdPropColorSwatch(this, wxSize(40, 30));
     PaintSwatch(*wxBLACK);
-    pSizer->Add(m_pSwatch, 0, 0, 0);
-    SetSizer(pSizer, true);
-    SetAutoLayout(true);
-    Layout();
-    // Made wide enough for any swatch, the control now shrinks to the one it holds.
-    SetSize(pSizer->GetMinSize());
-}
-
-kvx_CGuiStdPropColorWnd::~kvx_CGuiStdPropColorWnd() {
-    // The swatch goes with this window later; its pushed handler must be gone by then.
-    if (m_pSwatch)
-        m_pSwatch->PopEventHandler(true);
+    pSizer->Add(m_pSwatch, 0, wxALIGN_CENTER_VERTICAL, 0);
+    kvx_GuiStdPropFinishPanel(this, pSizer);
 }
 
 void kvx_CGuiStdPropColorWnd::PaintSwatch(const wxColour& Colour) {
     m_pSwatch->SetBackgroundColour(Colour);
     m_pSwatch->SetForegroundColour(Colour);
-    m_pSwatch->ClearBackground();
     m_pSwatch->Refresh(true, nullptr);
 }
 
@@ -164,8 +208,11 @@ void kvx_CGuiStdPropColor::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
     if (!pWnd)
         return;
     kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(m_Required);
-    if (!pField)
+    // A missing field means the default: choosing the default deletes it.
+    if (!pField) {
+        pWnd->SetVal(m_Default);
         return;
+    }
     // Read as the description's "default" is: whole numbers written without a point form an int
     // array, which must not read as black.
     kvx_CUtilArray<float> Floats;

@@ -67,6 +67,11 @@ bool kvx_GuiStdPropParseFloat(const wxString& Text, float& Val) {
     return true;
 }
 
+// What the tooltip of a text that is no number asks for.
+wxString kvx_GuiStdPropFloatExpected() {
+    return _("Expected a number, such as 2.5, -0.75 or 1e-3; it is not stored until it is one.");
+}
+
 // Sets a flag for its lifetime and then restores what it was, so that nested uses keep it set.
 class kvx_CGuiStdPropBusyScope {
 public:
@@ -106,23 +111,19 @@ kvx_CGuiStdPropFloatWnd::kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, f
     : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr),
       m_Min(Min),
       m_Max(Max),
-      m_Subdiv(Subdiv) {
+      m_Subdiv(Subdiv),
+      m_pText(new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                             wxDefaultValidator, wxTextCtrlNameStr)),
+      m_Invalid(m_pText) {
     auto* pGrid = new wxFlexGridSizer(1, 2, 0, 0);
-    m_pText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, wxTextCtrlNameStr);
-    pGrid->Add(m_pText, 0, 0, 0);
+    pGrid->Add(m_pText, 0, wxALIGN_CENTER_VERTICAL, 0);
     if (m_Subdiv > 0) {
         m_pSlider = new wxSlider(this, wxID_ANY, 0, 0, m_Subdiv, wxDefaultPosition, wxDefaultSize,
                                  wxSL_HORIZONTAL, wxDefaultValidator, wxSliderNameStr);
-        pGrid->Add(m_pSlider, 0, 0, 0);
+        pGrid->Add(m_pSlider, 0, wxALIGN_CENTER_VERTICAL, 0);
     }
-    // The panel's native widget would otherwise be a tab stop of its own between the texts. Only
-    // the native focus is switched off: the toolkit's navigation must still reach the children.
-    SetCanFocus(false);
-    SetSizer(pGrid);
-    SetAutoLayout(true);
-    Layout();
-    SetSize(pGrid->GetMinSize());
+    m_pText->Bind(wxEVT_KILL_FOCUS, &kvx_CGuiStdPropFloatWnd::OnTextKillFocus, this);
+    kvx_GuiStdPropFinishPanel(this, pGrid);
 }
 
 void kvx_CGuiStdPropFloatWnd::SetVal(float Val) {
@@ -131,6 +132,7 @@ void kvx_CGuiStdPropFloatWnd::SetVal(float Val) {
     m_Val = Val;
     // ChangeValue raises no text event, which would read the six-digit text back as the value.
     m_pText->ChangeValue(kvx_GuiStdPropTextOfFloat(Val));
+    m_Invalid.Clear();
     if (m_pSlider)
         m_pSlider->SetValue(SliderPosOf(Val));
 }
@@ -165,7 +167,9 @@ void kvx_CGuiStdPropFloatWnd::OnText(wxCommandEvent&) {
         return;
     kvx_CGuiStdPropBusyScope Busy(m_Busy);
     float Val = 0.0f;
-    if (!kvx_GuiStdPropParseFloat(m_pText->GetValue(), Val) || Val == m_Val)
+    const bool IsNumber = kvx_GuiStdPropParseFloat(m_pText->GetValue(), Val);
+    m_Invalid.Show(!IsNumber, kvx_GuiStdPropFloatExpected());
+    if (!IsNumber || Val == m_Val)
         return;
     m_Val = Val;
     if (m_pSlider)
@@ -182,7 +186,18 @@ void kvx_CGuiStdPropFloatWnd::OnScroll(wxScrollEvent&) {
         return;
     m_Val = Val;
     m_pText->ChangeValue(kvx_GuiStdPropTextOfFloat(Val));
+    m_Invalid.Clear();
     NotifyOwner();
+}
+
+// A text that is no number never reached the document: leaving it shows the value again.
+void kvx_CGuiStdPropFloatWnd::OnTextKillFocus(wxFocusEvent& Event) {
+    Event.Skip();
+    if (!m_Invalid.IsMarked())
+        return;
+    kvx_CGuiStdPropBusyScope Busy(m_Busy);
+    m_pText->ChangeValue(kvx_GuiStdPropTextOfFloat(m_Val));
+    m_Invalid.Clear();
 }
 
 // Kind -------------------------------------------------------------------------------------------

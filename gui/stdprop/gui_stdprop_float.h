@@ -4,6 +4,7 @@
 // is shared with "prop_floatvec", which shows one per element of a vector.
 #pragma once
 
+#include "gui/util/gui_util_invalidmark.h"
 #include "gui_stdprop_pattern.h"
 
 class wxSlider;
@@ -24,7 +25,8 @@ struct kvx_SGuiStdPropFloatRange {
 // to another step) notifies the owner; the value is never clamped to the slider's range.
 //
 // Texts are "%#g" with a point whatever the user's locale; a typed text counts only as a whole
-// decimal number (leading white space and a sign allowed, nothing after it).
+// decimal number (leading white space and a sign allowed, nothing after it). Any other text is
+// marked invalid while it is shown and gives way to the value when the focus leaves the text.
 class kvx_CGuiStdPropFloatWnd : public kvx_CGuiStdPropWnd<wxWindow> {
 public:
     kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max, int Subdiv);
@@ -46,12 +48,15 @@ private:
 
     void OnText(wxCommandEvent& Event);
     void OnScroll(wxScrollEvent& Event);
+    void OnTextKillFocus(wxFocusEvent& Event);
 
     float m_Min;
     float m_Max;
     int m_Subdiv;
     float m_Val = 0.0f;
-    wxTextCtrl* m_pText = nullptr;
+    wxTextCtrl* m_pText;
+    // On the text while it holds no number.
+    kvx_CGuiUtilInvalidMark m_Invalid;
     wxSlider* m_pSlider = nullptr;
     // Set while the control changes its own children, so that the events they raise do not feed
     // back into the value.

@@ -6,6 +6,8 @@
 
 #include <wx/textctrl.h>
 
+#include "gui/util/gui_util_invalidmark.h"
+
 namespace {
 
 // The number a typed text stands for: the whole text read as decimal digits after optional white
@@ -41,7 +43,8 @@ class kvx_CGuiStdPropIntWnd : public kvx_CGuiStdPropValWnd<wxTextCtrl, int> {
 public:
     explicit kvx_CGuiStdPropIntWnd(wxWindow* pParent)
         : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, wxTextCtrlNameStr) {}
+                                wxDefaultValidator, wxTextCtrlNameStr),
+          m_Invalid(this) {}
 
     // The text event that SetValue raises reads back the number just taken, so it stays silent
     // even without the guard.
@@ -53,11 +56,24 @@ public:
 
 private:
     // The text is never rewritten while the user types: "007" stays on screen and stands for 7.
+    // Text that is no number is marked and reaches nobody.
     void OnText(wxCommandEvent&) {
         int Val = 0;
-        if (kvx_GuiStdPropParseInt(GetValue(), Val))
+        const bool IsNumber = kvx_GuiStdPropParseInt(GetValue(), Val);
+        m_Invalid.Show(!IsNumber, _("Expected a whole number, such as 42 or -7; it is not stored "
+                                    "until it is one."));
+        if (IsNumber)
             TakeEdit(Val);
     }
+
+    // Leaving a text that is no number shows the value the document holds again.
+    void OnKillFocus(wxFocusEvent& Event) {
+        Event.Skip();
+        if (m_Invalid.IsMarked())
+            SetVal(m_Val);
+    }
+
+    kvx_CGuiUtilInvalidMark m_Invalid;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -65,6 +81,7 @@ private:
 // clang-format off
 wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropIntWnd, wxTextCtrl)
     EVT_TEXT(wxID_ANY, kvx_CGuiStdPropIntWnd::OnText)
+    EVT_KILL_FOCUS(kvx_CGuiStdPropIntWnd::OnKillFocus)
 wxEND_EVENT_TABLE()
 // clang-format on
 

@@ -26,6 +26,18 @@ void kvx_GuiStdPropScaleWidth(wxWindow* pWindow, int Num, int Den) {
     pWindow->SetSize(Size);
 }
 
+void kvx_GuiStdPropFinishPanel(wxWindow* pPanel, wxSizer* pSizer) {
+    // The panel's native widget would otherwise be a tab stop between the parts, which Tab then
+    // never reaches. Only the native focus is switched off: the toolkit's navigation must still
+    // reach the children.
+    pPanel->SetCanFocus(false);
+    pPanel->SetSizer(pSizer, true);
+    pPanel->Layout();
+    // A size set by SetSize alone would not outlast the form's first layout, which asks for the
+    // least size: the one the panel was made with.
+    pPanel->SetInitialSize(pSizer->GetMinSize());
+}
+
 wxString kvx_GuiStdPropLiteralOf(const kvx_CUtilStr& Val) {
     return kvx_GuiInterfWxStrOfEngStr(kvx_CUtilStrLit::ExpandStr(Val, true, 0, 0));
 }

@@ -41,6 +41,12 @@ void kvx_GuiStdPropDoubleWidth(wxWindow* pWindow);
 // keeping its height, as its size and its minimum size, like kvx_GuiStdPropDoubleWidth.
 void kvx_GuiStdPropScaleWidth(wxWindow* pWindow, int Num, int Den);
 
+// Finishes a panel that holds the parts of a control (a text and a slider, a button and a text):
+// pSizer lays the parts out side by side, centred on one line, and the panel takes the size they
+// need, also as its least size, whatever size it was made with. The panel is no tab stop of its
+// own, so Tab goes through its parts.
+void kvx_GuiStdPropFinishPanel(wxWindow* pPanel, wxSizer* pSizer);
+
 // A document string as the user sees and types it: in the host's literal notation.
 wxString kvx_GuiStdPropLiteralOf(const kvx_CUtilStr& Val);
 // The string a text in literal notation stands for.
@@ -130,6 +136,7 @@ struct kvx_SGuiStdPropDocVal<int> {
     static int GetAt(const kvx_CUtilSnkField* pField, int Idx) {
         return pField->GetIntArr().GetAtDefault(Idx);
     }
+    static int Count(const kvx_CUtilSnkField* pField) { return pField->GetIntArr().GetCnt(); }
     static void SetAt(kvx_CUtilSnkField* pField, int Idx, int Val) {
         pField->ModIntArr().SetAtExpand(Idx, Val);
     }
@@ -146,6 +153,11 @@ struct kvx_SGuiStdPropDocVal<float> {
         if (pField->GetType() == kvx_EUtilSnkType::IntArray)
             return float(pField->GetIntArr().GetAtDefault(Idx));
         return pField->GetFloatArr().GetAtDefault(Idx);
+    }
+    static int Count(const kvx_CUtilSnkField* pField) {
+        if (pField->GetType() == kvx_EUtilSnkType::IntArray)
+            return pField->GetIntArr().GetCnt();
+        return pField->GetFloatArr().GetCnt();
     }
     static void SetAt(kvx_CUtilSnkField* pField, int Idx, float Val) {
         pField->ModFloatArr().SetAtExpand(Idx, Val);
@@ -164,6 +176,7 @@ struct kvx_SGuiStdPropDocVal<kvx_CUtilStr> {
     static kvx_CUtilStr GetAt(const kvx_CUtilSnkField* pField, int Idx) {
         return pField->GetStrArr().GetAtDefault(Idx);
     }
+    static int Count(const kvx_CUtilSnkField* pField) { return pField->GetStrArr().GetCnt(); }
     static void SetAt(kvx_CUtilSnkField* pField, int Idx, const kvx_CUtilStr& Val) {
         pField->ModStrArr().SetAtExpand(Idx, Val);
     }
@@ -182,17 +195,20 @@ protected:
         m_Required = Extract.ExtractBool("req", false, false);
     }
 
-    // The document value: T's zero value when the field is missing, the typed getter with
-    // Fallback for a plain field, the element (zero past the array's end) for an element.
-    // pFound, when given, tells whether the field is there.
-    T ReadDocVal(const T& Fallback, bool* pFound = nullptr) const {
+    // The document value, or Default where the document holds none: the field is missing, or the
+    // element index lies at or past the end of its array. Since an edit to the default deletes the
+    // field, a missing field means the default, and showing anything else would mislead. A plain
+    // field of another type reads as Default too (the typed getter reports it). pFound, when
+    // given, tells whether the document holds the value.
+    T ReadDocVal(const T& Default, bool* pFound = nullptr) const {
         kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(m_Required);
+        const bool Found = pField && (m_ElemIdx < 0 || m_ElemIdx < TDoc::Count(pField.Get()));
         if (pFound)
-            *pFound = pField != nullptr;
-        if (!pField)
-            return T();
+            *pFound = Found;
+        if (!Found)
+            return Default;
         if (m_ElemIdx < 0)
-            return TDoc::Get(MsgHandler(), pField.Get(), Fallback);
+            return TDoc::Get(MsgHandler(), pField.Get(), Default);
         return TDoc::GetAt(pField.Get(), m_ElemIdx);
     }
 

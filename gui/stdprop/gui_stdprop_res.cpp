@@ -83,16 +83,12 @@ kvx_CGuiStdPropResWnd::kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEn
     // The button only opens the dialog; the name needs the room.
     auto* pButton = new wxButton(this, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, 0);
     kvx_GuiStdPropScaleWidth(pButton, 1, 2);
-    pSizer->Add(pButton, 0, 0, 0);
+    pSizer->Add(pButton, 0, wxALIGN_CENTER_VERTICAL, 0);
     m_pText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                              wxDefaultValidator, wxTextCtrlNameStr);
     kvx_GuiStdPropScaleWidth(m_pText, 3, 1);
-    pSizer->Add(m_pText, 0, 0, 0);
-    SetSizer(pSizer, true);
-    SetAutoLayout(true);
-    Layout();
-    // The size given at creation is only a start; the form's sizer keeps the least size.
-    SetInitialSize(pSizer->GetMinSize());
+    pSizer->Add(m_pText, 0, wxALIGN_CENTER_VERTICAL, 0);
+    kvx_GuiStdPropFinishPanel(this, pSizer);
 }
 
 void kvx_CGuiStdPropResWnd::OnText(wxCommandEvent&) {

@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
+#include <wx/uiaction.h>
 
 #include "comp/comp_obj.h"
 #include "gui/interf/gui_interf_datastr.h"
@@ -313,6 +314,14 @@ void kvx_TestSendCommand(wxWindow* pCtrl, wxEventType Type, int Int, const wxStr
     Event.SetInt(Int);
     Event.SetString(Str);
     pCtrl->HandleWindowEvent(Event);
+}
+
+bool kvx_TestFocus(wxWindow* pWin) {
+    wxUIActionSimulator Sim;
+    Sim.MouseMove(pWin->GetScreenRect().GetPosition() + wxPoint(2, 2));
+    kvx_TestYield();
+    pWin->SetFocus();
+    return kvx_TestWaitFor([&] { return wxWindow::FindFocus() == pWin; });
 }
 
 void kvx_TestClickCheckBox(wxCheckBox* pBox, bool Checked) {

@@ -162,6 +162,9 @@ protected:
 // with the control's id and event object, through the control's handlers.
 void kvx_TestSendCommand(wxWindow* pCtrl, wxEventType Type, int Int = 0,
                          const wxString& Str = wxString());
+// Gives pWin the keyboard focus as a user's click or Tab does, with the real pointer over the frame
+// (without a window manager the frame takes no focus otherwise); true once the toolkit reports it.
+bool kvx_TestFocus(wxWindow* pWin);
 // Ticks or clears a check box as a click does: the native state first, then the event.
 void kvx_TestClickCheckBox(wxCheckBox* pBox, bool Checked);
 

@@ -11,6 +11,7 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include "gui/util/gui_util_invalidmark.h"
 #include "harness.h"
 #include "util/snk/util_snk_access.h"
 
@@ -24,6 +25,18 @@ inline void kvx_TestSlide(wxSlider* pSlider, int Pos, wxEventType Type) {
     wxScrollEvent Event(Type, pSlider->GetId(), Pos, wxHORIZONTAL);
     Event.SetEventObject(pSlider);
     pSlider->HandleWindowEvent(Event);
+}
+
+// Checks what a number text shows after the user typed into it: marked invalid (the tint of the
+// invalid mark, a tooltip that names what is expected) or plain, as before any typing.
+inline void kvx_TestExpectMarked(wxTextCtrl* pText, bool Marked, const wxColour& PlainBg) {
+    if (!Marked) {
+        EXPECT_EQ(pText->GetBackgroundColour(), PlainBg);
+        EXPECT_TRUE(pText->GetToolTipText().empty()) << pText->GetToolTipText();
+        return;
+    }
+    EXPECT_EQ(pText->GetBackgroundColour(), kvx_CGuiUtilInvalidMark::TintOf(PlainBg));
+    EXPECT_TRUE(pText->GetToolTipText().StartsWith("Expected a ")) << pText->GetToolTipText();
 }
 
 // While it lives, the program runs under an installed locale whose decimal separator is a comma,

@@ -30,8 +30,8 @@ TEST_F(PropBool, LaysOutHelpLabelAndCheckBox) {
     EXPECT_TRUE(m_Env.m_Msgs.GetEntries().empty());
 }
 
-// Checks the reading rules: any non-zero integer ticks the box, a missing field shows it cleared
-// whatever the default, and binding notifies nobody.
+// Checks the reading rules: any non-zero integer ticks the box, a missing field (or an element past
+// the array's end) shows the default, and binding notifies nobody.
 TEST_F(PropBool, ShowsTheDocumentValue) {
     struct {
         const char* m_pName;
@@ -41,9 +41,12 @@ TEST_F(PropBool, ShowsTheDocumentValue) {
     } const Cases[] = {
         {"seven ticks", "", "light = { on = 7 }", true},
         {"zero clears", "default = 1", "light = { on = 0 }", false},
-        {"missing clears despite default", "default = 1", "light = { }", false},
+        {"missing shows the default ticked", "default = 1", "light = { }", true},
+        {"missing shows the default cleared", "", "light = { }", false},
         {"element 1", "val_idx = 1", "light = { on = [0 3] }", true},
         {"element past the end", "val_idx = 3", "light = { on = [1] }", false},
+        {"element past the end shows the default", "val_idx = 3 default = 1",
+         "light = { on = [0] }", true},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);
@@ -93,6 +96,21 @@ TEST_F(PropBool, ClickWritesTheDocument) {
         EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(Case.m_After))
             << "the document holds the value when the owner hears of it";
     }
+}
+
+// Checks the user's round trip: ticking a box whose default is ticked deletes the field, and
+// binding the chunk again shows the box ticked, as the document means.
+TEST_F(PropBool, DefaultStaysShownAfterARebind) {
+    auto pProp = Make("default = 1");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "light = { on = 0 }");
+    kvx_TestClickCheckBox(Box(), true);
+    EXPECT_EQ(Doc(), kvx_TestNorm("light = { }"));
+    const std::string Stored = Doc();
+    Bind(pProp.Get(), "light = { on = 0 }");
+    ASSERT_FALSE(Box()->GetValue());
+    Bind(pProp.Get(), Stored);
+    EXPECT_TRUE(Box()->GetValue());
 }
 
 // Checks that notices name the kind object's dependant interface, never the control's, and that

@@ -57,8 +57,8 @@ TEST_F(PropChoice, ListsTheElementsInLiteralNotation) {
 }
 
 // Checks the selection a document gives. Each case first shows "y", so that a stale selection
-// would show: a value that is no element, and a missing field, select nothing (unless some
-// element is ""). Binding writes nothing and notifies nobody.
+// would show: a value that is no element selects nothing; a missing field or an element past the
+// array's end selects the default. Binding writes nothing and notifies nobody.
 TEST_F(PropChoice, SelectsTheDocumentValue) {
     struct {
         const char* m_pName;
@@ -69,12 +69,17 @@ TEST_F(PropChoice, SelectsTheDocumentValue) {
     } const Cases[] = {
         {"third", "", "[\"x\" \"y\" \"z\"]", "item = { pick = \"z\" }", 2},
         {"no element", "", "[\"x\" \"y\" \"z\"]", "item = { pick = \"w\" }", wxNOT_FOUND},
-        {"missing field", "default = \"x\"", "[\"x\" \"y\" \"z\"]", "item = { }", wxNOT_FOUND},
+        {"missing field selects the default", "default = \"x\"", "[\"x\" \"y\" \"z\"]",
+         "item = { }", 0},
+        {"missing field, default no element", "default = \"w\"", "[\"x\" \"y\" \"z\"]",
+         "item = { }", wxNOT_FOUND},
         {"missing field picks the empty element", "", "[\"y\" \"\" \"z\"]", "item = { }", 1},
         {"escaped element", "", "[\"y\" \"a\\nb\"]", "item = { pick = \"a\\nb\" }", 1},
         {"element", "val_idx = 1", "[\"x\" \"y\" \"z\"]", "item = { pick = [\"y\" \"x\"] }", 0},
         {"element past the end", "val_idx = 2", "[\"x\" \"y\" \"z\"]",
          "item = { pick = [\"y\"] }", wxNOT_FOUND},
+        {"element past the end selects the default", "val_idx = 2 default = \"z\"",
+         "[\"x\" \"y\" \"z\"]", "item = { pick = [\"y\"] }", 2},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);

@@ -5,6 +5,10 @@
 
 #include <gtk/gtk.h>
 #include <wx/colordlg.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/testing.h>
 
 #include "harness.h"
@@ -117,8 +121,8 @@ TEST_F(PropColor, LaysOutTheRowWithABlackSwatch) {
     EXPECT_EQ(m_Env.m_NotedHelp[0].second, "Its colour");
 }
 
-// Checks the reading rule: three components clamped to 0 ... 1, rounded to the nearest byte;
-// any other length, black; ints count as floats. Binding writes nothing and notifies nobody.
+// Checks the reading rule: the first three components clamped to 0 ... 1, rounded to the nearest
+// byte; fewer than three, black; ints count as floats. Binding writes nothing and notifies nobody.
 TEST_F(PropColor, ShowsTheDocumentColour) {
     struct {
         const char* m_pName;
@@ -130,7 +134,9 @@ TEST_F(PropColor, ShowsTheDocumentColour) {
         {"rounded to nearest", "item = { rgb = [0.001 0.003 0.998] }", "rgb(0, 1, 254)"},
         {"ints", "item = { rgb = [0 1 0] }", "rgb(0, 255, 0)"},
         {"not a number is 0", "item = { rgb = [nan 1.0 inf] }", "rgb(0, 255, 255)"},
-        {"four components", "item = { rgb = [1.0 1.0 1.0 1.0] }", "rgb(0, 0, 0)"},
+        {"four components: the first three", "item = { rgb = [1.0 0.5 0.0 0.25] }",
+         "rgb(255, 128, 0)"},
+        {"five components", "item = { rgb = [0.0 0.0 1.0 1.0 7.0] }", "rgb(0, 0, 255)"},
         {"two components", "item = { rgb = [1.0 1.0] }", "rgb(0, 0, 0)"},
         {"empty", "item = { rgb = float[] }", "rgb(0, 0, 0)"},
         {"one float", "item = { rgb = 1.0 }", "rgb(0, 0, 0)"},
@@ -148,19 +154,29 @@ TEST_F(PropColor, ShowsTheDocumentColour) {
     EXPECT_TRUE(m_Owner.m_Calls.empty());
 }
 
-// Checks that a document without the field leaves the swatch as it was: black on a new control,
-// red after a red document, whatever the default.
-TEST_F(PropColor, MissingFieldKeepsTheSwatch) {
+// Checks that a document without the field shows the default, also after a red document, and
+// black without a default; the dialog then opens on the default, and choosing it stores nothing.
+TEST_F(PropColor, MissingFieldShowsTheDefault) {
     auto pProp = Make("default = [0.0 0.0 1.0]");
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), "item = { }");
-    EXPECT_EQ(Shown(), "rgb(0, 0, 0)");
+    EXPECT_EQ(Shown(), "rgb(0, 0, 255)");
     Bind(pProp.Get(), "item = { rgb = [1.0 0.0 0.0] }");
     Bind(pProp.Get(), "item = { }");
-    EXPECT_EQ(Shown(), "rgb(255, 0, 0)");
+    EXPECT_EQ(Shown(), "rgb(0, 0, 255)");
     Bind(pProp.Get(), "");
-    EXPECT_EQ(Shown(), "rgb(255, 0, 0)");
+    EXPECT_EQ(Shown(), "rgb(0, 0, 255)");
+    wxColour Opened;
+    Choose(wxColour(0, 0, 255), &Opened);
+    EXPECT_EQ(Rgb(Opened), "rgb(0, 0, 255)");
+    EXPECT_EQ(Doc(), kvx_TestNorm("")) << "the default chosen again stores nothing";
     EXPECT_TRUE(m_Owner.m_Calls.empty());
+
+    auto pBlack = Make("");
+    ASSERT_TRUE(pBlack);
+    Bind(pBlack.Get(), "item = { rgb = [1.0 0.0 0.0] }");
+    Bind(pBlack.Get(), "item = { }");
+    EXPECT_EQ(Shown(), "rgb(0, 0, 0)");
 }
 
 // Checks what choosing a colour other than the shown one stores: each byte times the
@@ -188,8 +204,10 @@ TEST_F(PropColor, ChoosingWritesTheDocument) {
          wxColour(0, 0, 0), {-1.0f}},
         {"black kept with req", "req = 1", "item = { rgb = [1.0 0.0 0.0] }", wxColour(0, 0, 0),
          {0.0f, 0.0f, 0.0f}},
-        {"default of another length is black", "default = [0.0 0.0 1.0 1.0]",
-         "item = { rgb = [1.0 0.0 0.0] }", wxColour(0, 0, 0), {-1.0f}},
+        {"a longer default is its first three", "default = [0.0 0.0 1.0 1.0]",
+         "item = { rgb = [1.0 0.0 0.0] }", wxColour(0, 0, 255), {-1.0f}},
+        {"a shorter default is black", "default = [1.0 1.0]", "item = { rgb = [1.0 0.0 0.0] }",
+         wxColour(0, 0, 0), {-1.0f}},
         {"longer array keeps its tail", "", "item = { rgb = [0.1 0.1 0.1 0.7 0.8] }",
          wxColour(255, 0, 0), {1.0f, 0.0f, 0.0f, 0.7f, 0.8f}},
         {"shorter array grows", "", "item = { rgb = [0.5] }", wxColour(0, 255, 0),
@@ -321,6 +339,90 @@ TEST_F(PropColor, OnlyTheLeftButtonReleaseOpensTheDialog) {
     }
     EXPECT_EQ(Seen, 2);
     EXPECT_TRUE(m_Owner.m_Calls.empty());
+}
+
+// End to end: Tab from the text before the row puts the focus on the swatch, and Space or Return
+// there opens the dialog on the colour shown; what it chooses is written.
+TEST_F(PropColor, SwatchTakesTheFocusAndOpensWithSpaceOrReturn) {
+    auto* pBefore = new wxTextCtrl(m_pPanel, wxID_ANY, "before");
+    m_pSizer->Add(pBefore);
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Layout();
+    Bind(pProp.Get(), "item = { rgb = [1.0 0.0 0.0] }");
+    ASSERT_TRUE(kvx_TestFocus(pBefore));
+    wxUIActionSimulator Sim;
+    Sim.Char(WXK_TAB);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Swatch(); }))
+        << "the swatch is the next tab stop";
+    struct {
+        int m_Key;
+        wxColour m_Chosen;
+    } const Keys[] = {{WXK_SPACE, wxColour(0, 255, 0)}, {WXK_RETURN, wxColour(0, 0, 255)}};
+    for (const auto& Key : Keys) {
+        SCOPED_TRACE(Key.m_Key);
+        const std::string Before = Shown();
+        wxColour Opened;
+        kvx_CTestModalWatchdog Watchdog;
+        wxTEST_DIALOG(
+            {
+                Sim.Char(Key.m_Key);
+                kvx_TestWaitFor([&] { return Shown() != Before; });
+            },
+            wxExpectModal<wxColourDialog>(Key.m_Chosen, &Opened));
+        EXPECT_FALSE(Watchdog.Fired());
+        EXPECT_EQ(Rgb(Opened), Before);
+        EXPECT_EQ(Shown(), Rgb(Key.m_Chosen));
+    }
+    EXPECT_EQ(FloatsAt(DocChunk(), "item/rgb"), (std::vector<float>{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(m_Owner.Count("Modif"), 2);
+}
+
+// Checks that the focused swatch shows the focus mark: on screen it differs from a swatch of the
+// same colour without the focus.
+TEST_F(PropColor, FocusedSwatchShowsTheFocusMark) {
+    auto pPlain = Make("");
+    ASSERT_TRUE(pPlain);
+    wxWindow* pPlainSwatch = Swatch();
+    auto pFocused = Make("");
+    ASSERT_TRUE(pFocused);
+    Layout();
+    Bind(pPlain.Get(), "item = { rgb = [0.0 0.0 1.0] }");
+    Bind(pFocused.Get(), "item = { rgb = [0.0 0.0 1.0] }");
+    ASSERT_TRUE(kvx_TestFocus(Swatch()));
+    // What is on screen: the toolkit is made to draw what it has pending, then the screen read.
+    auto Capture = [](wxWindow* pWin) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gdk_window_process_all_updates();
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gdk_display_sync(gdk_display_get_default());
+        wxBitmap Shot(pWin->GetClientSize());
+        wxMemoryDC Mem(Shot);
+        wxScreenDC Screen;
+        const wxPoint At = pWin->ClientToScreen(wxPoint(0, 0));
+        Mem.Blit(0, 0, Shot.GetWidth(), Shot.GetHeight(), &Screen, At.x, At.y);
+        Mem.SelectObject(wxNullBitmap);
+        return Shot.ConvertToImage();
+    };
+    int Changed = 0;
+    wxImage Plain;
+    kvx_TestWaitFor([&] {
+        Plain = Capture(pPlainSwatch);
+        wxImage Focused = Capture(Swatch());
+        Changed = 0;
+        for (int Y = 0; Y < Plain.GetHeight() && Focused.GetSize() == Plain.GetSize(); ++Y)
+            for (int X = 0; X < Plain.GetWidth(); ++X)
+                Changed += Plain.GetRed(X, Y) != Focused.GetRed(X, Y) ||
+                           Plain.GetGreen(X, Y) != Focused.GetGreen(X, Y) ||
+                           Plain.GetBlue(X, Y) != Focused.GetBlue(X, Y);
+        return Changed > 20;
+    }, 2000);
+    const wxPoint Mid(Plain.GetWidth() / 2, Plain.GetHeight() / 2);
+    EXPECT_EQ(wxColour(Plain.GetRed(Mid.x, Mid.y), Plain.GetGreen(Mid.x, Mid.y),
+                       Plain.GetBlue(Mid.x, Mid.y)),
+              wxColour(0, 0, 255))
+        << "the capture shows the swatch";
+    EXPECT_GT(Changed, 20) << "the focus mark shows";
 }
 
 TEST_F(PropColor, JumpsOnlyToItsFieldsInfo) {

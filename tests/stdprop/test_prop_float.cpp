@@ -56,6 +56,10 @@ TEST_F(PropFloat, LaysOutTextAndSlider) {
         EXPECT_EQ(RowItem(0, 2)->GetBorder(), 2);
         ASSERT_NE(Text(), nullptr);
         EXPECT_EQ(Text()->GetParent(), RowCtrl()) << "the text sits in the control's panel";
+        wxSize Need = Text()->GetSize();
+        if (Slider())
+            Need = wxSize(Need.x + Slider()->GetSize().x, std::max(Need.y, Slider()->GetSize().y));
+        EXPECT_EQ(RowCtrl()->GetSize(), Need) << "the panel is as large as its parts need";
         if (Case.m_SliderMax < 0) {
             EXPECT_EQ(Slider(), nullptr);
             continue;
@@ -68,7 +72,7 @@ TEST_F(PropFloat, LaysOutTextAndSlider) {
 }
 
 // Checks what a refresh shows ("%#g" text, slider step) and that it writes nothing and tells
-// nobody. A missing field shows 0 whatever the default.
+// nobody. A missing field, or an element past the array's end, shows the default.
 TEST_F(PropFloat, ShowsTheDocumentValue) {
     struct {
         const char* m_pName;
@@ -79,7 +83,8 @@ TEST_F(PropFloat, ShowsTheDocumentValue) {
     } const Cases[] = {
         {"half", kUnitRange, "lamp = { gain = 0.5 }", "0.500000", 5},
         {"six digits", kUnitRange, "lamp = { gain = 0.1234567 }", "0.123457", 1},
-        {"missing shows 0", std::string(kUnitRange) + "default = 0.5", "lamp = { }", "0.00000", 0},
+        {"missing shows the default", std::string(kUnitRange) + "default = 0.5", "lamp = { }",
+         "0.500000", 5},
         {"an int field", kUnitRange, "lamp = { gain = 1 }", "1.00000", 10},
         {"large: exponent form", kUnitRange, "lamp = { gain = 1e10 }", "1.00000e+10", 10},
         {"small: exponent form", kUnitRange, "lamp = { gain = 0.00001 }", "1.00000e-05", 0},
@@ -98,6 +103,9 @@ TEST_F(PropFloat, ShowsTheDocumentValue) {
          "0.900000", 9},
         {"element past the end", std::string(kUnitRange) + "val_idx = 4",
          "lamp = { gain = [0.1 0.9] }", "0.00000", 0},
+        {"element past the end shows the default",
+         std::string(kUnitRange) + "val_idx = 4 default = 0.7", "lamp = { gain = [0.1 0.9] }",
+         "0.700000", 7},
         {"no slider", "min_value = 0 max_value = 1 subdiv = 0", "lamp = { gain = 0.25 }",
          "0.250000", -1},
     };
@@ -387,6 +395,41 @@ TEST_F(PropFloat, JumpFocusesTheText) {
 
 // Checks that once the window hierarchy destroyed the control, binding, jumping and a late notice
 // of the kind object that outlives it do nothing.
+// Checks the user's view of a text that is no number: marked while it is on screen, the document
+// and the slider untouched; leaving the text, or moving the slider, shows the value again.
+TEST_F(PropFloat, TextThatIsNoNumberIsMarkedUntilTheFocusLeaves) {
+    struct {
+        const char* m_pTyped;
+        bool m_Marked;
+    } const Cases[] = {
+        {"abc", true}, {" ", true}, {"1e", true}, {"1,5", true}, {"", true},
+        {"0.25", false}, {"-3", false},
+    };
+    auto pProp = Make(kUnitRange);
+    ASSERT_TRUE(pProp);
+    const wxColour PlainBg = Text()->GetBackgroundColour();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pTyped);
+        Bind(pProp.Get(), "lamp = { gain = 0.5 }");
+        m_Owner.Clear();
+        ASSERT_TRUE(kvx_TestFocus(Text()));
+        kvx_TestType(Text(), Case.m_pTyped);
+        kvx_TestExpectMarked(Text(), Case.m_Marked, PlainBg);
+        if (Case.m_Marked) {
+            EXPECT_EQ(Stored(), 0.5f);
+            EXPECT_EQ(Slider()->GetValue(), 5);
+            EXPECT_TRUE(m_Owner.m_Calls.empty());
+        }
+        ASSERT_TRUE(kvx_TestFocus(Slider()));
+        kvx_TestExpectMarked(Text(), false, PlainBg);
+        EXPECT_EQ(Text()->GetValue(), Case.m_Marked ? wxString("0.500000") : wxString(Case.m_pTyped));
+    }
+    kvx_TestType(Text(), "x");
+    kvx_TestSlide(Slider(), 2, wxEVT_SCROLL_CHANGED);
+    kvx_TestExpectMarked(Text(), false, PlainBg);
+    EXPECT_EQ(Text()->GetValue(), "0.200000");
+}
+
 TEST_F(PropFloat, OutlivesItsControl) {
     auto pProp = Make(kUnitRange);
     ASSERT_TRUE(pProp);

@@ -29,8 +29,8 @@ TEST_F(PropInt, LaysOutHelpLabelAndText) {
     EXPECT_TRUE(m_Env.m_Msgs.GetEntries().empty());
 }
 
-// Checks the reading rules: a missing field shows 0 whatever the default, an element past the
-// array's end shows 0, and binding writes nothing and notifies nobody.
+// Checks the reading rules: a missing field, or an element past the array's end, shows the
+// default, and binding writes nothing and notifies nobody.
 TEST_F(PropInt, ShowsTheDocumentValue) {
     struct {
         const char* m_pName;
@@ -40,9 +40,12 @@ TEST_F(PropInt, ShowsTheDocumentValue) {
     } const Cases[] = {
         {"plain", "", "box = { n = 42 }", "42"},
         {"negative", "default = 3", "box = { n = -17 }", "-17"},
-        {"missing shows 0, not the default", "default = 5", "box = { }", "0"},
+        {"missing shows the default", "default = 5", "box = { }", "5"},
+        {"missing chunk shows the default", "default = -2", "", "-2"},
         {"element 1", "val_idx = 1", "box = { n = [4 9] }", "9"},
         {"element past the end", "val_idx = 2", "box = { n = [4] }", "0"},
+        {"element past the end shows the default", "val_idx = 2 default = 8", "box = { n = [4] }",
+         "8"},
         {"largest", "", "box = { n = 2147483647 }", "2147483647"},
     };
     for (const auto& Case : Cases) {
@@ -144,6 +147,42 @@ TEST_F(PropInt, OnlyANewNumberIsAnEdit) {
         EXPECT_EQ(Doc(), kvx_TestNorm(Step.m_pDoc));
         EXPECT_EQ(m_Owner.Count("Modif"), Step.m_Notices);
         EXPECT_EQ(m_Owner.Count("ModifDone"), Step.m_Notices);
+    }
+}
+
+// Checks the user's view of a text that is no number: marked while it is on screen, the document
+// untouched, and when the keyboard leaves the text it shows the number the document holds again.
+TEST_F(PropInt, TextThatIsNoNumberIsMarkedUntilTheFocusLeaves) {
+    struct {
+        const char* m_pTyped;
+        bool m_Marked;
+    } const Cases[] = {
+        {"12a", true}, {"12.5", true}, {" ", true}, {"", true}, {"-", true}, {"0x1", true},
+        {"12", false}, {" 7", false},
+    };
+    auto pProp = Make("default = 3");
+    ASSERT_TRUE(pProp);
+    auto* pOther = new wxTextCtrl(m_pPanel, wxID_ANY, "other");
+    m_pSizer->Add(pOther);
+    Layout();
+    const wxColour PlainBg = Text()->GetBackgroundColour();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pTyped);
+        Bind(pProp.Get(), "box = { n = 5 }");
+        m_Owner.Clear();
+        ASSERT_TRUE(kvx_TestFocus(Text()));
+        kvx_TestType(Text(), Case.m_pTyped);
+        kvx_TestExpectMarked(Text(), Case.m_Marked, PlainBg);
+        if (Case.m_Marked) {
+            EXPECT_EQ(Doc(), kvx_TestNorm("box = { n = 5 }"));
+            EXPECT_TRUE(m_Owner.m_Calls.empty());
+        }
+        const std::string DocBefore = Doc();
+        ASSERT_TRUE(kvx_TestFocus(pOther));
+        kvx_TestExpectMarked(Text(), false, PlainBg);
+        EXPECT_EQ(Text()->GetValue(), Case.m_Marked ? wxString("5") : wxString(Case.m_pTyped))
+            << "a number stays as typed";
+        EXPECT_EQ(Doc(), DocBefore) << "leaving writes nothing";
     }
 }
 

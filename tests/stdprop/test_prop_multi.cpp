@@ -1,6 +1,7 @@
 // "prop_multi": children made by ident in order, left out when they cannot be made, sharing the
 // sizer, the chunk and the owner; flush, finish and jump stopping where the Dep contract says.
 #include <wx/checkbox.h>
+#include <wx/uiaction.h>
 
 #include "test_composite_probe.h"
 
@@ -200,4 +201,37 @@ TEST_F(PropMulti, SelfTestReachesEveryChild) {
     pProp->DepSelfTest(Failed);
     EXPECT_EQ(kvx_TestProbeLog(), (TStrs{"p1:SelfTest", "p2:SelfTest", "p3:SelfTest"}));
     EXPECT_EQ(Failed.GetCnt(), 3);
+}
+
+// End to end: in a form of every kind with parts, Tab goes through every part that takes keys, in
+// row order, and skips none (a panel holding parts is no tab stop of its own).
+TEST_F(PropMulti, TabVisitsEveryPartOfEveryRow) {
+    auto Entry = [](const char* pIdent, const std::string& Param) {
+        return std::string("{ ident = \"") + pIdent + "\" param = { help = \"\" label = \"L\" " +
+               Param + " } }\n";
+    };
+    auto pProp = Make(Entry("prop_str", "field_path = \"name\"") +
+                      Entry("prop_float", "field_path = \"w\" min_value = 0.0 max_value = 20.0 "
+                                          "subdiv = 80") +
+                      Entry("prop_res", "field_path = \"icon\" bindir = 0") +
+                      Entry("prop_color", "field_path = \"tint\"") +
+                      Entry("prop_int", "field_path = \"n\""));
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "name = \"a\" w = 1.0 icon = \"b\" n = 4");
+    auto Nth = [&](int Row, int Part) -> wxWindow* {
+        wxWindow* pCtrl = m_pSizer->GetItem(size_t(3 * Row + 2))->GetWindow();
+        return pCtrl->GetChildren().empty() ? pCtrl : pCtrl->GetChildren()[Part];
+    };
+    // Row, part: the text; the float's text and slider; the file button and the name; the swatch;
+    // the number.
+    const std::vector<wxWindow*> Stops = {Nth(0, 0), Nth(1, 0), Nth(1, 1), Nth(2, 0),
+                                          Nth(2, 1), Nth(3, 0), Nth(4, 0)};
+    ASSERT_TRUE(kvx_TestFocus(Stops[0]));
+    wxUIActionSimulator Sim;
+    for (std::size_t Idx = 1; Idx < Stops.size(); ++Idx) {
+        SCOPED_TRACE(Idx);
+        Sim.Char(WXK_TAB);
+        EXPECT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Stops[Idx]; }))
+            << "focus is on a " << wxWindow::FindFocus()->GetClassInfo()->GetClassName();
+    }
 }

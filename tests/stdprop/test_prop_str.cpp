@@ -46,8 +46,7 @@ TEST_F(PropStr, LaysOutTheRowWithADoubleWidthText) {
 }
 
 // Checks the reading rules: the prefix is stripped; a missing field and a value lacking the prefix
-// show the default; an element past the array's end reads as "" (shown as "" with no prefix);
-// document strings appear in literal notation. Binding writes nothing and notifies nobody.
+// show the default, and so does an element past the array's end; document strings appear in literal notation. Binding writes nothing and notifies nobody.
 TEST_F(PropStr, ShowsTheDocumentValue) {
     struct {
         const char* m_pName;
@@ -65,8 +64,9 @@ TEST_F(PropStr, ShowsTheDocumentValue) {
         {"missing field shows default", "default = \"d\"", "item = { }", "d"},
         {"empty document shows default", "default = \"d\"", "", "d"},
         {"element", "val_idx = 1 default = \"d\"", "item = { name = [\"a\" \"b\"] }", "b"},
-        {"element past the end is empty", "val_idx = 3 default = \"d\"",
-         "item = { name = [\"a\"] }", ""},
+        {"element past the end shows default", "val_idx = 3 default = \"d\"",
+         "item = { name = [\"a\"] }", "d"},
+        {"element past the end, no default", "val_idx = 3", "item = { name = [\"a\"] }", ""},
         {"element past the end lacks the prefix", "val_idx = 3 val_prefix = \"p\" default = \"d\"",
          "item = { name = [\"a\"] }", "d"},
         {"element with prefix", "val_idx = 0 val_prefix = \"p\"", "item = { name = [\"pq\"] }",
