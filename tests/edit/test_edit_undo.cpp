@@ -85,6 +85,13 @@ TEST(EditUndo, UndoAndRedoRestoreEveryKindOfEdit) {
          },
          {":a", ":b", ":c", ":items", ":d", ":B"},
          true},
+        {"neighbours swap places",
+         "items[1]",
+         [](kvx_CUtilSnkChunk& R) {
+             Replace(ChunkAt(R, "items[1]"), "n = 2 name = \"y\" stats = { hp = 5 }");
+         },
+         {"items[1]:name", "items[1]:n", "items[1]:stats"},
+         true},
         {"text page adds a sub-chunk",
          "items[0]",
          [](kvx_CUtilSnkChunk& R) {

@@ -3,8 +3,10 @@
 // names each step after its row; the form stays where it was scrolled.
 #include <wx/checkbox.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "edit_test_app.h"
@@ -169,4 +171,53 @@ TEST_F(EditUndoSteps, FormStaysScrolledAcrossUndo) {
     ASSERT_TRUE(Frame().DoRedo());
     kvx_TestYield();
     EXPECT_EQ(pForm->GetViewStart(), Start) << "after redo";
+}
+
+// Checks that a save, an undo and a new edit leave the document changed: the saved state is on
+// the branch the edit dropped, so closing must ask.
+TEST_F(EditUndoSteps, EditAfterSaveAndUndoIsUnsaved) {
+    StartOnFirstItem();
+    TypeOver("Price", "5");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 5; }));
+    Key('S', wxMOD_CONTROL);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return !Doc().IsDirty(); }));
+    Key('Z', wxMOD_CONTROL);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return FieldInt("price") == 120; }));
+    EXPECT_TRUE(Doc().IsDirty()) << "the file holds 5";
+    TypeOver("Caption", "Blunt");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Steps() == 1 && Doc().IsDirty(); }))
+        << "one step again, as many as when saved, but not the saved one";
+    EXPECT_EQ(Frame().GetTitle(), "*catalogue.kvx - korvex_edit");
+    kvx_CTestModalWatchdog Watchdog;
+    wxTEST_DIALOG(Frame().Close(), wxExpectModal<wxMessageDialog>(wxID_CANCEL));
+    EXPECT_TRUE(m_pFrame) << "closing asked, and the answer kept the window";
+}
+
+// Checks that two neighbouring fields that swap places on the text page come back in their order
+// on undo, and swap again on redo.
+TEST_F(EditUndoSteps, NeighboursSwappedOnTheTextPageUndo) {
+    StartOnFirstItem();
+    std::string Before = DocText();
+    ASSERT_TRUE(Frame().GetChunkView()->SelectPage(1));
+    kvx_CGuiUtilSnkTextCtrl* pText = Frame().GetChunkView()->GetTextPage();
+    wxString Text = pText->GetValue();
+    int NameAt = Text.Find("name = "), CaptionAt = Text.Find("caption = ");
+    ASSERT_TRUE(NameAt >= 0 && CaptionAt > NameAt);
+    wxString NameLine = Text.Mid(NameAt, Text.find('\n', NameAt) - NameAt + 1);
+    wxString CaptionLine = Text.Mid(CaptionAt, Text.find('\n', CaptionAt) - CaptionAt + 1);
+    kvx_CUtilSnkChunk* pItem = ChunkAt("items[0]");
+    ASSERT_EQ(pItem->FindFieldIdx("name") + 1, pItem->FindFieldIdx("caption")) << "neighbours";
+    Text.Replace(NameLine, "\x01");
+    Text.Replace(CaptionLine, NameLine);
+    Text.Replace("\x01", CaptionLine);
+    pText->SetValue(Text);
+    ASSERT_TRUE(Frame().GetChunkView()->SelectPage(0));
+    int Name = pItem->FindFieldIdx("name"), Caption = pItem->FindFieldIdx("caption");
+    ASSERT_EQ(Caption + 1, Name) << "swapped";
+    std::string Swapped = DocText();
+    ASSERT_TRUE(Frame().DoUndo());
+    EXPECT_EQ(DocText(), Before);
+    EXPECT_EQ(pItem->FindFieldIdx("name") + 1, pItem->FindFieldIdx("caption"));
+    ASSERT_TRUE(Frame().DoRedo());
+    EXPECT_EQ(DocText(), Swapped);
 }
