@@ -40,6 +40,7 @@ void kvx_CGuiStdPropChoice::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk*
     ReadElemIdxAndReq(Extract);
     m_Default = Extract.ExtractStr("default", false, "");
     Extract.ExtractStrArray(m_Elems, "elem_array", true);
+    m_Elems.SetCnt(kvx_GuiStdPropCheckListCnt(MsgHandler(), m_Info, "elem_array", m_Elems.GetCnt()));
     Extract.CheckForUnknown();
 }
 

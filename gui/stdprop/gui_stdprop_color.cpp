@@ -6,6 +6,8 @@
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 
+#include "util/str/util_strutil.h"
+
 namespace {
 
 // Scale of a stored component: a byte times this lies within 0 ... 1, and 255 gives exactly 1.
@@ -190,6 +192,11 @@ void kvx_CGuiStdPropColor::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* 
     m_Required = Extract.ExtractBool("req", false, false);
     kvx_CUtilArray<float> Default;
     Extract.ExtractFloatArray(Default, "default", false);
+    if (Default.GetCnt() != 0 && Default.GetCnt() != 3)
+        kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelWarning, "gui/stdprop.color_default_bad",
+                          "\"default\" has [1] components, a colour has 3 (red, green, blue); "
+                          "black is used.",
+                          m_Info, {kvx_CUtilStrUtil::StrOfIntps(Default.GetCnt(), 0, 0)});
     Extract.CheckForUnknown();
     m_Default = kvx_GuiStdPropColourOfFloats(Default);
 }

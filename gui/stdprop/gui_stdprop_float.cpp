@@ -9,6 +9,9 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include "gui/interf/gui_interf_str.h"
+#include "util/str/util_strutil.h"
+
 // Typed numbers are read as doubles and rounded to float by the conversion; IEEE rounding is what
 // makes a number beyond the float range an infinity rather than undefined.
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
@@ -87,10 +90,34 @@ private:
 
 }  // namespace
 
-void kvx_SGuiStdPropFloatRange::Read(kvx_CUtilSnkExtract& Extract) {
+void kvx_SGuiStdPropFloatRange::Read(kvx_CUtilSnkExtract& Extract,
+                                     kvx_CUtilMsgHandler* pMsgHandler) {
     m_Min = Extract.ExtractFloat("min_value", true, 0.0f);
     m_Max = Extract.ExtractFloat("max_value", true, 0.0f);
     m_Subdiv = Extract.ExtractInt("subdiv", true, 0);
+    const kvx_CUtilStr Info = Extract.GetInfo();
+    auto Report = [&](int Level, const char* pWhat) {
+        kvx_UtilMsgReport(pMsgHandler, Level, "gui/stdprop.range_bad",
+                          "The slider from \"min_value\" [1] to \"max_value\" [2] in \"subdiv\" "
+                          "[3] steps: [4]",
+                          Info,
+                          {kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Min)),
+                           kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Max)),
+                           kvx_CUtilStrUtil::StrOfIntps(m_Subdiv, 0, 0), pWhat});
+    };
+    if (m_Subdiv < 0) {
+        Report(kvx_UtilMsgLevelWarning, "a negative number of steps means no slider.");
+        return;
+    }
+    if (m_Subdiv == 0)
+        return;
+    if (!std::isfinite(m_Min) || !std::isfinite(m_Max)) {
+        Report(kvx_UtilMsgLevelError, "the limits must be finite numbers; the slider is left out.");
+        m_Subdiv = 0;
+        return;
+    }
+    if (m_Min > m_Max)
+        Report(kvx_UtilMsgLevelWarning, "the minimum is above the maximum; the slider runs backwards.");
 }
 
 // Control ----------------------------------------------------------------------------------------
@@ -207,7 +234,7 @@ void kvx_CGuiStdPropFloat::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* 
     ReadHead(Extract, pEnv, pDesc);
     ReadElemIdxAndReq(Extract);
     m_Default = Extract.ExtractFloat("default", false, 0.0f);
-    m_Range.Read(Extract);
+    m_Range.Read(Extract, MsgHandler());
     Extract.CheckForUnknown();
 }
 

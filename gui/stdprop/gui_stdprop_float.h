@@ -11,9 +11,12 @@ class wxSlider;
 class wxTextCtrl;
 
 // The slider range of the float kinds, read from "min_value", "max_value" and "subdiv" (all
-// required; a missing one is reported and gives 0, so no slider).
+// required; a missing one is reported and gives 0, so no slider). A range the slider cannot
+// follow is reported: limits that are not finite numbers leave the slider out; a negative step
+// count or limits the wrong way round are reported and kept (no slider; a slider that runs
+// backwards). Any positive step count is kept: the slider maps values to steps without overflow.
 struct kvx_SGuiStdPropFloatRange {
-    void Read(kvx_CUtilSnkExtract& Extract);
+    void Read(kvx_CUtilSnkExtract& Extract, kvx_CUtilMsgHandler* pMsgHandler);
 
     float m_Min = 0.0f;
     float m_Max = 0.0f;

@@ -9,10 +9,12 @@ void kvx_CGuiStdPropFloatVec::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChun
     StartDesc(Extract, pEnv, pDesc);
     Extract.ExtractStrArray(m_HelpInfo, m_HelpTexts, "help_array", true);
     Extract.ExtractStrArray(m_Labels, "label_array", true);
+    m_Labels.SetCnt(kvx_GuiStdPropCheckListCnt(MsgHandler(), m_Info, "label_array",
+                                               m_Labels.GetCnt(), kvx_GuiStdPropMaxRowCnt));
     m_FieldPath = Extract.ExtractStr("field_path", true, "");
     m_Required = Extract.ExtractBool("req", false, false);
     Extract.ExtractFloatArray(m_Defaults, "default_array", false);
-    m_Range.Read(Extract);
+    m_Range.Read(Extract, MsgHandler());
     Extract.CheckForUnknown();
 }
 

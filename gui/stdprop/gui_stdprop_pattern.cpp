@@ -54,6 +54,27 @@ bool kvx_GuiStdPropStripPrefix(const kvx_CUtilStr& Val, const kvx_CUtilStr& Pref
     return true;
 }
 
+int kvx_GuiStdPropCapListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
+                             const char* pName, int Cnt, int Max) {
+    if (Cnt <= Max)
+        return Cnt;
+    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "gui/stdprop.list_too_long",
+                      "\"[1]\" has [2] entries, more than the [3] a row can show; the first [3] "
+                      "are used.",
+                      Info,
+                      {pName, kvx_CUtilStrUtil::StrOfIntps(Cnt, 0, 0),
+                       kvx_CUtilStrUtil::StrOfIntps(Max, 0, 0)});
+    return Max;
+}
+
+int kvx_GuiStdPropCheckListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
+                               const char* pName, int Cnt, int Max) {
+    if (Cnt == 0)
+        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "gui/stdprop.list_empty",
+                          "\"[1]\" is empty: the row offers nothing to edit.", Info, {pName});
+    return kvx_GuiStdPropCapListCnt(pMsgHandler, Info, pName, Cnt, Max);
+}
+
 void kvx_GuiStdPropReadHelp(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
                             kvx_CUtilStr& HelpInfo, kvx_CUtilStr& HelpText) {
     Extract.ExtractStr(HelpInfo, HelpText, "help", true, "");
@@ -118,6 +139,15 @@ void kvx_CGuiStdPropBase::ReadHead(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfE
 
 int kvx_CGuiStdPropBase::ReadElemIdx(kvx_CUtilSnkExtract& Extract) {
     int ElemIdx = Extract.ExtractInt("val_idx", false, -1);
+    if (ElemIdx < -1) {
+        // Any negative index means the plain field; one other than the default -1 is likely a
+        // slip of the description's author.
+        kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelWarning, "gui/stdprop.val_idx_negative",
+                          "\"val_idx\" is [1]; a negative index means the plain field, which is "
+                          "edited.",
+                          m_Info, {kvx_CUtilStrUtil::StrOfIntps(ElemIdx, 0, 0)});
+        return -1;
+    }
     if (ElemIdx <= kvx_GuiStdPropMaxElemIdx)
         return ElemIdx;
     kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.val_idx_too_large",

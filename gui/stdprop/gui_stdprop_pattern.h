@@ -28,6 +28,14 @@
 // first edit grows to; a larger index is reported and the field is edited as a plain field.
 constexpr int kvx_GuiStdPropMaxElemIdx = 65535;
 
+// Most entries a description list may give a row: a choice's entries ("elem_array"), a file
+// dialog's types ("type_array"). The toolkit's native lists take time growing with the square of
+// their length.
+constexpr int kvx_GuiStdPropMaxListCnt = 1000;
+// Most rows one description may make ("label_array" of a float vector): a form of thousands of
+// rows is no form, and takes seconds to build.
+constexpr int kvx_GuiStdPropMaxRowCnt = 256;
+
 // Flags of a row's windows unless a kind says otherwise.
 constexpr int kvx_GuiStdPropRowFlags = wxALL | wxALIGN_CENTER_VERTICAL;
 constexpr int kvx_GuiStdPropRowBorder = 2;
@@ -56,6 +64,15 @@ kvx_CUtilStr kvx_GuiStdPropParseLiteral(const wxString& Text);
 // when Val begins with it (an empty prefix always matches), false otherwise.
 bool kvx_GuiStdPropStripPrefix(const kvx_CUtilStr& Val, const kvx_CUtilStr& Prefix,
                                kvx_CUtilStr& Shown);
+
+// The number of entries of the description list pName a row uses: Cnt, or Max when Cnt is larger
+// (reported; the first entries are used).
+int kvx_GuiStdPropCapListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
+                             const char* pName, int Cnt, int Max = kvx_GuiStdPropMaxListCnt);
+// As kvx_GuiStdPropCapListCnt for a list the row cannot do without: an empty one is reported too,
+// the row then offers nothing to edit.
+int kvx_GuiStdPropCheckListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
+                               const char* pName, int Cnt, int Max = kvx_GuiStdPropMaxListCnt);
 
 // Reads "help" with its info and tells the environment of it (EnvNoteHelp), as the head of every
 // row does. A null environment is told nothing.

@@ -148,6 +148,9 @@ void kvx_CGuiStdPropRes::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pD
     m_FilePrefix = Extract.ExtractStr("file_prefix", false, "");
     kvx_CUtilPtrArray<kvx_CUtilSnkChunk> Types;
     Extract.ExtractChunkArray(Types, "type_array", false);
+    const int TypeCnt =
+        kvx_GuiStdPropCapListCnt(MsgHandler(), m_Info, "type_array", Types.GetCnt());
+    Types.Remove(TypeCnt, Types.GetCnt() - TypeCnt);
     Extract.CheckForUnknown();
     m_Wildcard = BuildWildcard(Extract, Types);
 }
