@@ -82,15 +82,15 @@ void kvx_GuiStdPropReadHelp(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEn
         pEnv->EnvNoteHelp(HelpInfo, HelpText);
 }
 
-void kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer, const kvx_CUtilStr& Text,
-                                 int Flags) {
+wxStaticText* kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer,
+                                          const kvx_CUtilStr& Text, int Flags) {
     // A static text takes '&' as the mark of a mnemonic and hides it; descriptions mean the
     // character itself ("Width & height").
     wxString Shown = wxControl::EscapeMnemonics(kvx_GuiInterfWxStrOfEngStr(Text));
-    kvx_GuiStdPropAddToRow(pSizer,
-                           new wxStaticText(pParent, wxID_ANY, Shown, wxDefaultPosition,
-                                            wxDefaultSize, 0, wxStaticTextNameStr),
-                           Flags);
+    auto* pText = new wxStaticText(pParent, wxID_ANY, Shown, wxDefaultPosition, wxDefaultSize, 0,
+                                   wxStaticTextNameStr);
+    kvx_GuiStdPropAddToRow(pSizer, pText, Flags);
+    return pText;
 }
 
 void kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiInterfEnv* pEnv,
@@ -98,7 +98,10 @@ void kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiI
                                    const kvx_CUtilStr& Label, int Flags) {
     kvx_GuiStdPropAddToRow(pSizer, new kvx_CGuiUtilHelpButton(pParent, pEnv, HelpInfo, HelpText),
                            Flags);
-    kvx_GuiStdPropAddStaticText(pParent, pSizer, Label, Flags);
+    wxStaticText* pLabel = kvx_GuiStdPropAddStaticText(pParent, pSizer, Label, Flags);
+    // The label is where the eye reads the row, so its tooltip is the help as well.
+    if (!HelpText.IsEmpty())
+        pLabel->SetToolTip(kvx_GuiInterfWxStrOfEngStr(HelpText));
 }
 
 kvx_CGuiStdPropBase::~kvx_CGuiStdPropBase() {

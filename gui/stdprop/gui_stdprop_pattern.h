@@ -15,6 +15,7 @@
 #include <utility>
 
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include "gui/interf/gui_interf_env.h"
@@ -80,9 +81,11 @@ void kvx_GuiStdPropReadHelp(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEn
                             kvx_CUtilStr& HelpInfo, kvx_CUtilStr& HelpText);
 // Adds a fixed text to a row, shown as written: no literal notation, and '&' is shown, not taken
 // as the mark of a mnemonic.
-void kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer, const kvx_CUtilStr& Text,
-                                 int Flags = kvx_GuiStdPropRowFlags);
-// Adds the first two windows of a row: the help button and the label.
+wxStaticText* kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer,
+                                          const kvx_CUtilStr& Text,
+                                          int Flags = kvx_GuiStdPropRowFlags);
+// Adds the first two windows of a row: the help button and the label, whose tooltip is the help
+// text too (none without one).
 void kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiInterfEnv* pEnv,
                                    const kvx_CUtilStr& HelpInfo, const kvx_CUtilStr& HelpText,
                                    const kvx_CUtilStr& Label, int Flags = kvx_GuiStdPropRowFlags);

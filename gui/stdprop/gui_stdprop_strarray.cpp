@@ -1,6 +1,7 @@
 #include "gui_stdprop_strarray.h"
 
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 
 #include "gui/interf/gui_interf_datastr.h"
 #include "gui/interf/gui_interf_str.h"
@@ -23,8 +24,8 @@ public:
     kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent, const kvx_CUtilStr& NewStr,
                                const kvx_CUtilStr& EmptyStr, kvx_CGuiInterfEnv* pEnv);
 
-    void SetVal(const kvx_CUtilArray<kvx_CUtilStr>& Entries);
-    const kvx_CUtilArray<kvx_CUtilStr>& GetVal() const { return m_Entries; }
+    void SetVal(const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& Entries);
+    const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& GetVal() const { return m_Entries; }
 
     // Runs a list command (ids of gui_util_cmd.h); any other id does nothing. Pos is where the
     // context menu opens.
@@ -33,7 +34,8 @@ public:
 protected:
     wxString OnGetItemText(long Item, long Column) const override;
     int OnGetItemImage(long) const override { return 0; }
-    wxItemAttr* OnGetItemAttr(long) const override { return nullptr; }
+    // A stored string without the prefix is marked; other rows have the default attributes.
+    wxItemAttr* OnGetItemAttr(long Item) const override;
 
 private:
     void OnItemRightClick(wxListEvent& Event) { ListCmd(kvx_GuiUtilCmdCtxMenu, Event.GetPoint()); }
@@ -67,7 +69,9 @@ private:
     void ShowRowCnt();
 
     kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
-    kvx_CUtilArray<kvx_CUtilStr> m_Entries;
+    kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow> m_Entries;
+    // The look of a row whose stored string lacks the prefix.
+    mutable wxItemAttr m_BareAttr;
     kvx_CUtilStr m_NewStr;
     kvx_CUtilStr m_EmptyStr;
 
@@ -104,7 +108,7 @@ kvx_CGuiStdPropStrArrayWnd::kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent,
     SetAcceleratorTable(wxAcceleratorTable(Accels.GetCnt(), Accels.GetData()));
 }
 
-void kvx_CGuiStdPropStrArrayWnd::SetVal(const kvx_CUtilArray<kvx_CUtilStr>& Entries) {
+void kvx_CGuiStdPropStrArrayWnd::SetVal(const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& Entries) {
     kvx_CGuiUtilSuspendOwn Suspend(m_Own);
     m_Entries = Entries;
     ShowRowCnt();
@@ -123,8 +127,16 @@ void kvx_CGuiStdPropStrArrayWnd::ShowRowCnt() {
 }
 
 wxString kvx_CGuiStdPropStrArrayWnd::OnGetItemText(long Item, long) const {
-    kvx_CUtilStr Entry = m_Entries.GetAtDefault(int(Item));
+    kvx_CUtilStr Entry = m_Entries.GetAtDefault(int(Item)).m_Str;
     return kvx_GuiInterfWxStrOfEngStr(Entry.IsEmpty() ? m_EmptyStr : Entry);
+}
+
+wxItemAttr* kvx_CGuiStdPropStrArrayWnd::OnGetItemAttr(long Item) const {
+    if (!m_Entries.GetAtDefault(int(Item)).m_Bare)
+        return nullptr;
+    m_BareAttr.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    m_BareAttr.SetFont(GetFont().Italic());
+    return &m_BareAttr;
 }
 
 void kvx_CGuiStdPropStrArrayWnd::OnRightDown(wxMouseEvent& Event) {
@@ -228,11 +240,12 @@ bool kvx_CGuiStdPropStrArrayWnd::AskText(kvx_CUtilStr& Val, const char* pCaption
 }
 
 // A confirmed dialog always writes, even when the text is unchanged.
+// A marked row stays marked: the user edits the whole stored string.
 void kvx_CGuiStdPropStrArrayWnd::EditAt(int Idx) {
-    kvx_CUtilStr Val = m_Entries.GetAtDefault(Idx);
-    if (!AskText(Val, "dlg_edit_title", "dlg_edit_text"))
+    kvx_SGuiStdPropStrArrayRow Row = m_Entries.GetAtDefault(Idx);
+    if (!AskText(Row.m_Str, "dlg_edit_title", "dlg_edit_text"))
         return;
-    m_Entries.SetAt(Idx, Val);
+    m_Entries.SetAt(Idx, Row);
     UpdateAndNotify();
 }
 
@@ -241,10 +254,10 @@ void kvx_CGuiStdPropStrArrayWnd::NewAt(int Idx) {
     if (!m_Env.Get())
         return;
     int Sel = GetSingleSel();
-    kvx_CUtilStr Name = Sel >= 0 ? m_Entries.GetAtDefault(Sel) : m_NewStr;
+    kvx_CUtilStr Name = Sel >= 0 ? m_Entries.GetAtDefault(Sel).m_Str : m_NewStr;
     if (!AskText(Name, "dlg_newname_title", "dlg_newname_text"))
         return;
-    m_Entries.InsertAt(Idx, Name);
+    m_Entries.InsertAt(Idx, kvx_SGuiStdPropStrArrayRow{Name, false});
     UpdateAndNotify();
 }
 
@@ -268,7 +281,7 @@ void kvx_CGuiStdPropStrArrayWnd::CopySel(bool Cut) {
     for (int Idx = 0; Idx < Rows.GetCnt(); ++Idx) {
         // Held across the call: the environment takes its own reference if it keeps the string.
         kvx_CUtilPtr<kvx_CGuiInterfDataStr> pData(
-            new kvx_CGuiInterfDataStr(m_Entries.GetAtDefault(Rows[Idx])));
+            new kvx_CGuiInterfDataStr(m_Entries.GetAtDefault(Rows[Idx]).m_Str));
         pEnv->EnvClipAdd(pData.Get());
     }
     if (Cut)
@@ -283,7 +296,10 @@ void kvx_CGuiStdPropStrArrayWnd::PasteAt(int Idx) {
     pEnv->EnvClipGetStrArray(Clip);
     if (Clip.IsEmpty())
         return;
-    m_Entries.InsertAtArray(Idx, Clip);
+    kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow> Pasted;
+    for (int ClipIdx = 0; ClipIdx < Clip.GetCnt(); ++ClipIdx)
+        Pasted.InsertBack(kvx_SGuiStdPropStrArrayRow{Clip[ClipIdx], false});
+    m_Entries.InsertAtArray(Idx, Pasted);
     UpdateAndNotify();
 }
 
@@ -316,6 +332,27 @@ void kvx_CGuiStdPropStrArray::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
     kvx_GuiStdPropAddToRow(pSizer, pWnd, wxALL);
 }
 
+kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow> kvx_CGuiStdPropStrArray::RowsOf(
+    const kvx_CUtilArray<kvx_CUtilStr>& Stored) const {
+    kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow> Rows;
+    for (int Idx = 0; Idx < Stored.GetCnt(); ++Idx) {
+        kvx_SGuiStdPropStrArrayRow Row;
+        Row.m_Bare = !kvx_GuiStdPropStripPrefix(Stored[Idx], m_Prefix, Row.m_Str);
+        if (Row.m_Bare)
+            Row.m_Str = Stored[Idx];
+        Rows.InsertBack(Row);
+    }
+    return Rows;
+}
+
+kvx_CUtilArray<kvx_CUtilStr> kvx_CGuiStdPropStrArray::StoredOf(
+    const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& Rows) const {
+    kvx_CUtilArray<kvx_CUtilStr> Stored;
+    for (int Idx = 0; Idx < Rows.GetCnt(); ++Idx)
+        Stored.InsertBack(Rows[Idx].m_Bare ? Rows[Idx].m_Str : m_Prefix + Rows[Idx].m_Str);
+    return Stored;
+}
+
 void kvx_CGuiStdPropStrArray::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
     m_pChunk = pChunk;
     kvx_CGuiStdPropStrArrayWnd* pWnd = m_Wnd.Get();
@@ -324,12 +361,7 @@ void kvx_CGuiStdPropStrArray::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
     kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(m_Required);
     kvx_CUtilArray<kvx_CUtilStr> Stored;
     kvx_CUtilSnkAccess::GetStrArray(Stored, MsgHandler(), pField.Get());
-    kvx_CUtilArray<kvx_CUtilStr> Shown;
-    kvx_CUtilStr Entry;
-    for (int Idx = 0; Idx < Stored.GetCnt(); ++Idx)
-        if (kvx_GuiStdPropStripPrefix(Stored[Idx], m_Prefix, Entry))
-            Shown.InsertBack(Entry);
-    pWnd->SetVal(Shown);
+    pWnd->SetVal(RowsOf(Stored));
 }
 
 bool kvx_CGuiStdPropStrArray::DepJumpToInfo(const kvx_CUtilStr& Info) {
@@ -340,14 +372,10 @@ void kvx_CGuiStdPropStrArray::OwnNotifModif(kvx_CGuiInterfDep*) {
     kvx_CGuiStdPropStrArrayWnd* pWnd = m_Wnd.Get();
     if (!pWnd)
         return;
-    const kvx_CUtilArray<kvx_CUtilStr>& Entries = pWnd->GetVal();
-    if (Entries.IsEmpty() && !m_Required) {
+    const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& Entries = pWnd->GetVal();
+    if (Entries.IsEmpty() && !m_Required)
         DeleteField();
-    } else if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField()) {
-        kvx_CUtilArray<kvx_CUtilStr> Stored;
-        for (int Idx = 0; Idx < Entries.GetCnt(); ++Idx)
-            Stored.InsertBack(m_Prefix + Entries[Idx]);
-        kvx_CUtilSnkAccess::SetStrArray(pField.Get(), Stored);
-    }
+    else if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField())
+        kvx_CUtilSnkAccess::SetStrArray(pField.Get(), StoredOf(Entries));
     NotifyOuterModif();
 }

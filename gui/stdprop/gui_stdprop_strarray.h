@@ -2,10 +2,18 @@
 // commands of the editor (edit, new, delete, cut, copy, paste) from a context menu and the standard
 // accelerators, and the environment's clipboard. Every confirmed command writes the whole array at
 // once; an empty array is deleted unless "req". A hidden "val_prefix" is stored in front of every
-// string; stored strings that lack it are not shown, and so are not written back.
+// string. A stored string that lacks it is shown whole and marked (grey, italic), and written back
+// as it is, in its place: an edit of another row never loses it.
 #pragma once
 
 #include "gui_stdprop_pattern.h"
+
+// One row of the list: the text the user sees and edits, and whether it is a stored string that
+// lacks the prefix, shown and edited whole and written back without the prefix.
+struct kvx_SGuiStdPropStrArrayRow {
+    kvx_CUtilStr m_Str;
+    bool m_Bare = false;
+};
 
 class kvx_CGuiStdPropStrArrayWnd;
 
@@ -18,6 +26,13 @@ public:
     void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
 
 private:
+    // The rows for the stored strings, in their order.
+    kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow> RowsOf(
+        const kvx_CUtilArray<kvx_CUtilStr>& Stored) const;
+    // The strings to store for the rows, in their order.
+    kvx_CUtilArray<kvx_CUtilStr> StoredOf(
+        const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& Rows) const;
+
     kvx_CUtilStr m_NewStr;
     kvx_CUtilStr m_EmptyStr;
     bool m_Required = false;

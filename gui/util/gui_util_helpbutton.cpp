@@ -28,6 +28,8 @@ kvx_CGuiUtilHelpButton::kvx_CGuiUtilHelpButton(wxWindow* pParent, kvx_CGuiInterf
     SetCanFocus(false);
     if (!m_HelpText.IsEmpty())
         SetToolTip(kvx_GuiInterfWxStrOfEngStr(m_HelpText));
+    else
+        Disable();
     Bind(wxEVT_PAINT, &kvx_CGuiUtilHelpButton::OnPaint, this);
     Bind(wxEVT_LEFT_UP, &kvx_CGuiUtilHelpButton::OnLeftUp, this);
 }
@@ -43,6 +45,9 @@ void kvx_CGuiUtilHelpButton::ShowHelp() {
 
 void kvx_CGuiUtilHelpButton::OnPaint(wxPaintEvent&) {
     wxPaintDC Dc(this);
+    // A "?" that offers nothing would be a lie; the empty window keeps the row's column.
+    if (m_HelpText.IsEmpty())
+        return;
     const wxSize Size = GetClientSize();
     const int Radius = (Size.x < Size.y ? Size.x : Size.y) / 2 - 1;
     const wxPoint Centre(Size.x / 2, Size.y / 2);

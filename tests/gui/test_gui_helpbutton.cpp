@@ -122,7 +122,11 @@ TEST_F(GuiHelpButton, EmptyHelpShowsNothing) {
     m_pPanel->Layout();
     kvx_TestYield();
     EXPECT_EQ(pButton->GetToolTip(), nullptr);
-    EXPECT_EQ(pButton->GetSize(), wxSize(16, 16));
+    EXPECT_EQ(pButton->GetSize(), wxSize(16, 16)) << "the row keeps its column";
+    EXPECT_FALSE(pButton->IsEnabled()) << "no live \"?\" without help";
+    EXPECT_TRUE(m_pButton->IsEnabled());
+    ClickAt(pButton);
+    EXPECT_EQ(FindTipWindow(pButton), nullptr);
     pButton->ShowHelp();
     kvx_TestYield();
     EXPECT_EQ(FindTipWindow(pButton), nullptr);

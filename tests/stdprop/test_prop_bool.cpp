@@ -24,10 +24,15 @@ TEST_F(PropBool, LaysOutHelpLabelAndCheckBox) {
     EXPECT_EQ(m_pSizer->GetItemCount(), 3u);
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(m_pSizer->GetItem(size_t(2))->GetWindow(), Box());
+    EXPECT_EQ(m_pSizer->GetItem(size_t(1))->GetWindow()->GetToolTipText(), "Lit or not")
+        << "the help is the label's tooltip too";
     ASSERT_EQ(m_Env.m_NotedHelp.size(), 1u);
     EXPECT_EQ(m_Env.m_NotedHelp[0].second, "Lit or not");
     EXPECT_EQ(m_Env.m_NotedHelp[0].first, "test:1");
     EXPECT_TRUE(m_Env.m_Msgs.GetEntries().empty());
+    auto pNoHelp = MakeProp("prop_bool", "help = \"\" label = \"Bare\" field_path = \"on\"");
+    ASSERT_TRUE(pNoHelp);
+    EXPECT_EQ(m_pSizer->GetItem(size_t(4))->GetWindow()->GetToolTip(), nullptr);
 }
 
 // Checks the reading rules: any non-zero integer ticks the box, a missing field (or an element past

@@ -2,6 +2,7 @@
 // command with its index rules, the dialogs, the environment's clipboard, the context menu (through
 // its popup hook), the standard accelerators, and the events of the list.
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
@@ -149,7 +150,7 @@ TEST_F(PropStrArray, LaysOutHelpLabelAndList) {
 }
 
 // Checks the reading rules: the placeholder for empty strings, the prefix hidden and strings
-// without it left out, a single string as one row, no literal notation; binding notifies nobody.
+// without it shown whole, a single string as one row, no literal notation; binding notifies nobody.
 TEST_F(PropStrArray, ShowsTheDocumentValue) {
     struct {
         const char* m_pName;
@@ -160,8 +161,8 @@ TEST_F(PropStrArray, ShowsTheDocumentValue) {
         {"placeholder", "emptystr = \"(empty)\"", "set = { names = [\"a\" \"\" \"b\"] }",
          {"a", "(empty)", "b"}},
         {"no placeholder", "", "set = { names = [\"\"] }", {""}},
-        {"prefix hides and drops", "val_prefix = \"p_\"",
-         "set = { names = [\"p_x\" \"y\" \"p_z\"] }", {"x", "z"}},
+        {"prefix hides; a string without it shows whole", "val_prefix = \"p_\"",
+         "set = { names = [\"p_x\" \"y\" \"p_z\"] }", {"x", "y", "z"}},
         {"prefix alone is an empty row", "val_prefix = \"p_\" emptystr = \"-\"",
          "set = { names = [\"p_\"] }", {"-"}},
         {"single string", "", "set = { names = \"one\" }", {"one"}},
@@ -177,6 +178,20 @@ TEST_F(PropStrArray, ShowsTheDocumentValue) {
         EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_Doc)) << "binding must write nothing";
     }
     EXPECT_TRUE(m_Owner.m_Calls.empty());
+}
+
+// Checks that a stored string without the prefix is marked (grey, italic) and the others are not.
+TEST_F(PropStrArray, MarksStringsWithoutThePrefix) {
+    auto pProp = Make("val_prefix = \"p_\"");
+    ASSERT_TRUE(pProp);
+    Bind(pProp.Get(), "set = { names = [\"p_x\" \"y\" \"p_z\"] }");
+    ASSERT_EQ(List()->GetItemCount(), 3);
+    for (long Row : {0L, 2L}) {
+        EXPECT_FALSE(List()->GetItemTextColour(Row).IsOk()) << Row;
+        EXPECT_FALSE(List()->GetItemFont(Row).IsOk()) << "the list's own font, row " << Row;
+    }
+    EXPECT_EQ(List()->GetItemTextColour(1), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    EXPECT_EQ(List()->GetItemFont(1).GetStyle(), wxFONTSTYLE_ITALIC);
 }
 
 // Checks that rows carry no image and default attributes, and that a rebind replaces the rows.
@@ -220,7 +235,10 @@ TEST_F(PropStrArray, CommandsWriteTheWholeArray) {
         {"edit", "", kAbc, {1}, 9, wxID_OK, "B", "b", "set = { names = [\"a\" \"B\" \"c\"] }", true,
          {"old"}},
         {"edit unchanged writes", "val_prefix = \"p_\"", "set = { names = [\"p_a\" \"y\"] }", {0},
-         9, wxID_OK, nullptr, "a", "set = { names = [\"p_a\"] }", true, {"old"}},
+         9, wxID_OK, nullptr, "a", "set = { names = [\"p_a\" \"y\"] }", true, {"old"}},
+        {"edit a string without the prefix keeps it so", "val_prefix = \"p_\"",
+         "set = { names = [\"p_a\" \"y\" \"p_c\"] }", {1}, 9, wxID_OK, "w", "y",
+         "set = { names = [\"p_a\" \"w\" \"p_c\"] }", true, {"old"}},
         {"edit an empty string", "emptystr = \"(empty)\"", "set = { names = [\"\"] }", {0}, 9,
          wxID_OK, "e", "", "set = { names = [\"e\"] }", true, {"old"}},
         {"edit cancelled", "", kAbc, {1}, 9, wxID_CANCEL, "B", "b", kAbc, false, {"old"}},
@@ -249,7 +267,13 @@ TEST_F(PropStrArray, CommandsWriteTheWholeArray) {
         {"delete all with req", "req = 1", "set = { names = [\"a\" \"b\"] }", {0, 1}, 22, 0,
          nullptr, "", "set = { names = str[] }", true, {"old"}},
         {"delete nothing rewrites", "val_prefix = \"p_\"", "set = { names = [\"p_a\" \"y\"] }", {},
-         22, 0, nullptr, "", "set = { names = [\"p_a\"] }", true, {"old"}},
+         22, 0, nullptr, "", "set = { names = [\"p_a\" \"y\"] }", true, {"old"}},
+        {"delete keeps a string without the prefix in place", "val_prefix = \"p_\"",
+         "set = { names = [\"p_x\" \"y\" \"p_z\"] }", {0}, 22, 0, nullptr, "",
+         "set = { names = [\"y\" \"p_z\"] }", true, {"old"}},
+        {"new keeps a string without the prefix in place", "val_prefix = \"p_\"",
+         "set = { names = [\"p_x\" \"y\" \"p_z\"] }", {2}, 21, wxID_OK, "n", "z",
+         "set = { names = [\"p_x\" \"y\" \"p_z\" \"p_n\"] }", true, {"old"}},
         // Copy and cut: the clipboard is cleared first, whatever is selected.
         {"copy", "", kAbc, {0, 2}, 12, 0, nullptr, "", kAbc, false, {"a", "c"}},
         {"copy nothing", "", kAbc, {}, 12, 0, nullptr, "", kAbc, false, {}},

@@ -1,5 +1,6 @@
 // The help button that opens every form row: a small painted "?" that shows its row's help text as
-// a tooltip on hover and in a popup on click. It is a plain window (much cheaper to create than a
+// a tooltip on hover and in a popup on click. Without a help text it is disabled and draws nothing,
+// so that no "?" offers help that is not there, while the row keeps its column. It is a plain window (much cheaper to create than a
 // native button, and forms have hundreds of rows) and takes no keyboard focus, so Tab goes from
 // control to control.
 #pragma once
