@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config binutils libwxgtk3.2-dev libgtk-3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
+          libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libxtst-dev
           xvfb xauth clang libclang-rt-14-dev locales lintian)
 JOBS=${JOBS:-$(nproc)}
 

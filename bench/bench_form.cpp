@@ -329,36 +329,72 @@ public:
 };
 
 void PrintRatio(const char* pWhat, double Value, double Goal) {
-    std::printf("  %-52s %6.2f  (goal <= %.2f)%s\n", pWhat, Value, Goal,
+    std::printf("  %-56s %6.2f  (goal <= %.2f)%s\n", pWhat, Value, Goal,
                 Value <= Goal ? "" : "  SHORT");
+}
+
+// With KVX_BENCH_FORM_PROFILE=<rows> set, only the module's form is built, a few times, for a
+// profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the sub-panels instead.
+int Profile(CBench& Bench, int Rows) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
+    const bool Native = std::getenv("KVX_BENCH_FORM_NATIVE") != nullptr;
+    for (int Run = 0; Run < 3; ++Run)
+        std::printf("%s build of %d rows: %.3fs\n", Native ? "sub-panel" : "module", Rows,
+                    Native ? Bench.NativeBuild(Rows, true) : Bench.ModuleBuild(Rows, pDoc.Get()));
+    return 0;
+}
+
+// Rounds of each variant in turn, so that a machine whose load drifts slows them alike; the
+// median of each.
+struct SBuildTimes {
+    double m_Module, m_Sub, m_Grid;
+};
+SBuildTimes MeasureBuilds(CBench& Bench, int Rows, kvx_CUtilSnkChunk* pDoc, int Rounds) {
+    std::vector<double> Module, Sub, Grid;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        Sub.push_back(Bench.NativeBuild(Rows, true));
+        Module.push_back(Bench.ModuleBuild(Rows, pDoc));
+        Grid.push_back(Bench.PropGridBuild(Rows));
+    }
+    auto MedianOf = [](std::vector<double>& Times) {
+        std::sort(Times.begin(), Times.end());
+        return Times[Times.size() / 2];
+    };
+    return {MedianOf(Module), MedianOf(Sub), MedianOf(Grid)};
 }
 
 int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
     CBench Bench(pFrame, Env);
+    if (const char* pRows = std::getenv("KVX_BENCH_FORM_PROFILE"))
+        return Profile(Bench, std::atoi(pRows));
+    // The first form of a program loads themes, fonts and icons: not what is measured.
+    {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pWarm = ReadChunk(DocText(300, false));
+        MeasureBuilds(Bench, 300, pWarm.Get(), 1);
+    }
     const int Counts[] = {1000, 5000};
     double ModuleBuilds[2] = {0, 0};
-    std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s\n", "rows", "module", "subpanels",
-                "one-parent", "propgrid", "mod/sub", "rebind", "set-direct");
+    std::printf("%6s %10s %10s %10s %10s | %10s %10s\n", "rows", "module", "subpanels",
+                "one-parent", "propgrid", "rebind", "set-direct");
     for (int Idx = 0; Idx < 2; ++Idx) {
         const int Rows = Counts[Idx];
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pOther = ReadChunk(DocText(Rows, true));
-        const int Runs = Rows <= 1000 ? 3 : 1;
-        const double Sub = Median(Runs, [&] { return Bench.NativeBuild(Rows, true); });
-        const double Module = Median(Runs, [&] { return Bench.ModuleBuild(Rows, pDoc.Get()); });
+        const SBuildTimes Builds = MeasureBuilds(Bench, Rows, pDoc.Get(), 3);
         // One parent grows with the square of the rows: shown where it stays bearable.
         const double OneParent = Rows <= 1000 ? Bench.NativeBuild(Rows, false) : 0;
-        const double Grid = Median(Runs, [&] { return Bench.PropGridBuild(Rows); });
         const double Rebind = Bench.ModuleRefresh(Rows, pDoc.Get(), pOther.Get());
         const double Direct = Bench.NativeRefresh(Rows);
-        ModuleBuilds[Idx] = Module;
-        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs %10.2f | %9.1fms %9.1fms\n", Rows, Module,
-                    Sub, OneParent, Grid, Module / Sub, Rebind * 1e3, Direct * 1e3);
+        ModuleBuilds[Idx] = Builds.m_Module;
+        std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs | %9.1fms %9.1fms\n", Rows, Builds.m_Module,
+                    Builds.m_Sub, OneParent, Builds.m_Grid, Rebind * 1e3, Direct * 1e3);
         std::printf("  at %d rows:\n", Rows);
-        PrintRatio("build: module / same windows on sub-panels of 50", Module / Sub, 1.2);
-        PrintRatio("module's own cost: module / same windows made directly", Module / Sub, 1.1);
+        PrintRatio("build: module / same windows on sub-panels of 50", Builds.m_Module / Builds.m_Sub,
+                   1.2);
+        PrintRatio("module's own cost: module / same windows made directly",
+                   Builds.m_Module / Builds.m_Sub, 1.1);
         PrintRatio("refresh: rebind every row / set every value directly", Rebind / Direct, 1.5);
-        std::printf("  %-52s %6.2f\n", "peer: module / wxPropertyGrid", Module / Grid);
+        std::printf("  %-56s %6.2f\n", "peer: module / wxPropertyGrid", Builds.m_Module / Builds.m_Grid);
         std::fflush(stdout);
     }
     PrintRatio("build growth: module at 5,000 rows / at 1,000", ModuleBuilds[1] / ModuleBuilds[0],

@@ -3,6 +3,7 @@
 // jumps, and a kind object whose control does not exist (yet, or any more).
 #include <algorithm>
 
+#include <glib.h>
 #include <gtest/gtest-spi.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
@@ -12,6 +13,7 @@
 #include <wx/uiaction.h>
 
 #include "test_composite_probe.h"
+#include "test_wheel.h"
 
 namespace {
 
@@ -609,6 +611,69 @@ TEST_F(PropChunk, TabWalksEveryRowInOrderAndScrollsItIntoView) {
         Sim.Char(WXK_TAB, wxMOD_SHIFT);
         ExpectFocusShown(Row);
     }
+}
+
+namespace {
+
+// While it lives, every message GLib and the toolkit log (criticals and warnings included) is
+// kept instead of printed.
+class CGLibLog {
+public:
+    CGLibLog() { m_Old = g_log_set_default_handler(&CGLibLog::Keep, this); }
+    ~CGLibLog() { g_log_set_default_handler(m_Old, nullptr); }
+    std::vector<std::string> m_Lines;
+
+private:
+    static void Keep(const gchar* pDomain, GLogLevelFlags, const gchar* pMsg, gpointer pSelf) {
+        static_cast<CGLibLog*>(pSelf)->m_Lines.push_back(std::string(pDomain ? pDomain : "") +
+                                                         ": " + (pMsg ? pMsg : ""));
+    }
+    GLogFunc m_Old = nullptr;
+};
+
+}  // namespace
+
+// Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
+// rows, the jumps' unit of one pixel stays, and the toolkit logs no warning while it scrolls.
+TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
+    auto [Kind, DocText] = BoxRows(80, true);
+    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
+    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(400, 250));
+    ASSERT_NE(pProp, nullptr);
+    BindDoc(pProp, DocText);
+    wxScrolledWindow* pForm = Form();
+    const int RowStep = FormRect(Box(1)).y - FormRect(Box(0)).y;  // two rows
+    ASSERT_GT(RowStep, 0);
+    struct {
+        const char* m_pName;
+        wxWindow* m_pOver;
+    } const Cases[] = {
+        {"over a label", kvx_TestFind<wxStaticText>(Form(), 3)},
+        {"over a text", kvx_TestFind<wxTextCtrl>(Form(), 1)},
+    };
+    CGLibLog Log;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        pForm->Scroll(0, 0);
+        kvx_TestYield();
+        wxUIActionSimulator Sim;
+        Sim.MouseMove(Case.m_pOver->GetScreenRect().GetPosition() + wxPoint(3, 3));
+        kvx_TestYield();
+        kvx_TestTurnWheel(4);
+        int ViewX = 0, ViewY = 0;
+        EXPECT_TRUE(kvx_TestWaitFor([&] {
+            pForm->GetViewStart(&ViewX, &ViewY);
+            return ViewY > 0;
+        }, 2000));
+        EXPECT_NEAR(ViewY, 2 * RowStep, RowStep / 2) << "four notches, about four rows";
+        kvx_TestTurnWheel(-1);
+        pForm->GetViewStart(&ViewX, &ViewY);
+        EXPECT_NEAR(ViewY, 3 * RowStep / 2, RowStep / 2) << "one back up";
+    }
+    int XUnit = 0, YUnit = 0;
+    pForm->GetScrollPixelsPerUnit(&XUnit, &YUnit);
+    EXPECT_EQ(YUnit, 1);
+    EXPECT_TRUE(Log.m_Lines.empty()) << Log.m_Lines.front();
 }
 
 // Checks that while the text page shows, a jump goes to the text, even for a field the form

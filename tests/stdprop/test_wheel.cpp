@@ -1,0 +1,21 @@
+#include "test_wheel.h"
+
+#include <cstdlib>
+
+// Before the X headers, whose macros (None, Bool, ...) would break GoogleTest's.
+#include "harness.h"
+
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+void kvx_TestTurnWheel(int Notches) {
+    Display* pDisplay = gdk_x11_get_default_xdisplay();
+    // The X server sends the wheel as buttons 4 (up) and 5 (down).
+    const unsigned Button = Notches > 0 ? 5 : 4;
+    for (int Notch = 0; Notch < std::abs(Notches); ++Notch) {
+        XTestFakeButtonEvent(pDisplay, Button, True, CurrentTime);
+        XTestFakeButtonEvent(pDisplay, Button, False, CurrentTime);
+        XFlush(pDisplay);
+        kvx_TestYield();
+    }
+}
