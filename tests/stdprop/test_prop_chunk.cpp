@@ -10,8 +10,10 @@
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tipwin.h>
 #include <wx/uiaction.h>
 
+#include "gui/util/gui_util_helpbutton.h"
 #include "test_composite_probe.h"
 #include "test_wheel.h"
 
@@ -674,6 +676,49 @@ TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
     pForm->GetScrollPixelsPerUnit(&XUnit, &YUnit);
     EXPECT_EQ(YUnit, 1);
     EXPECT_TRUE(Log.m_Lines.empty()) << Log.m_Lines.front();
+}
+
+// Checks F1 on a form: it opens the help popup of the row that holds the focus (its "?" button's
+// popup), on a check box and on a text, in the first band and in a later one.
+TEST_F(PropChunk, F1ShowsTheHelpOfTheFocusedRow) {
+    auto [Kind, DocText] = BoxRows(64, true);
+    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
+    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(400, 250));
+    ASSERT_NE(pProp, nullptr);
+    BindDoc(pProp, DocText);
+    auto TipOf = [&](int Row) -> wxTipWindow* {
+        auto* pButton = kvx_TestFind<kvx_CGuiUtilHelpButton>(Form(), Row);
+        for (wxWindow* pChild : pButton->GetChildren())
+            if (auto* pTip = dynamic_cast<wxTipWindow*>(pChild))
+                return pTip;
+        return nullptr;
+    };
+    struct {
+        int m_Row;
+        wxWindow* m_pCtrl;
+    } const Cases[] = {
+        {2, Box(1)},
+        {3, kvx_TestFind<wxTextCtrl>(Form(), 1)},
+        {58, Box(29)},
+        {61, kvx_TestFind<wxTextCtrl>(Form(), 30)},
+    };
+    wxUIActionSimulator Sim;
+    Sim.MouseMove(Form()->GetScreenPosition() + wxPoint(5, 5));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE("row " + std::to_string(Case.m_Row));
+        Case.m_pCtrl->SetFocus();
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Case.m_pCtrl; }));
+        ASSERT_EQ(TipOf(Case.m_Row), nullptr);
+        Sim.Char(WXK_F1);
+        EXPECT_TRUE(kvx_TestWaitFor([&] { return TipOf(Case.m_Row) != nullptr; }, 2000));
+        for (int Row : {Case.m_Row - 1, Case.m_Row + 1})
+            EXPECT_EQ(TipOf(Row), nullptr) << "no other row's help";
+        if (wxTipWindow* pTip = TipOf(Case.m_Row)) {
+            EXPECT_TRUE(pTip->IsShown());
+            pTip->Close();
+        }
+        kvx_TestYield();
+    }
 }
 
 // Checks that while the text page shows, a jump goes to the text, even for a field the form
