@@ -16,6 +16,11 @@ wxString EnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
     return kvx_GuiInterfWxStrOfEngStr(kvx_GuiStdPropEnvText(pEnv, pKey));
 }
 
+// Chunk editors nested deeper than this are taken for a form that holds itself, whatever the
+// kinds say: an owner that reports a new kind object on every call would otherwise nest them
+// until the stack runs out.
+constexpr int kMaxNestedEditors = 16;
+
 }  // namespace
 
 // The notebook: page 0 the form the chunk's kind builds, page 1 the chunk as text. It holds the
@@ -23,8 +28,9 @@ wxString EnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
 class kvx_CGuiStdPropChunkWnd : public kvx_CGuiStdPropWnd<wxNotebook>,
                                 public kvx_CGuiUtilSnkTextCtrlNotif {
 public:
+    // Info is where the editor is described, for messages.
     kvx_CGuiStdPropChunkWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv,
-                            kvx_CGuiInterfDep* pKindDep);
+                            kvx_CGuiInterfDep* pKindDep, const kvx_CUtilStr& Info);
 
     // Asks for the kind again (the form is rebuilt only when it changed) and reloads the text.
     void DepRefresh() override;
@@ -44,6 +50,8 @@ private:
     void SetIlk(kvx_CGuiInterfIlk* pIlk);
     void ShowUnknownIlk(wxSizer* pSizer);
     void UpdateIlk();
+    bool WouldHoldItself(const kvx_CGuiInterfIlk* pIlk) const;
+    void RefuseIlk(kvx_CGuiInterfIlk* pIlk);
     void BindChild();
     bool FlushChild();
     bool FinishChild();
@@ -60,6 +68,8 @@ private:
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
     kvx_CUtilPtr<kvx_CGuiInterfProp> m_pChild;
     kvx_CUtilPtr<kvx_CGuiInterfIlk> m_pIlk;
+    kvx_CUtilStr m_Info;
+    bool m_CycleReported = false;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -71,10 +81,12 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 kvx_CGuiStdPropChunkWnd::kvx_CGuiStdPropChunkWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv,
-                                                 kvx_CGuiInterfDep* pKindDep)
+                                                 kvx_CGuiInterfDep* pKindDep,
+                                                 const kvx_CUtilStr& Info)
     : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook"),
       m_Env(pEnv),
-      m_KindDep(pKindDep) {
+      m_KindDep(pKindDep),
+      m_Info(Info) {
     m_pForm = new kvx_CGuiStdPropFormPage(this);
     AddPage(m_pForm, EnvText(pEnv, "tab_prop"), false, -1);
     m_pText = new kvx_CGuiUtilSnkTextCtrl(this, pEnv);
@@ -146,9 +158,46 @@ void kvx_CGuiStdPropChunkWnd::UpdateIlk() {
     kvx_CGuiInterfIlk* pIlk = nullptr;
     if (kvx_CGuiInterfOwn* pOwn = m_Own.Get())
         pIlk = pOwn->OwnGetDepIlk(m_KindDep.Get());
+    if (pIlk && WouldHoldItself(pIlk)) {
+        RefuseIlk(pIlk);
+        return;
+    }
+    m_CycleReported = false;
     if (pIlk != m_pIlk.Get())
         SetIlk(pIlk);
     BindChild();
+}
+
+// An enclosing editor that shows the same chunk with the same kind would be shown again inside
+// this one, and again inside that, without end.
+bool kvx_CGuiStdPropChunkWnd::WouldHoldItself(const kvx_CGuiInterfIlk* pIlk) const {
+    int Depth = 0;
+    for (wxWindow* pWin = GetParent(); pWin; pWin = pWin->GetParent()) {
+        auto* pOuter = dynamic_cast<const kvx_CGuiStdPropChunkWnd*>(pWin);
+        if (!pOuter)
+            continue;
+        if (pOuter->m_pChunk.Get() == m_pChunk.Get() && pOuter->m_pIlk.Get() == pIlk)
+            return true;
+        if (++Depth >= kMaxNestedEditors)
+            return true;
+    }
+    return false;
+}
+
+// The nested form is not built: the form page says the kind is not known here. Reported once for
+// as long as the refusal lasts, at the place that describes this editor.
+void kvx_CGuiStdPropChunkWnd::RefuseIlk(kvx_CGuiInterfIlk* pIlk) {
+    if (m_pIlk || m_pChild)
+        SetIlk(nullptr);
+    if (m_CycleReported)
+        return;
+    m_CycleReported = true;
+    kvx_CGuiInterfEnv* pEnv = m_Env.Get();
+    kvx_UtilMsgReport(pEnv ? pEnv->EnvGetMsgHandler() : nullptr, kvx_UtilMsgLevelError,
+                      "gui/stdprop.chunk_form_cycle",
+                      "The form of the kind \"[1]\" holds a chunk editor of the chunk it shows, so "
+                      "it would hold itself without end; that editor shows no form.",
+                      m_Info, {pIlk->IlkGetName()});
 }
 
 void kvx_CGuiStdPropChunkWnd::BindChild() {
@@ -234,14 +283,15 @@ void kvx_CGuiStdPropChunkWnd::OnPageChanging(wxBookCtrlEvent& Event) {
     }
 }
 
-void kvx_CGuiStdPropChunk::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk*) {
+void kvx_CGuiStdPropChunk::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
     m_Env.EyeAttachTo(pEnv);
+    m_Info = pDesc ? pDesc->GetInfo() : kvx_CUtilStr();
     m_Wnd.EyeAttachTo(nullptr);
 }
 
 void kvx_CGuiStdPropChunk::PropCreate(wxWindow* pParent, wxSizer*) {
     wxCHECK_RET(!m_Wnd.Get(), "prop_chunk: PropCreate called while the control exists");
-    m_Wnd.EyeAttachTo(new kvx_CGuiStdPropChunkWnd(pParent, m_Env.Get(), this));
+    m_Wnd.EyeAttachTo(new kvx_CGuiStdPropChunkWnd(pParent, m_Env.Get(), this, m_Info));
 }
 
 void kvx_CGuiStdPropChunk::DepRefresh() {

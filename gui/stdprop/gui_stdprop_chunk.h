@@ -8,6 +8,10 @@
 // The kind object only forwards to its control, which it reaches through an eye: before PropCreate
 // and after the window hierarchy destroyed the control, the flushes answer true, the jump false,
 // and everything else does nothing.
+//
+// A form that holds a chunk editor of the chunk it shows (a kind whose form nests "prop_chunk",
+// directly or through a cycle of kinds) would hold itself without end: the nested editor builds no
+// form and reports that once, at the place of its own description.
 #pragma once
 
 #include "gui/interf/gui_interf_env.h"
@@ -17,7 +21,8 @@ class kvx_CGuiStdPropChunkWnd;
 
 class kvx_CGuiStdPropChunk : public kvx_CGuiInterfProp {
 public:
-    // Keeps the environment; the description is not read.
+    // Keeps the environment and where the description stands (for messages); the description
+    // itself is not read.
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
     // Creates the notebook as a child of pParent. The caller places it: nothing is added to
     // pSizer. Called once.
@@ -35,5 +40,6 @@ public:
 
 private:
     kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
+    kvx_CUtilStr m_Info;
     kvx_CUtilEye<kvx_CGuiStdPropChunkWnd> m_Wnd;
 };
