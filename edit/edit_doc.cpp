@@ -20,15 +20,26 @@ void kvx_CEditDoc::Start(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot, const kvx
     m_Undo.Reset(m_pRoot);
     m_ModifBegun = false;
     m_TextPending = false;
+    m_Restored = false;
+    m_Stamp = kvx_SEditDiskStamp();
 }
 
 bool kvx_CEditDoc::Open(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path) {
     kvx_CUtilStr Complete = kvx_CUtilFilesystem::GetCompletePath(Path);
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_EditReadDoc(pMsgHandler, Complete);
+    kvx_SEditDiskStamp Stamp;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_EditReadDoc(pMsgHandler, Complete, &Stamp);
     if (!pRoot)
         return false;
     Start(pRoot, Complete);
+    m_Stamp = Stamp;
     return true;
+}
+
+void kvx_CEditDoc::Restore(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot) {
+    kvx_SEditDiskStamp Stamp = m_Stamp;
+    Start(pRoot, m_Path);
+    m_Stamp = Stamp;
+    m_Restored = true;
 }
 
 void kvx_CEditDoc::New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot) {
@@ -42,12 +53,15 @@ bool kvx_CEditDoc::Save(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Pa
                           "the untitled document has no file yet; nothing was saved", {});
         return false;
     }
-    if (!kvx_EditSaveDoc(pMsgHandler, m_pRoot.Get(), Target))
+    kvx_SEditDiskStamp Stamp;
+    if (!kvx_EditSaveDoc(pMsgHandler, m_pRoot.Get(), Target, &Stamp))
         return false;
     m_Path = Target;
+    m_Stamp = Stamp;
     m_Undo.MarkSaved();
     m_ModifBegun = false;
     m_TextPending = false;
+    m_Restored = false;
     return true;
 }
 

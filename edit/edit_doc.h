@@ -1,6 +1,7 @@
 // The open document: its chunks, its file, its undo history and whether it holds unsaved changes.
 #pragma once
 
+#include "edit_fileio.h"
 #include "edit_undo.h"
 #include "util/cont/util_array.h"
 #include "util/msg/util_msg.h"
@@ -14,6 +15,10 @@ public:
     // Reads the file at Path. On success it becomes the document, with a fresh history and no
     // unsaved changes; on failure (reported) the current document stays as it is.
     bool Open(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path);
+    // Makes pRoot (a recovery copy of this document) its unsaved state: the file stays the
+    // document's file, the history starts over at pRoot, and the document counts as changed until
+    // it is saved.
+    void Restore(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot);
     // Starts an untitled document holding pRoot (an empty chunk for null).
     void New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot);
     // Saves to Path (its own file when Path is empty; an untitled document needs a Path). On
@@ -28,10 +33,15 @@ public:
     bool IsUntitled() const noexcept { return m_Path.IsEmpty(); }
     // The file's name without its directory, or "untitled".
     kvx_CUtilStr GetDisplayName() const;
+    // The file as it was when the document last read or wrote it.
+    const kvx_SEditDiskStamp& GetStamp() const noexcept { return m_Stamp; }
+    void SetStamp(const kvx_SEditDiskStamp& Stamp) noexcept { m_Stamp = Stamp; }
 
     // True when the document differs from its file: recorded steps since the last save, a change
     // that has begun and is not yet recorded, or text typed on a text page and not yet stored.
-    bool IsDirty() const noexcept { return !m_Undo.IsAtSaved() || m_ModifBegun || m_TextPending; }
+    bool IsDirty() const noexcept {
+        return !m_Undo.IsAtSaved() || m_ModifBegun || m_TextPending || m_Restored;
+    }
     // A change has begun (a kind's OwnNotifModif); the document counts as changed from now on.
     void NoteModifBegun() noexcept { m_ModifBegun = true; }
     // Text was typed on a text page and is not yet in the document.
@@ -65,6 +75,8 @@ private:
     kvx_CEditUndo m_Undo;
     bool m_ModifBegun = false;
     bool m_TextPending = false;
+    bool m_Restored = false;  // holds a restored recovery copy that is not saved yet
+    kvx_SEditDiskStamp m_Stamp;
 };
 
 // The field of a chunk whose string names it for references and in the tree.

@@ -1,11 +1,15 @@
 #include "edit_fileio.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,30 +45,45 @@ private:
     int m_Fd;
 };
 
-bool ReadAll(const std::string& Path, std::string& Text, std::string& Error) {
-    CFd Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (Fd.Get() < 0) {
-        Error = std::strerror(errno);
-        return false;
+// What a file that is no regular file is, for the message.
+const char* KindOf(mode_t Mode) {
+    if (S_ISDIR(Mode))
+        return "a directory";
+    if (S_ISFIFO(Mode))
+        return "a FIFO (named pipe)";
+    if (S_ISSOCK(Mode))
+        return "a socket";
+    if (S_ISCHR(Mode) || S_ISBLK(Mode))
+        return "a device";
+    return "no regular file";
+}
+
+std::string MegaBytes(long long Bytes) {
+    char Buf[32];
+    std::snprintf(Buf, sizeof Buf, "%.1f MB", double(Bytes) / (1024.0 * 1024.0));
+    return Buf;
+}
+
+std::atomic<long long> g_ReadLimit{kvx_EditDefaultReadLimit};
+
+std::uint64_t HashOf(std::string_view Text) {
+    std::uint64_t Hash = 14695981039346656037ULL;  // FNV-1a
+    for (char Ch : Text) {
+        Hash ^= static_cast<unsigned char>(Ch);
+        Hash *= 1099511628211ULL;
     }
-    struct stat Info {};
-    if (::fstat(Fd.Get(), &Info) == 0 && S_ISDIR(Info.st_mode)) {
-        Error = "it is a directory";
-        return false;
-    }
-    char Buf[65536];
-    for (;;) {
-        ssize_t Got = ::read(Fd.Get(), Buf, sizeof Buf);
-        if (Got == 0)
-            return true;
-        if (Got < 0) {
-            if (errno == EINTR)
-                continue;
-            Error = std::strerror(errno);
-            return false;
-        }
-        Text.append(Buf, std::size_t(Got));
-    }
+    return Hash;
+}
+
+kvx_SEditDiskStamp StampOfInfo(const struct stat& Info, std::uint64_t Hash) {
+    kvx_SEditDiskStamp Stamp;
+    Stamp.m_Exists = true;
+    Stamp.m_MtimeNs = (long long)Info.st_mtim.tv_sec * 1000000000LL + Info.st_mtim.tv_nsec;
+    Stamp.m_Size = (long long)Info.st_size;
+    Stamp.m_Dev = (unsigned long long)Info.st_dev;
+    Stamp.m_Inode = (unsigned long long)Info.st_ino;
+    Stamp.m_Hash = Hash;
+    return Stamp;
 }
 
 bool WriteAll(int Fd, std::string_view Text) {
@@ -80,19 +99,6 @@ bool WriteAll(int Fd, std::string_view Text) {
     return true;
 }
 
-// The file a save replaces: the target of a symbolic link, so that the link survives the rename.
-std::string ResolveTarget(const std::string& Path) {
-    char Buf[PATH_MAX];
-    ssize_t Len = ::readlink(Path.c_str(), Buf, sizeof Buf - 1);
-    if (Len <= 0)
-        return Path;
-    std::string Target(Buf, std::size_t(Len));
-    if (Target[0] == '/')
-        return Target;
-    std::size_t Slash = Path.rfind('/');
-    return Slash == std::string::npos ? Target : Path.substr(0, Slash + 1) + Target;
-}
-
 std::string DirOf(const std::string& Path) {
     std::size_t Slash = Path.rfind('/');
     if (Slash == std::string::npos)
@@ -100,14 +106,29 @@ std::string DirOf(const std::string& Path) {
     return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
-// A new file keeps the permissions the user's umask gives; a replaced one keeps its own.
-mode_t ModeFor(const std::string& Path) {
-    struct stat Info {};
-    if (::stat(Path.c_str(), &Info) == 0)
-        return Info.st_mode & 07777;
+// A new file keeps the permissions the user's umask gives.
+mode_t NewFileMode() {
     mode_t Mask = ::umask(0);
     ::umask(Mask);
     return 0666 & ~Mask;
+}
+
+// Gives the new file the owner and group of the old one where this user may (a user may give a
+// file to a group of theirs, only root to another owner). What could not be kept is said in Lost.
+void KeepOwner(int Fd, const struct stat& Old, std::string& Lost) {
+    if (Old.st_uid == ::geteuid() && Old.st_gid == ::getegid())
+        return;
+    if (::fchown(Fd, Old.st_uid, Old.st_gid) == 0)
+        return;
+    bool GroupKept = ::fchown(Fd, uid_t(-1), Old.st_gid) == 0;
+    Lost = Old.st_uid != ::geteuid() ? "its owner (user " + std::to_string(Old.st_uid) +
+                                           ") could not be kept: it belongs to you now"
+                                     : std::string();
+    if (!GroupKept) {
+        if (!Lost.empty())
+            Lost += "; ";
+        Lost += "its group (" + std::to_string(Old.st_gid) + ") could not be kept";
+    }
 }
 
 void SyncDir(const std::string& Dir) {
@@ -129,23 +150,188 @@ void RenumberInfos(const std::vector<kvx_SUtilSnkTextPlace>& Places, const kvx_C
                 ->SetInfo(kvx_CUtilSnkInfo(pSource, Place.m_Line));
 }
 
-}  // namespace
-
-kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
-                                                const kvx_CUtilStr& Path) {
-    std::string Text, Error;
-    if (!ReadAll(std::string(Path.GetView()), Text, Error)) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
-                          "the document \"[1]\" cannot be read: [2]; nothing was opened", Path,
-                          {Path, kvx_CUtilStr(Error.c_str())});
-        return nullptr;
+// The whole of Fd into Text.
+bool ReadFd(int Fd, std::string& Text, std::string& Error) {
+    char Buf[65536];
+    for (;;) {
+        ssize_t Got = ::read(Fd, Buf, sizeof Buf);
+        if (Got == 0)
+            return true;
+        if (Got < 0) {
+            if (errno == EINTR)
+                continue;
+            Error = std::strerror(errno);
+            return false;
+        }
+        Text.append(Buf, std::size_t(Got));
     }
-    return kvx_CUtilSnkText::Read(pMsgHandler, Path, Text);
 }
 
-bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error) {
-    std::string Target = ResolveTarget(Path);
+// Writes Text over the whole of Fd (from its start, cut to Text's length) and flushes it.
+bool RewriteFd(int Fd, std::string_view Text) {
+    return ::lseek(Fd, 0, SEEK_SET) == 0 && WriteAll(Fd, Text) &&
+           ::ftruncate(Fd, off_t(Text.size())) == 0 && ::fsync(Fd) == 0;
+}
+
+// Writes a file with several hard links in place, so every link sees the new content: the old
+// content is first made safe in a temporary file beside it, and put back when the write fails.
+bool WriteInPlace(const std::string& Target, std::string_view Text, std::string& Error) {
+    std::string Old;
+    if (!kvx_EditReadFile(Target, Old, Error)) {
+        Error = "cannot read the old content to keep it safe: " + Error;
+        return false;
+    }
+    std::string Backup = Target + ".kvx-save-XXXXXX";
+    CFd Safe(::mkostemp(Backup.data(), O_CLOEXEC));
+    if (Safe.Get() < 0) {
+        Error = Reason(("cannot create a file in " + DirOf(Target)).c_str());
+        return false;
+    }
+    if (!WriteAll(Safe.Get(), Old) || ::fsync(Safe.Get()) != 0 || !Safe.Close()) {
+        Error = Reason("keeping the old content safe failed");
+        ::unlink(Backup.c_str());
+        return false;
+    }
+    CFd Fd(::open(Target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (Fd.Get() < 0 || !RewriteFd(Fd.Get(), Text)) {
+        Error = Reason(("cannot write " + Target).c_str());
+        if (Fd.Get() >= 0 && !RewriteFd(Fd.Get(), Old)) {
+            Error += "; the old content could not be put back and is kept in " + Backup;
+            return false;
+        }
+        ::unlink(Backup.c_str());
+        return false;
+    }
+    ::unlink(Backup.c_str());
+    return true;
+}
+
+}  // namespace
+
+long long kvx_EditReadLimit() noexcept {
+    return g_ReadLimit.load();
+}
+
+void kvx_EditSetReadLimit(long long Bytes) noexcept {
+    g_ReadLimit.store(Bytes > 0 ? Bytes : kvx_EditDefaultReadLimit);
+}
+
+bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& Error) {
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    CFd Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (Fd.Get() < 0) {
+        Error = std::strerror(errno);
+        return false;
+    }
+    struct stat Info {};
+    if (::fstat(Fd.Get(), &Info) != 0) {
+        Error = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(Info.st_mode)) {
+        Error = std::string("it is ") + KindOf(Info.st_mode) + ", not a regular file";
+        return false;
+    }
+    if ((long long)Info.st_size > kvx_EditReadLimit()) {
+        Error = "it is " + MegaBytes(Info.st_size) + ", more than the limit of " +
+                MegaBytes(kvx_EditReadLimit()) + " (File > Settings can raise it)";
+        return false;
+    }
+    ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    try {
+        Text.reserve(std::size_t(Info.st_size));
+        return ReadFd(Fd.Get(), Text, Error);
+    } catch (const std::bad_alloc&) {
+        Text = std::string();
+        Error = "there is not enough memory for its " + MegaBytes(Info.st_size);
+        return false;
+    }
+}
+
+kvx_SEditDiskStamp kvx_EditStampOf(const std::string& Path, std::string_view Text) {
+    struct stat Info {};
+    if (::stat(Path.c_str(), &Info) != 0)
+        return kvx_SEditDiskStamp();
+    return StampOfInfo(Info, HashOf(Text));
+}
+
+kvx_EEditDiskChange kvx_EditDiskCompare(const std::string& Path, const kvx_SEditDiskStamp& Known,
+                                        kvx_SEditDiskStamp& Now) {
+    struct stat Info {};
+    if (::stat(Path.c_str(), &Info) != 0) {
+        Now = kvx_SEditDiskStamp();
+        return Known.m_Exists ? kvx_EEditDiskChange::Gone : kvx_EEditDiskChange::None;
+    }
+    Now = StampOfInfo(Info, Known.m_Hash);
+    if (!Known.m_Exists)
+        return kvx_EEditDiskChange::Replaced;
+    bool SameFile = Now.m_Dev == Known.m_Dev && Now.m_Inode == Known.m_Inode;
+    if (SameFile && Now.m_MtimeNs == Known.m_MtimeNs && Now.m_Size == Known.m_Size)
+        return kvx_EEditDiskChange::None;
+    std::string Text, Error;
+    if (!kvx_EditReadFile(Path, Text, Error))
+        return SameFile ? kvx_EEditDiskChange::Changed : kvx_EEditDiskChange::Replaced;
+    Now.m_Hash = HashOf(Text);
+    if (Now.m_Hash == Known.m_Hash)
+        return kvx_EEditDiskChange::None;
+    return SameFile ? kvx_EEditDiskChange::Changed : kvx_EEditDiskChange::Replaced;
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
+                                                const kvx_CUtilStr& Path,
+                                                kvx_SEditDiskStamp* pStamp, const char* pWhat) {
+    std::string Text, Error;
+    std::string FilePath(Path.GetView());
+    if (!kvx_EditReadFile(FilePath, Text, Error)) {
+        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
+                          "the [1] \"[2]\" cannot be read: [3]; nothing was opened", Path,
+                          {pWhat, Path, kvx_CUtilStr(Error.c_str())});
+        return nullptr;
+    }
+    try {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_CUtilSnkText::Read(pMsgHandler, Path, Text);
+        if (pRoot && pStamp)
+            *pStamp = kvx_EditStampOf(FilePath, Text);
+        return pRoot;
+    } catch (const std::bad_alloc&) {
+        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_memory",
+                          "the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing was "
+                          "opened",
+                          Path, {pWhat, Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
+        return nullptr;
+    }
+}
+
+std::string kvx_EditFinalTarget(const std::string& Path) {
+    std::string Cur = Path;
+    // As the system does, a chain longer than this is taken for a loop.
+    for (int Hop = 0; Hop < 40; ++Hop) {
+        char Buf[PATH_MAX];
+        ssize_t Len = ::readlink(Cur.c_str(), Buf, sizeof Buf - 1);
+        if (Len <= 0)
+            return Cur;
+        std::string Link(Buf, std::size_t(Len));
+        Cur = Link[0] == '/' ? Link : DirOf(Cur) + "/" + Link;
+    }
+    return Cur;
+}
+
+bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error,
+                             std::string* pLost) {
+    std::string Target = kvx_EditFinalTarget(Path);
     std::string Dir = DirOf(Target);
+    struct stat Old {};
+    bool Exists = ::stat(Target.c_str(), &Old) == 0;
+    if (Exists && !S_ISREG(Old.st_mode)) {
+        Error = std::string(Target) + " is " + KindOf(Old.st_mode) + ", not a regular file";
+        return false;
+    }
+    if (Exists && Old.st_nlink > 1) {
+        if (!WriteInPlace(Target, Text, Error))
+            return false;
+        SyncDir(Dir);
+        return true;
+    }
     std::string Temp = Target + ".kvx-save-XXXXXX";
     CFd Fd(::mkostemp(Temp.data(), O_CLOEXEC));
     if (Fd.Get() < 0) {
@@ -159,8 +345,11 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
     };
     if (!WriteAll(Fd.Get(), Text))
         return Fail("writing failed");
-    if (::fchmod(Fd.Get(), ModeFor(Target)) != 0)
+    if (::fchmod(Fd.Get(), Exists ? (Old.st_mode & 07777) : NewFileMode()) != 0)
         return Fail("setting the permissions failed");
+    std::string Lost;
+    if (Exists)
+        KeepOwner(Fd.Get(), Old, Lost);
     if (::fsync(Fd.Get()) != 0)
         return Fail("flushing to disk failed");
     if (!Fd.Close())
@@ -168,21 +357,55 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
     if (::rename(Temp.c_str(), Target.c_str()) != 0)
         return Fail(("cannot replace " + Target).c_str());
     SyncDir(Dir);
+    if (pLost)
+        *pLost = Lost;
     return true;
 }
 
+std::vector<std::string> kvx_EditLeftoverSaves(const std::string& Path) {
+    std::string Target = kvx_EditFinalTarget(Path);
+    std::string Dir = DirOf(Target);
+    std::string Prefix = Target.substr(Target.rfind('/') + 1) + ".kvx-save-";
+    std::vector<std::string> Found;
+    DIR* pDir = ::opendir(Dir.c_str());
+    if (!pDir)
+        return Found;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        std::string_view Name(pEntry->d_name);
+        // mkostemp puts six characters after the prefix.
+        if (Name.size() == Prefix.size() + 6 && Name.substr(0, Prefix.size()) == Prefix)
+            Found.push_back(Dir + "/" + std::string(Name));
+    }
+    ::closedir(pDir);
+    return Found;
+}
+
 bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
-                     const kvx_CUtilStr& Path) {
+                     const kvx_CUtilStr& Path, kvx_SEditDiskStamp* pStamp) {
     std::vector<kvx_SUtilSnkTextPlace> Places;
-    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pDoc, &Places);
-    std::string Error;
-    if (!kvx_EditWriteFileAtomic(std::string(Path.GetView()), Text.GetView(), Error)) {
+    std::string Error, Lost;
+    bool Written = false;
+    std::string FilePath(Path.GetView());
+    kvx_CUtilStr Text;
+    try {
+        Text = kvx_CUtilSnkText::Write(pDoc, &Places);
+        Written = kvx_EditWriteFileAtomic(FilePath, Text.GetView(), Error, &Lost);
+    } catch (const std::bad_alloc&) {
+        Error = "there is not enough memory to write it out";
+    }
+    if (!Written) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.save_failed",
                           "the document could not be saved to \"[1]\": [2]; the file on disk is "
                           "unchanged and the edits are kept",
                           Path, {Path, kvx_CUtilStr(Error.c_str())});
         return false;
     }
+    if (!Lost.empty())
+        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.not_kept",
+                          "the document was saved to \"[1]\", but [2]", Path,
+                          {Path, kvx_CUtilStr(Lost.c_str())});
     RenumberInfos(Places, Path);
+    if (pStamp)
+        *pStamp = kvx_EditStampOf(kvx_EditFinalTarget(FilePath), Text.GetView());
     return true;
 }

@@ -55,7 +55,9 @@ kvx_CEditFrame::kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Opti
     : wxFrame(nullptr, wxID_ANY, "korvex_edit", wxDefaultPosition,
               Core.GetSettings().GetWindowSize()),
       m_Core(Core),
-      m_Options(Options) {
+      m_Options(Options),
+      m_pSession(std::make_unique<kvx_CEditSession>(m_Doc, &Core.GetMsgs(),
+                                                    static_cast<kvx_CEditSessionAsk&>(*this))) {
     SetName("korvex_edit");
     SetWindowIcons();
     CreateMenus();
@@ -65,6 +67,7 @@ kvx_CEditFrame::kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Opti
     int Widths[] = {-3, -2};
     SetStatusWidths(2, Widths);
     Bind(wxEVT_CLOSE_WINDOW, &kvx_CEditFrame::OnClose, this);
+    Bind(wxEVT_ACTIVATE, &kvx_CEditFrame::OnActivate, this);
     AfterDocumentReplaced();
 }
 
@@ -202,7 +205,9 @@ wxString kvx_CEditFrame::TitleFor(const kvx_CEditDoc& Doc) {
 }
 
 void kvx_CEditFrame::UpdateTitle() {
-    wxString Title = TitleFor(m_Doc);
+    // Every change of the document's state passes here: its recovery copy follows it.
+    m_pSession->NoteChanged();
+    wxString Title = TitleFor(m_Doc) + (m_pSession->IsReadOnly() ? " [read-only]" : "");
     if (GetTitle() != Title)
         SetTitle(Title);
 }

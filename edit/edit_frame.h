@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -10,6 +11,7 @@
 #include "edit_chunkview.h"
 #include "edit_doc.h"
 #include "edit_options.h"
+#include "edit_session.h"
 
 class wxNotebook;
 class wxSplitterWindow;
@@ -20,7 +22,9 @@ class kvx_CEditMsgList;
 class kvx_CEditTree;
 struct kvx_SEditFindHit;
 
-class kvx_CEditFrame : public wxFrame, private kvx_CEditChunkViewListener {
+class kvx_CEditFrame : public wxFrame,
+                       private kvx_CEditChunkViewListener,
+                       private kvx_CEditSessionAsk {
 public:
     // The window for Core's kinds and module; it opens no document yet (see OpenAtStart).
     kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Options);
@@ -65,6 +69,7 @@ public:
     void ReleaseModuleObjects();
 
     kvx_CEditDoc& GetDoc() noexcept { return m_Doc; }
+    kvx_CEditSession& GetSession() noexcept { return *m_pSession; }
     kvx_CEditTree* GetTree() const noexcept { return m_pTree; }
     kvx_CEditChunkView* GetChunkView() const noexcept { return m_pView; }
     kvx_CEditMsgList* GetMsgList() const noexcept { return m_pMsgList; }
@@ -74,8 +79,19 @@ public:
     static wxString TitleFor(const kvx_CEditDoc& Doc);
 
 private:
-    // Reads a document without asking or telling the user; false (reported) when it does not read.
-    bool ReadDocument(const wxString& Path);
+    // Opens a document through the session (which may ask about a lock or a recovery copy);
+    // Failed (reported) when it does not read.
+    kvx_CEditSession::EOpen ReadDocument(const wxString& Path);
+    // The session's questions, as dialogs (edit_frame_file.cpp).
+    ELocked AskLocked(const wxString& DocName, const wxString& Owner) override;
+    EOutside AskOutsideChange(const wxString& DocName, const wxString& What, bool HasEdits) override;
+    ERecover AskRecover(const wxString& DocName, const wxString& Written) override;
+    void Tell(const wxString& Text) override;
+    // The window got the focus back: the file may have changed meanwhile.
+    void OnActivate(wxActivateEvent& Event);
+    void CheckOutside();
+    // After a save: the places, the title, the tree and the recent files follow the saved file.
+    void AfterSave();
     // Layout and menus (edit_frame.cpp).
     void SetWindowIcons();
     // Undo steps of the form are named after the label of the row that made them.
@@ -126,6 +142,7 @@ private:
     kvx_CEditCore& m_Core;
     kvx_SEditOptions m_Options;
     kvx_CEditDoc m_Doc;
+    std::unique_ptr<kvx_CEditSession> m_pSession;
     wxSplitterWindow* m_pOuter = nullptr;
     wxSplitterWindow* m_pMain = nullptr;
     kvx_CEditTree* m_pTree = nullptr;

@@ -32,8 +32,13 @@ wxString LatestErrorSince(const kvx_CEditMsgSink& Msgs, std::size_t FirstRow) {
 }  // namespace
 
 void kvx_CEditFrame::OpenAtStart(const wxString& Path) {
-    if (ReadDocument(Path))
+    kvx_CEditSession::EOpen Result = ReadDocument(Path);
+    if (Result == kvx_CEditSession::EOpen::Opened || Result == kvx_CEditSession::EOpen::Restored)
         return;
+    if (Result == kvx_CEditSession::EOpen::Cancelled) {
+        Status(wxFileName(Path).GetFullName() + " was not opened; an untitled document is open.");
+        return;
+    }
     m_pBottom->SetSelection(0);
     Status(wxFileName(Path).GetFullName() +
            " could not be read; an untitled document is open (see the messages).");
@@ -41,7 +46,10 @@ void kvx_CEditFrame::OpenAtStart(const wxString& Path) {
 
 bool kvx_CEditFrame::OpenFile(const wxString& Path) {
     std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
-    if (ReadDocument(Path))
+    kvx_CEditSession::EOpen Result = ReadDocument(Path);
+    if (Result == kvx_CEditSession::EOpen::Cancelled)
+        return false;
+    if (Result != kvx_CEditSession::EOpen::Failed)
         return true;
     m_pBottom->SetSelection(0);
     wxMessageBox("The document could not be opened:\n" +
@@ -51,9 +59,10 @@ bool kvx_CEditFrame::OpenFile(const wxString& Path) {
     return false;
 }
 
-bool kvx_CEditFrame::ReadDocument(const wxString& Path) {
-    if (!m_Doc.Open(&m_Core.GetMsgs(), kvx_GuiInterfEngStrOfWxStr(Path)))
-        return false;
+kvx_CEditSession::EOpen kvx_CEditFrame::ReadDocument(const wxString& Path) {
+    kvx_CEditSession::EOpen Result = m_pSession->Open(Path);
+    if (Result == kvx_CEditSession::EOpen::Failed || Result == kvx_CEditSession::EOpen::Cancelled)
+        return Result;
     wxString DocPath = WxOf(m_Doc.GetPath());
     wxString KindsPath = kvx_EditKindsPathFor(m_Options, DocPath);
     if (kvx_GuiInterfEngStrOfWxStr(KindsPath) != m_Core.GetIlks().GetPath())
@@ -61,8 +70,13 @@ bool kvx_CEditFrame::ReadDocument(const wxString& Path) {
     m_Core.UseDirsFor(DocPath);
     m_Core.GetSettings().NoteRecent(DocPath);
     AfterDocumentReplaced();
-    Status("Opened " + DocPath);
-    return true;
+    if (Result == kvx_CEditSession::EOpen::Restored)
+        Status("Opened " + DocPath + " with the unsaved changes of its recovery copy.");
+    else if (m_pSession->IsReadOnly())
+        Status("Opened " + DocPath + " read-only.");
+    else
+        Status("Opened " + DocPath);
+    return Result;
 }
 
 bool kvx_CEditFrame::SaveTo(const wxString& Path) {
@@ -74,13 +88,31 @@ bool kvx_CEditFrame::SaveTo(const wxString& Path) {
         return false;
     }
     std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
-    if (!m_Doc.Save(&m_Core.GetMsgs(), kvx_GuiInterfEngStrOfWxStr(Path))) {
+    switch (m_pSession->Save(Path)) {
+    case kvx_CEditSession::ESave::Saved:
+        AfterSave();
+        return true;
+    case kvx_CEditSession::ESave::Failed:
         m_pBottom->SetSelection(0);
         wxMessageBox(LatestErrorSince(m_Core.GetMsgs(), FirstRow), "Not saved", wxOK | wxICON_ERROR,
                      this);
         UpdateTitle();
         return false;
+    case kvx_CEditSession::ESave::Reloaded:
+        m_pView->Reload();
+        AfterDocumentReplaced();
+        Status("Reloaded " + WxOf(m_Doc.GetPath()) + " as it is on disk; nothing was saved.");
+        return false;
+    case kvx_CEditSession::ESave::SaveAsWanted:
+        return SaveAs();
+    case kvx_CEditSession::ESave::Cancelled:
+        break;
     }
+    Status("Not saved.");
+    return false;
+}
+
+void kvx_CEditFrame::AfterSave() {
     wxString DocPath = WxOf(m_Doc.GetPath());
     m_Core.UseDirsFor(DocPath);
     m_Core.GetSettings().NoteRecent(DocPath);
@@ -90,7 +122,6 @@ bool kvx_CEditFrame::SaveTo(const wxString& Path) {
     UpdateTitle();
     UpdateUndoMenu();
     Status("Saved " + DocPath);
-    return true;
 }
 
 bool kvx_CEditFrame::Save() {
@@ -104,7 +135,16 @@ bool kvx_CEditFrame::SaveAs() {
                      kDocWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (Dlg.ShowModal() != wxID_OK)
         return false;
-    return SaveTo(Dlg.GetPath());
+    wxString Path = Dlg.GetPath();
+    // With the document filter chosen, a name without an extension is a document's name.
+    if (Dlg.GetFilterIndex() == 0 && wxFileName(Path).GetExt().empty()) {
+        Path += ".kvx";
+        if (wxFileExists(Path) &&
+            wxMessageBox(wxFileName(Path).GetFullName() + " already exists. Replace it?",
+                         "Save As", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+            return false;
+    }
+    return SaveTo(Path);
 }
 
 void kvx_CEditFrame::NewDocument() {
@@ -112,7 +152,7 @@ void kvx_CEditFrame::NewDocument() {
     const kvx_CUtilStr& RootIlk = m_Core.GetIlks().GetRootIlk();
     if (!RootIlk.IsEmpty())
         pRoot->FetchField(kvx_EditIlkField)->SetStr(RootIlk);
-    m_Doc.New(pRoot);
+    m_pSession->New(pRoot);
     m_Core.UseDirsFor(wxString());
     AfterDocumentReplaced();
     Status("New untitled document.");
@@ -156,6 +196,7 @@ void kvx_CEditFrame::OnClose(wxCloseEvent& Event) {
     }
     if (m_Options.m_ScreenshotPath.empty() && !IsMaximized() && !IsIconized())
         m_Core.GetSettings().SetWindowSize(GetSize());
+    m_pSession->Close();
     ReleaseModuleObjects();
     Destroy();
 }
@@ -212,6 +253,100 @@ void kvx_CEditFrame::OnSettings(wxCommandEvent&) {
 
 void kvx_CEditFrame::OnQuit(wxCommandEvent&) {
     Close(false);
+}
+
+// The session's questions ----------------------------------------------------------------------
+
+kvx_CEditSessionAsk::ELocked kvx_CEditFrame::AskLocked(const wxString& DocName,
+                                                       const wxString& Owner) {
+    wxMessageDialog Ask(this,
+                        DocName + " is open in another editor: " + Owner +
+                            ".\n\nOpened read-only, it can be read and saved elsewhere (Save As); "
+                            "opened anyway, whichever editor saves last overwrites the other's "
+                            "changes.",
+                        "Document in use", wxYES_NO | wxCANCEL | wxICON_WARNING);
+    Ask.SetYesNoCancelLabels("Open &read-only", "Open &anyway", "&Cancel");
+    switch (Ask.ShowModal()) {
+    case wxID_YES:
+        return ELocked::ReadOnly;
+    case wxID_NO:
+        return ELocked::Anyway;
+    default:
+        return ELocked::Cancel;
+    }
+}
+
+kvx_CEditSessionAsk::EOutside kvx_CEditFrame::AskOutsideChange(const wxString& DocName,
+                                                               const wxString& What,
+                                                               bool HasEdits) {
+    wxString Text = DocName + ": " + What + (HasEdits ? ", and the editor holds unsaved changes."
+                                                      : ", since the editor read it.");
+    wxMessageDialog Ask(this, Text, "File changed on disk",
+                        wxYES_NO | wxCANCEL | wxHELP | wxICON_WARNING);
+    Ask.SetExtendedMessage(
+        "Reload reads the file as it is now (the editor's changes are lost); Overwrite saves the "
+        "editor's document over it (the other changes are lost); Save As keeps both.");
+    Ask.SetYesNoCancelLabels(HasEdits ? "&Reload and lose my changes" : "&Reload",
+                             "&Overwrite", "&Cancel");
+    Ask.SetHelpLabel("Save &As...");
+    switch (Ask.ShowModal()) {
+    case wxID_YES:
+        return EOutside::Reload;
+    case wxID_NO:
+        return EOutside::Overwrite;
+    case wxID_HELP:
+        return EOutside::SaveAs;
+    default:
+        return EOutside::Cancel;
+    }
+}
+
+kvx_CEditSessionAsk::ERecover kvx_CEditFrame::AskRecover(const wxString& DocName,
+                                                         const wxString& Written) {
+    wxMessageDialog Ask(this,
+                        DocName + " has unsaved changes from an editor that ended without saving "
+                                  "them; their recovery copy was written " +
+                            Written + ".\n\nRestore them?",
+                        "Recover unsaved changes", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    Ask.SetExtendedMessage("Not now opens the file as it is and keeps the copy for later.");
+    Ask.SetYesNoCancelLabels("&Restore", "&Discard the copy", "&Not now");
+    switch (Ask.ShowModal()) {
+    case wxID_YES:
+        return ERecover::Restore;
+    case wxID_NO:
+        return ERecover::Discard;
+    default:
+        return ERecover::OpenFile;
+    }
+}
+
+void kvx_CEditFrame::Tell(const wxString& Text) {
+    Status(Text);
+}
+
+void kvx_CEditFrame::OnActivate(wxActivateEvent& Event) {
+    Event.Skip();
+    // Not inside the activation: a question would be shown while the toolkit is still busy with it.
+    if (Event.GetActive())
+        CallAfter([this] { CheckOutside(); });
+}
+
+void kvx_CEditFrame::CheckOutside() {
+    switch (m_pSession->CheckOutside()) {
+    case kvx_CEditSession::ECheck::Reloaded:
+        // Text typed on the text page belonged to the document that was thrown away.
+        m_pView->Reload();
+        AfterDocumentReplaced();
+        break;
+    case kvx_CEditSession::ECheck::Saved:
+        AfterSave();
+        break;
+    case kvx_CEditSession::ECheck::SaveAsWanted:
+        SaveAs();
+        break;
+    default:
+        break;
+    }
 }
 
 kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options) {

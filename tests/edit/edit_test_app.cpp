@@ -27,6 +27,8 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 void kvx_CEditAppFixture::SetUp() {
     // The file dialog stores its own settings; with no session bus here they stay in memory.
     ::setenv("GSETTINGS_BACKEND", "memory", 0);
+    // Recovery copies go to the test's own directory, never to the state of whoever runs it.
+    ::setenv("XDG_STATE_HOME", m_StateHome.Path().c_str(), 1);
     m_pWatchdog = std::make_unique<kvx_CTestModalWatchdog>(40000);
     std::filesystem::copy(KVX_EDIT_TEST_EXAMPLE_DIR, m_Dir.Path(),
                           std::filesystem::copy_options::recursive |

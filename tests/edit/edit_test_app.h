@@ -68,6 +68,8 @@ protected:
     bool HasMsgAt(const char* pId, const std::string& Place);
 
     kvx_CEditTestDir m_Dir;
+    // $XDG_STATE_HOME of the editor under test: where its recovery copies go.
+    kvx_CEditTestDir m_StateHome;
     std::unique_ptr<wxFileConfig> m_pConfig;
     std::unique_ptr<kvx_CEditCore> m_pCore;
     wxWeakRef<kvx_CEditFrame> m_pFrame;

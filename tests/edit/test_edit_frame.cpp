@@ -236,9 +236,10 @@ TEST_F(EditFrame, FailedSaveKeepsFileAndEdits) {
     EXPECT_EQ(Frame().GetTitle(), "*catalogue.kvx - korvex_edit");
     EXPECT_EQ(ChunkAt("items[0]")->FindField("price")->GetIntVal(), 777);
     EXPECT_EQ(MsgCnt("edit/file.save_failed"), 1);
-    EXPECT_EQ(m_Dir.List(), (std::vector<std::string>{"banner.png", "catalogue.kinds",
-                                                      "catalogue.kvx", "icons", "settings.ini"}))
-        << "no temporary file is left";
+    EXPECT_EQ(m_Dir.List(),
+              (std::vector<std::string>{".~lock.catalogue.kvx#", "banner.png", "catalogue.kinds",
+                                        "catalogue.kvx", "icons", "settings.ini"}))
+        << "no temporary file is left; only the editor's lock";
 
     EXPECT_TRUE(Frame().Save());
     EXPECT_FALSE(Doc().IsDirty());

@@ -1,0 +1,197 @@
+#include "edit_recovery.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "edit_fileio.h"
+#include "edit_lock.h"
+#include "util/snk/util_snk_text.h"
+#include "util/str/util_strlit.h"
+
+namespace {
+
+constexpr const char* kFirstLine = "# korvex_edit recovery copy\n";
+constexpr const char* kDocPrefix = "# document: ";
+constexpr const char* kStateSuffix = ".kvx-recover";
+constexpr const char* kBesidePrefix = ".~recover.";
+
+std::string DirOf(const std::string& Path) {
+    std::size_t Slash = Path.rfind('/');
+    return Slash == std::string::npos ? std::string(".") : Path.substr(0, Slash);
+}
+
+std::string NameOf(const std::string& Path) {
+    return Path.substr(Path.rfind('/') + 1);
+}
+
+std::string HashHex(const std::string& Text) {
+    std::uint64_t Hash = 14695981039346656037ULL;  // FNV-1a
+    for (char Ch : Text) {
+        Hash ^= static_cast<unsigned char>(Ch);
+        Hash *= 1099511628211ULL;
+    }
+    char Buf[20];
+    std::snprintf(Buf, sizeof Buf, "%016llx", (unsigned long long)Hash);
+    return Buf;
+}
+
+// The name a copy of DocPath gets in the state directory, up to the process id.
+std::string StatePrefix(const std::string& DocPath) {
+    return HashHex(DocPath.empty() ? std::string("untitled") : DocPath) + "-";
+}
+
+std::string BesidePrefix(const std::string& DocPath) {
+    return kBesidePrefix + NameOf(DocPath) + ".";
+}
+
+bool MakeDirs(const std::string& Dir) {
+    std::string Part;
+    for (std::size_t Pos = 1; Pos <= Dir.size(); ++Pos) {
+        if (Pos == Dir.size() || Dir[Pos] == '/') {
+            Part = Dir.substr(0, Pos);
+            // The copies hold the user's documents: private, like the rest of their state.
+            if (::mkdir(Part.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::string Header(const std::string& DocPath) {
+    kvx_SEditLockOwner Me = kvx_CEditLock::Me();
+    return std::string(kFirstLine) + kDocPrefix +
+           std::string(kvx_CUtilStrLit::ExpandStr(kvx_CUtilStr(DocPath.c_str()), true, 0,
+                                                  kvx_CUtilStrLit::FlagQuote)
+                           .GetView()) +
+           "\n# host: " + Me.m_Host + "  process: " + std::to_string(Me.m_Pid) +
+           "  written: " + Me.m_Time + "\n";
+}
+
+// Adds the copies in Dir whose names start with Prefix and end with Suffix and that recover
+// DocPath.
+void Collect(const std::string& Dir, const std::string& Prefix, const std::string& Suffix,
+             const std::string& DocPath, std::vector<kvx_SEditRecoveryCopy>& Found) {
+    DIR* pDir = ::opendir(Dir.c_str());
+    if (!pDir)
+        return;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        std::string Name = pEntry->d_name;
+        if (Name.size() <= Prefix.size() + Suffix.size() || Name.compare(0, Prefix.size(), Prefix) ||
+            Name.compare(Name.size() - Suffix.size(), Suffix.size(), Suffix))
+            continue;
+        kvx_SEditRecoveryCopy Copy;
+        if (kvx_CEditRecovery::ReadHeader(Dir + "/" + Name, Copy) && Copy.m_DocPath == DocPath)
+            Found.push_back(Copy);
+    }
+    ::closedir(pDir);
+}
+
+}  // namespace
+
+std::string kvx_CEditRecovery::StateDir() {
+    const char* pState = std::getenv("XDG_STATE_HOME");
+    if (pState && *pState == '/')
+        return std::string(pState) + "/korvex_edit";
+    const char* pHome = std::getenv("HOME");
+    return std::string(pHome && *pHome ? pHome : "/tmp") + "/.local/state/korvex_edit";
+}
+
+std::string kvx_CEditRecovery::PathFor(const std::string& DocPath) const {
+    std::string Pid = std::to_string(long(::getpid()));
+    if (m_Beside && !DocPath.empty())
+        return DirOf(DocPath) + "/" + BesidePrefix(DocPath) + Pid + "#";
+    return StateDir() + "/" + StatePrefix(DocPath) + Pid + kStateSuffix;
+}
+
+bool kvx_CEditRecovery::Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilSnkChunk* pDoc,
+                              const std::string& DocPath) {
+    std::string CopyPath = PathFor(DocPath);
+    if (CopyPath != m_CopyPath)
+        Remove();
+    std::string Error;
+    bool Ok = MakeDirs(DirOf(CopyPath));
+    if (!Ok)
+        Error = "cannot make the directory " + DirOf(CopyPath) + ": " + std::strerror(errno);
+    else
+        Ok = kvx_EditWriteFileAtomic(
+            CopyPath, Header(DocPath) + std::string(kvx_CUtilSnkText::Write(pDoc).GetView()),
+            Error);
+    if (!Ok) {
+        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/recovery.write_failed",
+                          "no recovery copy could be written to \"[1]\": [2]; the edits are only "
+                          "in the editor until they are saved",
+                          kvx_CUtilStr(), {kvx_CUtilStr(CopyPath.c_str()), kvx_CUtilStr(Error.c_str())});
+        return false;
+    }
+    m_CopyPath = CopyPath;
+    return true;
+}
+
+void kvx_CEditRecovery::Remove() {
+    if (!m_CopyPath.empty())
+        ::unlink(m_CopyPath.c_str());
+    m_CopyPath.clear();
+}
+
+bool kvx_CEditRecovery::ReadHeader(const std::string& CopyPath, kvx_SEditRecoveryCopy& Copy) {
+    std::FILE* pFile = std::fopen(CopyPath.c_str(), "re");
+    if (!pFile)
+        return false;
+    char Lines[3][4096] = {};
+    bool Ok = true;
+    for (auto& Line : Lines)
+        Ok = Ok && std::fgets(Line, sizeof Line, pFile) != nullptr;
+    struct stat Info {};
+    bool Stat = ::fstat(fileno(pFile), &Info) == 0;
+    std::fclose(pFile);
+    std::string Doc = Lines[1];
+    std::size_t PrefixLen = std::string(kDocPrefix).size();
+    if (!Ok || !Stat || std::string(Lines[0]) != kFirstLine || Doc.compare(0, PrefixLen, kDocPrefix) ||
+        Doc.size() < PrefixLen + 3)
+        return false;
+    // The path between the quotes, in the literal notation.
+    std::string Quoted = Doc.substr(PrefixLen + 1, Doc.size() - PrefixLen - 3);
+    Copy.m_Path = CopyPath;
+    Copy.m_DocPath = kvx_CUtilStrLit::Parse(kvx_CUtilStr(Quoted.c_str())).GetView();
+    char Host[256] = {}, Written[64] = {};
+    long Pid = 0;
+    if (std::sscanf(Lines[2], "# host: %255s process: %ld written: %63s", Host, &Pid, Written) != 3)
+        return false;
+    Copy.m_Host = Host;
+    Copy.m_Pid = Pid;
+    Copy.m_Written = Written;
+    Copy.m_MtimeNs = (long long)Info.st_mtim.tv_sec * 1000000000LL + Info.st_mtim.tv_nsec;
+    return true;
+}
+
+std::vector<kvx_SEditRecoveryCopy> kvx_CEditRecovery::FindLeftovers(const std::string& DocPath) {
+    std::vector<kvx_SEditRecoveryCopy> Found;
+    Collect(StateDir(), StatePrefix(DocPath), kStateSuffix, DocPath, Found);
+    if (!DocPath.empty())
+        Collect(DirOf(DocPath), BesidePrefix(DocPath), "#", DocPath, Found);
+    kvx_SEditLockOwner Me = kvx_CEditLock::Me();
+    // A copy of an editor that still runs is its own business, not a leftover.
+    Found.erase(std::remove_if(Found.begin(), Found.end(),
+                               [&](const kvx_SEditRecoveryCopy& Copy) {
+                                   kvx_SEditLockOwner Owner{"", Copy.m_Host, Copy.m_Pid, ""};
+                                   return Copy.m_Host == Me.m_Host &&
+                                          (Copy.m_Pid == Me.m_Pid || !kvx_CEditLock::IsStale(Owner));
+                               }),
+                Found.end());
+    std::sort(Found.begin(), Found.end(), [](const auto& A, const auto& B) {
+        return A.m_MtimeNs > B.m_MtimeNs;
+    });
+    return Found;
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditRecovery::Read(kvx_CUtilMsgHandler* pMsgHandler,
+                                                        const std::string& CopyPath) {
+    return kvx_EditReadDoc(pMsgHandler, kvx_CUtilStr(CopyPath.c_str()), nullptr, "recovery copy");
+}

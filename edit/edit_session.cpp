@@ -1,0 +1,299 @@
+#include "edit_session.h"
+
+#include <unistd.h>
+
+#include <wx/datetime.h>
+
+#include "gui/interf/gui_interf_str.h"
+#include "util/fs/util_filesystem.h"
+
+namespace {
+
+wxString WxOf(const kvx_CUtilStr& Str) {
+    return kvx_GuiInterfWxStrOfEngStr(Str);
+}
+
+wxString WxOf(const std::string& Str) {
+    return wxString::FromUTF8(Str.c_str());
+}
+
+std::string PathOf(const kvx_CEditDoc& Doc) {
+    return std::string(Doc.GetPath().GetView());
+}
+
+bool SameStamp(const kvx_SEditDiskStamp& A, const kvx_SEditDiskStamp& B) {
+    return A.m_Exists == B.m_Exists && A.m_MtimeNs == B.m_MtimeNs && A.m_Size == B.m_Size &&
+           A.m_Inode == B.m_Inode && A.m_Dev == B.m_Dev;
+}
+
+}  // namespace
+
+kvx_CEditSession::kvx_CEditSession(kvx_CEditDoc& Doc, kvx_CUtilMsgHandler* pMsgHandler,
+                                   kvx_CEditSessionAsk& Ask)
+    : m_Doc(Doc), m_pMsgHandler(pMsgHandler), m_Ask(Ask) {
+    m_RecoveryTimer.Bind(wxEVT_TIMER, &kvx_CEditSession::OnRecoveryTimer, this);
+}
+
+kvx_CEditSession::~kvx_CEditSession() {
+    m_RecoveryTimer.Stop();
+}
+
+bool kvx_CEditSession::LockFor(const std::string& Path, bool& ReadOnly) {
+    ReadOnly = false;
+    if (m_Lock.Take(Path) != kvx_CEditLock::EResult::HeldByOther)
+        return true;
+    wxString Name = WxOf(Path.substr(Path.rfind('/') + 1));
+    switch (m_Ask.AskLocked(Name, WxOf(kvx_CEditLock::Describe(m_Lock.GetOther())))) {
+    case kvx_CEditSessionAsk::ELocked::ReadOnly:
+        ReadOnly = true;
+        return true;
+    case kvx_CEditSessionAsk::ELocked::Anyway:
+        return true;
+    default:
+        return false;
+    }
+}
+
+kvx_CEditSession::EOpen kvx_CEditSession::Open(const wxString& Path) {
+    std::string Complete(
+        kvx_CUtilFilesystem::GetCompletePath(kvx_GuiInterfEngStrOfWxStr(Path)).GetView());
+    std::string OldPath = PathOf(m_Doc);
+    bool ReadOnly = false;
+    if (!LockFor(Complete, ReadOnly)) {
+        if (!OldPath.empty() && OldPath != Complete)
+            m_Lock.Take(OldPath);
+        return EOpen::Cancelled;
+    }
+    if (!m_Doc.Open(m_pMsgHandler, kvx_CUtilStr(Complete.c_str()))) {
+        // The old document stays, and with it its lock.
+        if (!OldPath.empty())
+            m_Lock.Take(OldPath);
+        else
+            m_Lock.Release();
+        return EOpen::Failed;
+    }
+    m_ReadOnly = ReadOnly;
+    m_HasDeclined = false;
+    m_RecoveryTimer.Stop();
+    m_RecoveryDue = false;
+    m_Recovery.Remove();
+    if (m_Lock.IsHeld())
+        RemoveLeftoverSaves(Complete);
+    bool Restored = false;
+    OfferRecovery(Restored);
+    return Restored ? EOpen::Restored : EOpen::Opened;
+}
+
+void kvx_CEditSession::RemoveLeftoverSaves(const std::string& Path) {
+    // Only the holder of the lock may: another editor's save could be under way.
+    for (const std::string& Leftover : kvx_EditLeftoverSaves(Path)) {
+        if (::unlink(Leftover.c_str()) != 0)
+            continue;
+        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelInfo, "edit/file.leftover_removed",
+                          "\"[1]\", left by a save that was interrupted, was removed; the "
+                          "document itself was never touched by it",
+                          m_Doc.GetPath(), {kvx_CUtilStr(Leftover.c_str())});
+        m_Ask.Tell("Removed " + WxOf(Leftover.substr(Leftover.rfind('/') + 1)) +
+                   ", left by an interrupted save.");
+    }
+}
+
+void kvx_CEditSession::OfferRecovery(bool& Restored) {
+    Restored = false;
+    std::vector<kvx_SEditRecoveryCopy> Copies = kvx_CEditRecovery::FindLeftovers(PathOf(m_Doc));
+    if (Copies.empty() || Copies.front().m_MtimeNs <= m_Doc.GetStamp().m_MtimeNs)
+        return;
+    const kvx_SEditRecoveryCopy& Newest = Copies.front();
+    wxDateTime Written(time_t(Newest.m_MtimeNs / 1000000000LL));
+    switch (m_Ask.AskRecover(WxOf(m_Doc.GetDisplayName()), Written.Format("%Y-%m-%d %H:%M:%S"))) {
+    case kvx_CEditSessionAsk::ERecover::Restore: {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_CEditRecovery::Read(m_pMsgHandler, Newest.m_Path);
+        if (!pRoot)
+            return;  // reported; the copy stays for another try
+        m_Doc.Restore(pRoot);
+        // Our own copy first, then the old one goes: the edits are on disk at every moment.
+        if (m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc)))
+            ::unlink(Newest.m_Path.c_str());
+        Restored = true;
+        m_Ask.Tell("Restored the unsaved changes of " + Written.Format("%Y-%m-%d %H:%M:%S") +
+                   "; save to keep them.");
+        return;
+    }
+    case kvx_CEditSessionAsk::ERecover::Discard:
+        for (const kvx_SEditRecoveryCopy& Copy : Copies)
+            ::unlink(Copy.m_Path.c_str());
+        return;
+    default:
+        return;
+    }
+}
+
+void kvx_CEditSession::New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot) {
+    m_Doc.New(pRoot);
+    m_Lock.Release();
+    m_RecoveryTimer.Stop();
+    m_RecoveryDue = false;
+    m_Recovery.Remove();
+    m_ReadOnly = false;
+    m_HasDeclined = false;
+}
+
+wxString kvx_CEditSession::OutsideChange() {
+    kvx_SEditDiskStamp Now;
+    switch (kvx_EditDiskCompare(PathOf(m_Doc), m_Doc.GetStamp(), Now)) {
+    case kvx_EEditDiskChange::None:
+        if (Now.m_Exists)
+            m_Doc.SetStamp(Now);  // touched only: the content is what was read
+        return wxString();
+    case kvx_EEditDiskChange::Changed:
+        return "it was changed on disk by another program";
+    case kvx_EEditDiskChange::Replaced:
+        return "it was replaced on disk by another file";
+    case kvx_EEditDiskChange::Gone:
+        return "it was deleted from disk";
+    }
+    return wxString();
+}
+
+kvx_CEditSession::ESave kvx_CEditSession::WriteTo(const wxString& Path) {
+    std::string OldPath = PathOf(m_Doc);
+    if (!m_Doc.Save(m_pMsgHandler, kvx_GuiInterfEngStrOfWxStr(Path)))
+        return ESave::Failed;
+    if (PathOf(m_Doc) != OldPath) {
+        m_Lock.Take(PathOf(m_Doc));
+        m_ReadOnly = false;
+    }
+    m_HasDeclined = false;
+    m_RecoveryTimer.Stop();
+    m_RecoveryDue = false;
+    m_Recovery.Remove();
+    return ESave::Saved;
+}
+
+kvx_CEditSession::ESave kvx_CEditSession::Save(const wxString& Path) {
+    std::string Target(kvx_CUtilFilesystem::GetCompletePath(kvx_GuiInterfEngStrOfWxStr(Path)).GetView());
+    bool ToOwn = !m_Doc.IsUntitled() && (Path.empty() || Target == PathOf(m_Doc));
+    if (ToOwn && m_ReadOnly) {
+        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_only",
+                          "\"[1]\" was opened read-only, since another editor has it open; it "
+                          "was not saved over (Save As writes the document elsewhere)",
+                          m_Doc.GetPath(), {m_Doc.GetPath()});
+        return ESave::Failed;
+    }
+    if (ToOwn) {
+        wxString What = OutsideChange();
+        // A deleted file is simply written again: nothing on disk is lost by it.
+        if (!What.empty() && What != "it was deleted from disk") {
+            switch (m_Ask.AskOutsideChange(WxOf(m_Doc.GetDisplayName()), What, m_Doc.IsDirty())) {
+            case kvx_CEditSessionAsk::EOutside::Reload:
+                return Reload() ? ESave::Reloaded : ESave::Failed;
+            case kvx_CEditSessionAsk::EOutside::SaveAs:
+                return ESave::SaveAsWanted;
+            case kvx_CEditSessionAsk::EOutside::Cancel:
+                return ESave::Cancelled;
+            case kvx_CEditSessionAsk::EOutside::Overwrite:
+                break;
+            }
+        }
+    }
+    return WriteTo(Path);
+}
+
+bool kvx_CEditSession::Reload() {
+    if (!m_Doc.Open(m_pMsgHandler, m_Doc.GetPath()))
+        return false;
+    m_HasDeclined = false;
+    m_RecoveryTimer.Stop();
+    m_RecoveryDue = false;
+    m_Recovery.Remove();
+    return true;
+}
+
+kvx_CEditSession::ECheck kvx_CEditSession::CheckOutside() {
+    if (m_Checking || m_Doc.IsUntitled())
+        return ECheck::Same;
+    m_Checking = true;
+    struct SEnd {
+        bool& m_Flag;
+        ~SEnd() { m_Flag = false; }
+    } End{m_Checking};
+    wxString What = OutsideChange();
+    if (What.empty())
+        return ECheck::Same;
+    kvx_SEditDiskStamp Now;
+    kvx_EditDiskCompare(PathOf(m_Doc), m_Doc.GetStamp(), Now);
+    if (m_HasDeclined && SameStamp(Now, m_Declined))
+        return ECheck::Same;
+    wxString Name = WxOf(m_Doc.GetDisplayName());
+    if (!Now.m_Exists) {
+        m_Declined = Now;
+        m_HasDeclined = true;
+        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.gone",
+                          "\"[1]\" was deleted from disk; the document is still here, and saving "
+                          "writes the file again",
+                          m_Doc.GetPath(), {m_Doc.GetPath()});
+        m_Ask.Tell(Name + " was deleted from disk; saving writes it again.");
+        return ECheck::Noted;
+    }
+    if (!m_Doc.IsDirty()) {
+        if (!Reload())
+            return ECheck::Noted;
+        m_Ask.Tell(Name + " changed on disk (" + What + ") and was reloaded.");
+        return ECheck::Reloaded;
+    }
+    switch (m_Ask.AskOutsideChange(Name, What, true)) {
+    case kvx_CEditSessionAsk::EOutside::Reload:
+        return Reload() ? ECheck::Reloaded : ECheck::Noted;
+    case kvx_CEditSessionAsk::EOutside::Overwrite:
+        if (m_ReadOnly)
+            break;
+        return WriteTo(wxString()) == ESave::Saved ? ECheck::Saved : ECheck::Noted;
+    case kvx_CEditSessionAsk::EOutside::SaveAs:
+        return ECheck::SaveAsWanted;
+    case kvx_CEditSessionAsk::EOutside::Cancel:
+        break;
+    }
+    m_Declined = Now;
+    m_HasDeclined = true;
+    return ECheck::Noted;
+}
+
+void kvx_CEditSession::NoteChanged() {
+    if (!m_Doc.IsDirty()) {
+        // Undo led back to the file: nothing is left to recover.
+        m_RecoveryTimer.Stop();
+        m_RecoveryDue = false;
+        m_Recovery.Remove();
+        return;
+    }
+    wxLongLong Now = wxGetLocalTimeMillis();
+    if (!m_RecoveryDue) {
+        m_RecoveryDue = true;
+        m_FirstPendingMs = Now;
+    }
+    long long Left = (m_FirstPendingMs + kRecoveryMaxMs - Now).GetValue();
+    long long Delay = std::min<long long>(kRecoveryQuietMs, Left);
+    m_RecoveryTimer.StartOnce(int(std::max<long long>(Delay, 1)));
+}
+
+void kvx_CEditSession::FlushRecovery() {
+    if (!m_RecoveryDue)
+        return;
+    m_RecoveryDue = false;
+    m_RecoveryTimer.Stop();
+    if (m_Doc.IsDirty())
+        m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc));
+    else
+        m_Recovery.Remove();
+}
+
+void kvx_CEditSession::OnRecoveryTimer(wxTimerEvent&) {
+    FlushRecovery();
+}
+
+void kvx_CEditSession::Close() {
+    m_RecoveryTimer.Stop();
+    m_RecoveryDue = false;
+    m_Recovery.Remove();
+    m_Lock.Release();
+}

@@ -1,0 +1,106 @@
+// The open document's life with its file, without windows: opening it (the lock of a second
+// editor, recovery copies of a crash, leftovers of an interrupted save), saving it (a change made
+// on disk meanwhile, read-only mode), noticing outside changes when the window gets the focus back,
+// and writing recovery copies while there are unsaved changes. The questions it has for the user
+// go through kvx_CEditSessionAsk, which the main window answers with dialogs.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/timer.h>
+
+#include "edit_doc.h"
+#include "edit_lock.h"
+#include "edit_recovery.h"
+
+class kvx_CEditSessionAsk {
+public:
+    virtual ~kvx_CEditSessionAsk() = default;
+
+    enum class ELocked { ReadOnly, Anyway, Cancel };
+    // The document is open in another editor (Owner says who): open it read-only, anyway, or not.
+    virtual ELocked AskLocked(const wxString& DocName, const wxString& Owner) = 0;
+
+    enum class EOutside { Reload, Overwrite, SaveAs, Cancel };
+    // The file changed on disk (What says how) while the document has unsaved edits, or a save is
+    // about to replace such a file: reload it and lose the edits, overwrite it, save elsewhere, or
+    // do nothing now.
+    virtual EOutside AskOutsideChange(const wxString& DocName, const wxString& What,
+                                      bool HasEdits) = 0;
+
+    enum class ERecover { Restore, OpenFile, Discard };
+    // A recovery copy written at Written (local time) is newer than the file: restore it, open the
+    // file and keep the copy for later, or open the file and throw the copy away.
+    virtual ERecover AskRecover(const wxString& DocName, const wxString& Written) = 0;
+
+    // A note for the status bar: what the session did on its own.
+    virtual void Tell(const wxString& Text) = 0;
+};
+
+class kvx_CEditSession {
+public:
+    // Quiet time after a change before its recovery copy is written, and the longest a change
+    // waits for one however busy the typing.
+    static constexpr int kRecoveryQuietMs = 2000;
+    static constexpr int kRecoveryMaxMs = 10000;
+
+    kvx_CEditSession(kvx_CEditDoc& Doc, kvx_CUtilMsgHandler* pMsgHandler, kvx_CEditSessionAsk& Ask);
+    ~kvx_CEditSession();
+
+    enum class EOpen { Opened, Restored, Cancelled, Failed };
+    // Opens the file at Path as the document: asks when another editor holds its lock, removes
+    // the leftovers of interrupted saves, offers a recovery copy newer than the file. The
+    // document stays as it was unless the result is Opened or Restored.
+    EOpen Open(const wxString& Path);
+    // Starts an untitled document (the lock and the recovery copy of the old one go).
+    void New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot);
+
+    enum class ESave { Saved, Failed, Cancelled, Reloaded, SaveAsWanted };
+    // Saves to Path ("" its own file). A read-only document is not saved over its own file
+    // (reported; Save As works). When the file changed on disk since it was read, asks first.
+    ESave Save(const wxString& Path);
+
+    enum class ECheck { Same, Reloaded, Saved, SaveAsWanted, Noted };
+    // Compares the file with what was read: an outside change reloads a document without edits
+    // (and says so), and asks when there are edits (the answer may reload, save over the file or
+    // want Save As); a deleted file is noted. A change the user chose to leave is not asked about
+    // again, until the next save. For when the window gets the focus back.
+    ECheck CheckOutside();
+
+    // The document changed (an edit, undo, redo, text typed): a recovery copy is due.
+    void NoteChanged();
+    // Writes the recovery copy now when one is due (the timer does it otherwise).
+    void FlushRecovery();
+    // The session ends (the window closes): the lock and the recovery copy go.
+    void Close();
+
+    bool IsReadOnly() const noexcept { return m_ReadOnly; }
+    kvx_CEditRecovery& GetRecovery() noexcept { return m_Recovery; }
+    const kvx_CEditLock& GetLock() const noexcept { return m_Lock; }
+
+private:
+    // Where a new path leads: the lock, and the leftovers beside it.
+    bool LockFor(const std::string& Path, bool& ReadOnly);
+    void RemoveLeftoverSaves(const std::string& Path);
+    void OfferRecovery(bool& Restored);
+    bool Reload();
+    // Writes the document to Path and makes what follows from it: the stamp, the lock of a new
+    // path, no recovery copy.
+    ESave WriteTo(const wxString& Path);
+    // What the outside change is, for a question; "" when there is none.
+    wxString OutsideChange();
+    void OnRecoveryTimer(wxTimerEvent& Event);
+
+    kvx_CEditDoc& m_Doc;
+    kvx_CUtilMsgHandler* m_pMsgHandler;
+    kvx_CEditSessionAsk& m_Ask;
+    kvx_CEditLock m_Lock;
+    kvx_CEditRecovery m_Recovery;
+    bool m_ReadOnly = false;
+    // The disk state last asked about and left as it is: not asked again on the next focus.
+    kvx_SEditDiskStamp m_Declined;
+    bool m_HasDeclined = false;
+    bool m_Checking = false;
+    wxTimer m_RecoveryTimer;
+    wxLongLong m_FirstPendingMs = 0;
+    bool m_RecoveryDue = false;
+};
