@@ -1,12 +1,94 @@
 // The editor's files as a person meets them: chunks whose names hold the path's own characters,
 // outside changes to the open file, a second editor, crash recovery and hostile files.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "edit_chunkpath.h"
+#include "edit_fileio.h"
+#include "edit_lock.h"
+#include "edit_recovery.h"
 #include "edit_test_app.h"
 #include "edit_tree.h"
 
+extern char** environ;
+
 namespace {
+
+// Answers a message box with Answer and keeps its text, so the test can check what it said.
+class CAnswer : public wxExpectModalBase<wxMessageDialog, CAnswer> {
+public:
+    CAnswer(int Answer, wxString* pSeen) : m_Answer(Answer), m_pSeen(pSeen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* pDlg) const override {
+        *m_pSeen = pDlg->GetMessage() + "\n" + pDlg->GetExtendedMessage();
+        return m_Answer;
+    }
+
+private:
+    int m_Answer;
+    wxString* m_pSeen;
+};
+
+// The built editor, run as a second process on the test's display.
+class CEditorProcess {
+public:
+    // Starts korvex_edit with Args; its settings and state live in the directories given.
+    CEditorProcess(const std::vector<std::string>& Args, const std::string& ConfigHome,
+                   const std::string& StateHome) {
+        std::vector<std::string> Env = {"XDG_CONFIG_HOME=" + ConfigHome,
+                                        "XDG_STATE_HOME=" + StateHome};
+        for (char** ppVar = environ; *ppVar; ++ppVar)
+            if (std::strncmp(*ppVar, "XDG_CONFIG_HOME=", 16) && std::strncmp(*ppVar, "XDG_STATE_HOME=", 15))
+                Env.push_back(*ppVar);
+        std::vector<std::string> Argv = {KVX_EDIT_TEST_EXE};
+        Argv.insert(Argv.end(), Args.begin(), Args.end());
+        std::vector<char*> ArgPtrs, EnvPtrs;
+        for (std::string& Arg : Argv)
+            ArgPtrs.push_back(Arg.data());
+        for (std::string& Var : Env)
+            EnvPtrs.push_back(Var.data());
+        ArgPtrs.push_back(nullptr);
+        EnvPtrs.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&m_Pid, KVX_EDIT_TEST_EXE, nullptr, nullptr, ArgPtrs.data(),
+                                EnvPtrs.data()),
+                  0);
+    }
+    ~CEditorProcess() { Kill(SIGKILL); }
+    pid_t Pid() const noexcept { return m_Pid; }
+    // Ends the process as a crash or `kill -9` does, and waits until it is gone.
+    void Kill(int Signal) {
+        if (m_Pid <= 0)
+            return;
+        ::kill(m_Pid, Signal);
+        int Status = 0;
+        ::waitpid(m_Pid, &Status, 0);
+        m_Pid = 0;
+    }
+
+private:
+    pid_t m_Pid = 0;
+};
+
+bool Exists(const std::string& Path) {
+    struct stat Info {};
+    return ::lstat(Path.c_str(), &Info) == 0;
+}
 
 class EditFiles : public kvx_CEditAppFixture {
 protected:
@@ -95,4 +177,314 @@ TEST_F(EditFiles, SelectOpensAQuotedPath) {
     StartOn("odd.kvx", kOddNames, "\"a/b\"/\"c/d\"");
     EXPECT_EQ(ShownName(), "deep_slash");
     EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(1), "\"a/b\"/\"c/d\"");
+}
+
+namespace {
+
+class EditFileSession : public EditFiles {
+protected:
+    void TypeInto(const wxString& Label, const wxString& Text) {
+        auto* pText = RowCtrlOf<wxTextCtrl>(Label);
+        ASSERT_NE(pText, nullptr) << Label;
+        pText->SetValue(Text);  // raises the text event, as typing does
+        kvx_TestYield();
+    }
+    // The window gets the focus back, as the toolkit tells it when the user returns to it.
+    void Activate() {
+        wxActivateEvent Event(wxEVT_ACTIVATE, true, Frame().GetId());
+        Event.SetEventObject(m_pFrame);
+        Frame().HandleWindowEvent(Event);
+        kvx_TestYield();
+    }
+    // Another program writes the document: the item's price changes to Price.
+    void WriteOutside(int Price) {
+        std::string Text = m_Dir.Read("catalogue.kvx");
+        std::size_t At = Text.find("price = 120");
+        ASSERT_NE(At, std::string::npos);
+        Text.replace(At, 11, "price = " + std::to_string(Price));
+        m_Dir.Write("catalogue.kvx", Text);
+    }
+    int PriceInDoc() { return ChunkAt("items[0]")->FindField("price")->GetIntVal(); }
+    int PriceOnDisk() {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pFile = kvx_EditTestChunk(m_Dir.Read("catalogue.kvx"));
+        return kvx_EditChunkAt(pFile.Get(), "items[0]")->FindField("price")->GetIntVal();
+    }
+    wxString StatusText() { return Frame().GetStatusBar()->GetStatusText(0); }
+    std::string LockPath() { return kvx_CEditLock::PathFor(m_Dir.File("catalogue.kvx")); }
+};
+
+}  // namespace
+
+// Checks that a change another program made to a file without unsaved edits is reloaded when the
+// window gets the focus back, and that the status bar says so.
+TEST_F(EditFileSession, OutsideChangeReloadsADocumentWithoutEdits) {
+    StartExample();
+    WriteOutside(555);
+    Activate();
+    EXPECT_EQ(PriceInDoc(), 555);
+    EXPECT_FALSE(Doc().IsDirty());
+    EXPECT_NE(StatusText().Find("changed on disk"), wxNOT_FOUND) << StatusText();
+    EXPECT_NE(StatusText().Find("reloaded"), wxNOT_FOUND) << StatusText();
+}
+
+// Checks each answer to the question an outside change asks when there are unsaved edits, on the
+// focus coming back and before a save: the editor never decides alone.
+TEST_F(EditFileSession, OutsideChangeWithEditsAsks) {
+    struct {
+        const char* m_pName;
+        bool m_OnSave;   // asked by a save, else by the focus coming back
+        int m_Answer;
+        int m_DocPrice;  // afterwards
+        int m_DiskPrice;
+        bool m_Dirty;
+    } const Cases[] = {
+        {"focus, reload", false, wxID_YES, 555, 555, false},
+        {"focus, overwrite", false, wxID_NO, 999, 999, false},
+        {"focus, cancel", false, wxID_CANCEL, 999, 555, true},
+        {"save, reload", true, wxID_YES, 555, 555, false},
+        {"save, overwrite", true, wxID_NO, 999, 999, false},
+        {"save, cancel", true, wxID_CANCEL, 999, 555, true},
+    };
+    std::string Original = m_Dir.Read("catalogue.kvx");
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        m_Dir.Write("catalogue.kvx", Original);
+        StartExample();
+        ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+        TypeInto("Price", "999");
+        WriteOutside(555);
+        wxString Seen;
+        kvx_CTestModalWatchdog Watchdog;
+        if (Case.m_OnSave) {
+            wxTEST_DIALOG(Frame().Save(), CAnswer(Case.m_Answer, &Seen));
+        } else {
+            wxTEST_DIALOG(Activate(), CAnswer(Case.m_Answer, &Seen));
+        }
+        EXPECT_NE(Seen.Find("changed on disk"), wxNOT_FOUND) << Seen;
+        EXPECT_NE(Seen.Find("unsaved changes"), wxNOT_FOUND) << Seen;
+        EXPECT_EQ(PriceInDoc(), Case.m_DocPrice);
+        EXPECT_EQ(PriceOnDisk(), Case.m_DiskPrice);
+        EXPECT_EQ(Doc().IsDirty(), Case.m_Dirty);
+        if (Case.m_Answer == wxID_CANCEL && !Case.m_OnSave) {
+            Activate();  // left as it is: not asked again (a dialog here would fail the test)
+            wxTEST_DIALOG(Frame().Save(), CAnswer(wxID_NO, &Seen));
+            EXPECT_EQ(PriceOnDisk(), 999) << "the next save asks again";
+        }
+        TearDown();
+    }
+}
+
+// Checks Save As from the question: the file dialog opens, and cancelling it keeps everything.
+TEST_F(EditFileSession, OutsideChangeOffersSaveAs) {
+    StartExample();
+    ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+    TypeInto("Price", "999");
+    WriteOutside(555);
+    wxString Seen;
+    kvx_CTestModalWatchdog Watchdog;
+    bool Saved = true;
+    wxTEST_DIALOG(Saved = Frame().Save(), CAnswer(wxID_HELP, &Seen),
+                  wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+    EXPECT_FALSE(Saved);
+    EXPECT_EQ(PriceOnDisk(), 555);
+    EXPECT_EQ(PriceInDoc(), 999);
+}
+
+// Checks a file deleted on disk: the focus coming back says so, and saving writes it again.
+TEST_F(EditFileSession, DeletedFileIsNoticedAndWrittenAgain) {
+    StartExample();
+    ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+    TypeInto("Price", "999");
+    std::filesystem::remove(m_Dir.File("catalogue.kvx"));
+    Activate();
+    EXPECT_NE(StatusText().Find("deleted"), wxNOT_FOUND) << StatusText();
+    EXPECT_EQ(MsgCnt("edit/file.gone"), 1);
+    Activate();
+    EXPECT_EQ(MsgCnt("edit/file.gone"), 1) << "told once";
+    EXPECT_TRUE(Frame().Save());
+    EXPECT_EQ(PriceOnDisk(), 999);
+}
+
+// Checks that a lock held by a second, running editor is seen: the question names its process,
+// "read-only" keeps the file from being saved over (Save As still works), "anyway" opens it; and
+// the other editor's lock is left alone.
+TEST_F(EditFileSession, LockOfASecondEditorIsSeen) {
+    kvx_CEditTestDir Config;
+    CEditorProcess Other({m_Dir.File("catalogue.kvx")}, Config.Path(), m_StateHome.Path());
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Exists(LockPath()); }, 20000));
+    kvx_SEditLockOwner Owner;
+    ASSERT_TRUE(kvx_CEditLock::ReadOwner(LockPath(), Owner));
+    EXPECT_EQ(Owner.m_Pid, long(Other.Pid()));
+
+    wxString Seen;
+    kvx_CTestModalWatchdog Watchdog;
+    wxTEST_DIALOG(StartExample(), CAnswer(wxID_YES, &Seen));
+    EXPECT_NE(Seen.Find("open in another editor"), wxNOT_FOUND) << Seen;
+    EXPECT_NE(Seen.Find(wxString::Format("process %ld", long(Other.Pid()))), wxNOT_FOUND) << Seen;
+    EXPECT_TRUE(Frame().GetSession().IsReadOnly());
+    EXPECT_NE(Frame().GetTitle().Find("[read-only]"), wxNOT_FOUND);
+    ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+    TypeInto("Price", "999");
+    std::string Before = m_Dir.Read("catalogue.kvx");
+    bool Saved = true;
+    wxTEST_DIALOG(Saved = Frame().Save(), CAnswer(wxID_OK, &Seen));
+    EXPECT_FALSE(Saved);
+    EXPECT_NE(Seen.Find("read-only"), wxNOT_FOUND) << Seen;
+    EXPECT_EQ(m_Dir.Read("catalogue.kvx"), Before);
+    EXPECT_TRUE(Frame().SaveTo(m_Dir.File("mine.kvx"))) << "Save As works";
+    EXPECT_FALSE(Frame().GetSession().IsReadOnly());
+    TearDown();
+
+    wxTEST_DIALOG(StartExample(), CAnswer(wxID_NO, &Seen));
+    EXPECT_FALSE(Frame().GetSession().IsReadOnly()) << "opened anyway";
+    TearDown();
+    ASSERT_TRUE(kvx_CEditLock::ReadOwner(LockPath(), Owner));
+    EXPECT_EQ(Owner.m_Pid, long(Other.Pid())) << "the other editor's lock stays";
+}
+
+// Checks that a stale lock, left by a process of this host that no longer runs, is taken over
+// without a question, and that closing removes the lock.
+TEST_F(EditFileSession, StaleLockIsTakenOverQuietly) {
+    pid_t Dead = ::fork();
+    if (Dead == 0)
+        ::_exit(0);
+    ::waitpid(Dead, nullptr, 0);
+    kvx_SEditLockOwner Me = kvx_CEditLock::Me();
+    {
+        std::ofstream Lock(LockPath());
+        Lock << Me.m_User << "," << Me.m_Host << "," << Dead << ",2026-01-01T00:00:00Z;\n";
+    }
+    StartExample();  // a question here would end in the fixture's watchdog and fail the test
+    kvx_SEditLockOwner Owner;
+    ASSERT_TRUE(kvx_CEditLock::ReadOwner(LockPath(), Owner));
+    EXPECT_EQ(Owner.m_Pid, long(::getpid()));
+    EXPECT_FALSE(Frame().GetSession().IsReadOnly());
+    Frame().Close();
+    kvx_TestYield();
+    EXPECT_FALSE(Exists(LockPath()));
+}
+
+// Checks the recovery copy: written within ten seconds of an edit, atomically (no temporary file
+// is left), with the document's path in it; a save removes it.
+TEST_F(EditFileSession, RecoveryCopyFollowsTheEdits) {
+    StartExample();
+    ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+    TypeInto("Price", "999");
+    std::string StateDir = m_StateHome.File("korvex_edit");
+    auto Copies = [&] {
+        std::vector<std::string> Names;
+        if (std::filesystem::exists(StateDir))
+            for (const auto& Entry : std::filesystem::directory_iterator(StateDir))
+                Names.push_back(Entry.path().filename().string());
+        return Names;
+    };
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Copies().size() == 1; }, 10000));
+    std::string CopyPath = StateDir + "/" + Copies()[0];
+    EXPECT_NE(CopyPath.find(".kvx-recover"), std::string::npos) << CopyPath;
+    kvx_SEditRecoveryCopy Copy;
+    ASSERT_TRUE(kvx_CEditRecovery::ReadHeader(CopyPath, Copy));
+    EXPECT_EQ(Copy.m_DocPath, m_Dir.File("catalogue.kvx"));
+    EXPECT_EQ(Copy.m_Pid, long(::getpid()));
+    kvx_CUtilMsgHandlerRecord Msgs;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = kvx_CEditRecovery::Read(&Msgs, CopyPath);
+    ASSERT_TRUE(pCopy);
+    EXPECT_EQ(kvx_EditChunkAt(pCopy.Get(), "items[0]")->FindField("price")->GetIntVal(), 999);
+
+    TypeInto("Price", "998");
+    ASSERT_TRUE(kvx_TestWaitFor(
+        [&] {
+            kvx_CUtilPtr<kvx_CUtilSnkChunk> pNow = kvx_CEditRecovery::Read(&Msgs, CopyPath);
+            return pNow && kvx_EditChunkAt(pNow.Get(), "items[0]")->FindField("price")->GetIntVal() == 998;
+        },
+        10000))
+        << "a further edit is written too";
+    EXPECT_EQ(Copies().size(), 1u);
+    EXPECT_TRUE(Frame().Save());
+    EXPECT_TRUE(Copies().empty()) << "a clean save removes the copy";
+}
+
+// Checks recovery after a real kill: a second editor is started on the document, edited through
+// its keyboard as a person does (Ctrl+F, "price", Return puts the keyboard in the price field,
+// then the new price is typed), and killed with SIGKILL once its recovery copy is written. Starting
+// on the document then offers the copy with the time it was written; restoring makes it the
+// unsaved state (the file is untouched, and undo cannot go behind it); saving removes the copy.
+TEST_F(EditFileSession, RecoveryIsOfferedAfterAKill) {
+    std::string StateDir = m_StateHome.File("korvex_edit");
+    std::string FileBefore = m_Dir.Read("catalogue.kvx");
+    {
+        kvx_CEditTestDir Config;
+        CEditorProcess Other({m_Dir.File("catalogue.kvx")}, Config.Path(), m_StateHome.Path());
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return Exists(LockPath()); }, 20000));
+        kvx_TestWaitFor([] { return false; }, 1500);  // mapped and drawn
+        // Without a window manager the keyboard goes to the window under the pointer: the other
+        // editor's, which lies over the test's own frame.
+        m_Sim.MouseMove(wxPoint(700, 300));
+        kvx_TestYield();
+        m_Sim.Char('F', wxMOD_CONTROL);
+        kvx_TestWaitFor([] { return false; }, 300);
+        m_Sim.Text("price");
+        m_Sim.Char(WXK_RETURN);
+        kvx_TestWaitFor([] { return false; }, 500);
+        m_Sim.Char('A', wxMOD_CONTROL);
+        m_Sim.Text("4242");
+        ASSERT_TRUE(kvx_TestWaitFor(
+            [&] { return !kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).empty() ||
+                         (std::filesystem::exists(StateDir) && !std::filesystem::is_empty(StateDir)); },
+            15000))
+            << "the other editor wrote its recovery copy";
+        Other.Kill(SIGKILL);
+    }
+    EXPECT_EQ(m_Dir.Read("catalogue.kvx"), FileBefore) << "the kill left the file alone";
+    ASSERT_EQ(kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).size(), 1u);
+
+    wxString Seen;
+    kvx_CTestModalWatchdog Watchdog;
+    wxTEST_DIALOG(StartExample(), CAnswer(wxID_YES, &Seen));
+    EXPECT_NE(Seen.Find("recovery copy was written 20"), wxNOT_FOUND) << Seen;
+    EXPECT_EQ(PriceInDoc(), 4242);
+    EXPECT_TRUE(Doc().IsDirty());
+    EXPECT_FALSE(Doc().GetUndo().CanUndo()) << "undo starts at the restored state";
+    EXPECT_EQ(m_Dir.Read("catalogue.kvx"), FileBefore);
+    EXPECT_TRUE(kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).empty())
+        << "the killed editor's copy gave way to this editor's own";
+    EXPECT_TRUE(Frame().Save());
+    EXPECT_EQ(PriceOnDisk(), 4242);
+    EXPECT_TRUE(std::filesystem::is_empty(StateDir));
+}
+
+// Checks the other answers to the recovery question: "not now" keeps the copy for the next start,
+// "discard" removes it; neither changes the document.
+TEST_F(EditFileSession, DeclinedRecoveryKeepsTheCopyUntilDiscarded) {
+    // A copy as a killed editor leaves it: written by a process that no longer runs.
+    pid_t Dead = ::fork();
+    if (Dead == 0) {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(m_Dir.Read("catalogue.kvx"));
+        kvx_EditChunkAt(pDoc.Get(), "items[0]")->FindField("price")->SetInt(31);
+        kvx_CEditRecovery Recovery;
+        ::_exit(Recovery.Write(nullptr, pDoc.Get(), m_Dir.File("catalogue.kvx")) ? 0 : 1);
+    }
+    int Status = 1;
+    ::waitpid(Dead, &Status, 0);
+    ASSERT_EQ(Status, 0);
+    wxString Seen;
+    kvx_CTestModalWatchdog Watchdog;
+    wxTEST_DIALOG(StartExample(), CAnswer(wxID_CANCEL, &Seen));
+    EXPECT_EQ(PriceInDoc(), 120);
+    EXPECT_FALSE(Doc().IsDirty());
+    TearDown();
+    EXPECT_EQ(kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).size(), 1u);
+    wxTEST_DIALOG(StartExample(), CAnswer(wxID_NO, &Seen));
+    EXPECT_EQ(PriceInDoc(), 120);
+    EXPECT_TRUE(kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).empty());
+}
+
+// Checks that the temporary files interrupted saves left beside the document are recognised by
+// their name and removed when it is opened, and that the user is told.
+TEST_F(EditFileSession, LeftoversOfInterruptedSavesAreRemoved) {
+    m_Dir.Write("catalogue.kvx.kvx-save-a1B2c3", "half a docu");
+    m_Dir.Write("catalogue.kvx.kvx-save-notmine", "kept: not the name a save gives");
+    StartExample();
+    EXPECT_FALSE(Exists(m_Dir.File("catalogue.kvx.kvx-save-a1B2c3")));
+    EXPECT_TRUE(Exists(m_Dir.File("catalogue.kvx.kvx-save-notmine")));
+    EXPECT_EQ(MsgCnt("edit/file.leftover_removed"), 1);
 }
