@@ -211,6 +211,16 @@ protected:
     }
     wxString StatusText() { return Frame().GetStatusBar()->GetStatusText(0); }
     std::string LockPath() { return kvx_CEditLock::PathFor(m_Dir.File("catalogue.kvx")); }
+    // The complete recovery copies in the state directory (a copy being written is not one yet).
+    std::vector<std::string> RecoveryCopies() {
+        std::vector<std::string> Paths;
+        std::string Dir = m_StateHome.File("korvex_edit");
+        if (std::filesystem::exists(Dir))
+            for (const auto& Entry : std::filesystem::directory_iterator(Dir))
+                if (Entry.path().extension() == ".kvx-recover")
+                    Paths.push_back(Entry.path().string());
+        return Paths;
+    }
 };
 
 }  // namespace
@@ -370,17 +380,8 @@ TEST_F(EditFileSession, RecoveryCopyFollowsTheEdits) {
     StartExample();
     ASSERT_TRUE(Frame().SelectChunk("items[0]"));
     TypeInto("Price", "999");
-    std::string StateDir = m_StateHome.File("korvex_edit");
-    auto Copies = [&] {
-        std::vector<std::string> Names;
-        if (std::filesystem::exists(StateDir))
-            for (const auto& Entry : std::filesystem::directory_iterator(StateDir))
-                Names.push_back(Entry.path().filename().string());
-        return Names;
-    };
-    ASSERT_TRUE(kvx_TestWaitFor([&] { return Copies().size() == 1; }, 10000));
-    std::string CopyPath = StateDir + "/" + Copies()[0];
-    EXPECT_NE(CopyPath.find(".kvx-recover"), std::string::npos) << CopyPath;
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return RecoveryCopies().size() == 1; }, 10000));
+    std::string CopyPath = RecoveryCopies()[0];
     kvx_SEditRecoveryCopy Copy;
     ASSERT_TRUE(kvx_CEditRecovery::ReadHeader(CopyPath, Copy));
     EXPECT_EQ(Copy.m_DocPath, m_Dir.File("catalogue.kvx"));
@@ -398,9 +399,9 @@ TEST_F(EditFileSession, RecoveryCopyFollowsTheEdits) {
         },
         10000))
         << "a further edit is written too";
-    EXPECT_EQ(Copies().size(), 1u);
+    EXPECT_EQ(RecoveryCopies().size(), 1u);
     EXPECT_TRUE(Frame().Save());
-    EXPECT_TRUE(Copies().empty()) << "a clean save removes the copy";
+    EXPECT_TRUE(RecoveryCopies().empty()) << "a clean save removes the copy";
 }
 
 // Checks recovery after a real kill: a second editor is started on the document, edited through
@@ -409,7 +410,6 @@ TEST_F(EditFileSession, RecoveryCopyFollowsTheEdits) {
 // on the document then offers the copy with the time it was written; restoring makes it the
 // unsaved state (the file is untouched, and undo cannot go behind it); saving removes the copy.
 TEST_F(EditFileSession, RecoveryIsOfferedAfterAKill) {
-    std::string StateDir = m_StateHome.File("korvex_edit");
     std::string FileBefore = m_Dir.Read("catalogue.kvx");
     {
         kvx_CEditTestDir Config;
@@ -427,10 +427,7 @@ TEST_F(EditFileSession, RecoveryIsOfferedAfterAKill) {
         kvx_TestWaitFor([] { return false; }, 500);
         m_Sim.Char('A', wxMOD_CONTROL);
         m_Sim.Text("4242");
-        ASSERT_TRUE(kvx_TestWaitFor(
-            [&] { return !kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).empty() ||
-                         (std::filesystem::exists(StateDir) && !std::filesystem::is_empty(StateDir)); },
-            15000))
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return RecoveryCopies().size() == 1; }, 15000))
             << "the other editor wrote its recovery copy";
         Other.Kill(SIGKILL);
     }
@@ -449,7 +446,7 @@ TEST_F(EditFileSession, RecoveryIsOfferedAfterAKill) {
         << "the killed editor's copy gave way to this editor's own";
     EXPECT_TRUE(Frame().Save());
     EXPECT_EQ(PriceOnDisk(), 4242);
-    EXPECT_TRUE(std::filesystem::is_empty(StateDir));
+    EXPECT_TRUE(std::filesystem::is_empty(m_StateHome.File("korvex_edit")));
 }
 
 // Checks the other answers to the recovery question: "not now" keeps the copy for the next start,
