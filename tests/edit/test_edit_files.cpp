@@ -204,6 +204,12 @@ protected:
         Text.replace(At, 11, "price = " + std::to_string(Price));
         m_Dir.Write("catalogue.kvx", Text);
     }
+    // The price typed in the editor is 999, the one another program wrote meanwhile 555.
+    void EditThenChangeOutside() {
+        ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+        TypeInto("Price", "999");
+        WriteOutside(555);
+    }
     int PriceInDoc() { return ChunkAt("items[0]")->FindField("price")->GetIntVal(); }
     int PriceOnDisk() {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pFile = kvx_EditTestChunk(m_Dir.Read("catalogue.kvx"));
@@ -260,9 +266,7 @@ TEST_F(EditFileSession, OutsideChangeWithEditsAsks) {
         SCOPED_TRACE(Case.m_pName);
         m_Dir.Write("catalogue.kvx", Original);
         StartExample();
-        ASSERT_TRUE(Frame().SelectChunk("items[0]"));
-        TypeInto("Price", "999");
-        WriteOutside(555);
+        EditThenChangeOutside();
         wxString Seen;
         kvx_CTestModalWatchdog Watchdog;
         if (Case.m_OnSave) {
@@ -287,9 +291,7 @@ TEST_F(EditFileSession, OutsideChangeWithEditsAsks) {
 // Checks Save As from the question: the file dialog opens, and cancelling it keeps everything.
 TEST_F(EditFileSession, OutsideChangeOffersSaveAs) {
     StartExample();
-    ASSERT_TRUE(Frame().SelectChunk("items[0]"));
-    TypeInto("Price", "999");
-    WriteOutside(555);
+    EditThenChangeOutside();
     wxString Seen;
     kvx_CTestModalWatchdog Watchdog;
     bool Saved = true;
