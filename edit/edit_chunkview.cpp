@@ -95,6 +95,10 @@ void kvx_CEditChunkView::ShowChunk(const kvx_CUtilStr& Path) {
     Reload();
 }
 
+void kvx_CEditChunkView::SetSelection(const std::vector<kvx_CUtilStr>& Paths) {
+    m_Selection = Paths;
+}
+
 void kvx_CEditChunkView::Reload() {
     m_ModifBegun = false;
     BindChunk(GetChunk());

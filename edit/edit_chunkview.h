@@ -3,6 +3,8 @@
 // module the chunk is shown as read-only text.
 #pragma once
 
+#include <vector>
+
 #include <wx/panel.h>
 
 #include "edit_undo_focus.h"
@@ -51,6 +53,10 @@ public:
     void Release();
 
     const kvx_CUtilStr& GetPath() const noexcept { return m_Path; }
+    // The chunks selected in the tree, the shown one first. When they share the shown chunk's kind,
+    // every edit of the form is made in each of them, as one undo step.
+    void SetSelection(const std::vector<kvx_CUtilStr>& Paths);
+    const std::vector<kvx_CUtilStr>& GetSelection() const noexcept { return m_Selection; }
     kvx_CUtilSnkChunk* GetChunk() const;
     // The page shown: 0 the form, 1 the text; -1 without a chunk editor.
     int GetPage() const;
@@ -84,6 +90,7 @@ private:
     wxNotebook* m_pNotebook = nullptr;
     kvx_CGuiUtilSnkTextCtrl* m_pTextOnly = nullptr;
     kvx_CUtilStr m_Path;
+    std::vector<kvx_CUtilStr> m_Selection;
     bool m_ModifBegun = false;
     // Ends a form edit's undo step when the keyboard leaves its control.
     kvx_CEditUndoFocus m_UndoFocus;

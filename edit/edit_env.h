@@ -12,6 +12,7 @@ public:
     // Whether the clipboard is shared with the system's (on by default; tests switch it off so
     // that they neither read nor overwrite the user's clipboard).
     void SetShareSystemClip(bool Share) noexcept { m_ShareSystemClip = Share; }
+    bool IsShareSystemClip() const noexcept { return m_ShareSystemClip; }
 
     // Appends to the editor's clipboard and puts all its strings on the system clipboard, one per
     // line.

@@ -136,6 +136,7 @@ void kvx_CEditFrame::CreateMenus() {
     auto* pBar = new wxMenuBar;
     pBar->Append(pFile, "&File");
     pBar->Append(pEdit, "&Edit");
+    pBar->Append(CreateChunkMenu(), "&Chunk");
     pBar->Append(pView, "&View");
     pBar->Append(pHelp, "&Help");
     SetMenuBar(pBar);
@@ -195,6 +196,7 @@ void kvx_CEditFrame::CreatePanes() {
 
     m_pTree->Bind(wxEVT_TREE_SEL_CHANGING, &kvx_CEditFrame::OnTreeSelChanging, this);
     m_pTree->Bind(wxEVT_TREE_SEL_CHANGED, &kvx_CEditFrame::OnTreeSelChanged, this);
+    BindChunkCommands();
     m_pMsgList->SetOnJump([this](const kvx_CUtilStr& Place) { JumpToPlace(Place); });
     m_pFind->SetOnJump(
         [this](const kvx_SEditFindHit& Hit) { JumpToField(Hit.m_ChunkPath, Hit.m_FieldName); });

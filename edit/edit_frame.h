@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -62,6 +63,18 @@ public:
     bool JumpToField(const kvx_CUtilStr& ChunkPath, const kvx_CUtilStr& Name);
     // Shows the find panel with the keyboard in its query.
     void ShowFind();
+
+    // Structural commands on the chunks selected in the tree (edit_frame_struct.cpp). Each change
+    // is one undo step; false when nothing changed (the status bar says why).
+    bool InsertChunk();
+    bool DuplicateChunks();
+    bool DeleteChunks();
+    bool MoveChunks(int Step);
+    bool CopyChunks();
+    bool CutChunks();
+    bool PasteChunks();
+    // Moves the chunks at Paths to a drop on the chunk at Target (after it when After).
+    bool DropChunks(const std::vector<kvx_CUtilStr>& Paths, const kvx_CUtilStr& Target, bool After);
     // Renders the window to a PNG file once it is drawn, then calls Done with the outcome.
     void ScheduleScreenshot(const wxString& Path, std::function<void(bool)> Done);
     // Releases every object of the module (the chunk editor and its windows); the module may be
@@ -102,7 +115,21 @@ private:
     void UpdateUndoMenu();
     void Status(const wxString& Text);
 
+    // Structural commands (edit_frame_struct.cpp).
+    wxMenu* CreateChunkMenu();
+    void BindChunkCommands();
+    void UpdateChunkMenu();
+    void OnChunkCmd(wxCommandEvent& Event);
+    void OnTreeMenu(wxTreeEvent& Event);
+    bool CanLeaveChunk();
+    void FinishStruct(const std::vector<kvx_CUtilStr>& Touched, const char* pName,
+                      const std::vector<kvx_CUtilStr>& Select);
+    bool PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>>& Chunks, const char* pName);
+    void PutClipText(const wxString& Text);
+    wxString GetClipText();
+
     // The tree and the editor.
+    void ShowPaths(const std::vector<kvx_CUtilStr>& Paths);
     void RebuildTree();
     void ScheduleTreeRebuild();
     void ShowSelection(const kvx_CUtilStr& Path);
@@ -160,6 +187,8 @@ private:
     std::function<void(bool)> m_ShotDone;
     // Counts the infos made for fields that had none, so that a jump can name them.
     int m_MadeInfoCnt = 0;
+    // The chunk clipboard when the system's is not shared (tests).
+    wxString m_ChunkClip;
 };
 
 // Builds the editor for Options: loads the module and the kinds, creates the window, opens the

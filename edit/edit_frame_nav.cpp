@@ -9,6 +9,7 @@
 #include "edit_find.h"
 #include "edit_frame.h"
 #include "edit_msg.h"
+#include "edit_struct.h"
 #include "edit_tree.h"
 #include "edit_undo_focus.h"
 #include "gui/interf/gui_interf_str.h"
@@ -92,17 +93,12 @@ void kvx_CEditFrame::AfterDocumentReplaced() {
 
 void kvx_CEditFrame::RebuildTree() {
     m_TreeStale = false;
-    kvx_CUtilStr Path = kvx_EditChunkPathExisting(m_Doc.GetRoot(), m_pView->GetPath());
-    m_pTree->Rebuild(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
-    if (Path == m_pView->GetPath()) {
-        m_Selecting = true;
-        wxTreeItemId Item = m_pTree->FindPath(Path);
-        if (Item.IsOk())
-            m_pTree->SelectItem(Item);
-        m_Selecting = false;
+    std::vector<kvx_CUtilStr> Paths = m_pTree->Resync(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+    if (!Paths.empty() && Paths.front() == m_pView->GetPath()) {
+        m_pView->SetSelection(Paths);
         return;
     }
-    ShowSelection(Path);
+    ShowPaths(Paths);
 }
 
 void kvx_CEditFrame::ScheduleTreeRebuild() {
@@ -117,15 +113,20 @@ void kvx_CEditFrame::ScheduleTreeRebuild() {
 }
 
 void kvx_CEditFrame::ShowSelection(const kvx_CUtilStr& Path) {
-    wxTreeItemId Item = m_pTree->FindPath(Path);
     m_Selecting = true;
-    if (Item.IsOk()) {
-        m_pTree->SelectItem(Item);
-        m_pTree->EnsureVisible(Item);
-    }
+    m_pTree->SelectPaths({Path});
     m_Selecting = false;
-    m_pView->ShowChunk(Path);
-    SetStatusText(Path.IsEmpty() ? wxString("(document)") : WxOf(Path), 1);
+    ShowPaths({Path});
+}
+
+void kvx_CEditFrame::ShowPaths(const std::vector<kvx_CUtilStr>& Paths) {
+    kvx_CUtilStr First = Paths.empty() ? kvx_CUtilStr() : Paths.front();
+    m_pView->SetSelection(Paths.empty() ? std::vector<kvx_CUtilStr>{First} : Paths);
+    m_pView->ShowChunk(First);
+    wxString Where = First.IsEmpty() ? wxString("(document)") : WxOf(First);
+    if (Paths.size() > 1)
+        Where += wxString::Format(" and %d more", int(Paths.size()) - 1);
+    SetStatusText(Where, 1);
 }
 
 bool kvx_CEditFrame::SelectChunk(const kvx_CUtilStr& Path) {
@@ -160,11 +161,15 @@ void kvx_CEditFrame::OnTreeSelChanging(wxTreeEvent& Event) {
 void kvx_CEditFrame::OnTreeSelChanged(wxTreeEvent& Event) {
     if (m_Selecting || !Event.GetItem().IsOk())
         return;
-    kvx_CUtilStr Path = m_pTree->PathOf(Event.GetItem());
-    if (Path == m_pView->GetPath())
+    std::vector<kvx_CUtilStr> Paths = m_pTree->GetSelectedPaths();
+    if (Paths.empty())
         return;
-    m_pView->ShowChunk(Path);
-    SetStatusText(Path.IsEmpty() ? wxString("(document)") : WxOf(Path), 1);
+    if (Paths.front() == m_pView->GetPath()) {
+        m_pView->SetSelection(Paths);
+        ShowPaths(Paths);
+        return;
+    }
+    ShowPaths(Paths);
 }
 
 void kvx_CEditFrame::ReleaseModuleObjects() {
@@ -224,10 +229,24 @@ bool kvx_CEditFrame::DoRedo() {
 }
 
 void kvx_CEditFrame::AfterHistoryMove(const kvx_CEditUndoStep* pStep) {
-    if (pStep->ChangesChunks() || m_TreeStale)
-        RebuildTree();
-    else
+    if (pStep->ChangesChunks() || m_TreeStale) {
+        m_TreeStale = false;
+        // The chunks selected stay selected where the step put them back; a step made in one
+        // chunk shows that chunk.
+        std::vector<kvx_CUtilStr> Kept =
+            m_pTree->Resync(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+        if (!Kept.empty() &&
+            kvx_EditChunkPathCommon({Kept.front(), pStep->GetChunkPath()}) ==
+                pStep->GetChunkPath() &&
+            Kept.front() != pStep->GetChunkPath()) {
+            ShowPaths(Kept);
+            UpdateTitle();
+            UpdateUndoMenu();
+            return;
+        }
+    } else {
         m_pTree->RefreshLabels(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+    }
     kvx_CUtilStr Path = kvx_EditChunkPathExisting(m_Doc.GetRoot(), pStep->GetChunkPath());
     bool SameChunk = Path == m_pView->GetPath();
     kvx_CEditKeepFormView KeepView(SameChunk ? m_pView->GetNotebook() : nullptr);

@@ -76,6 +76,7 @@ void kvx_CEditIlkTable::Assign(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pKind
         Extract.ExtractStr(NameInfo, Name, "name", true, "");
         Extract.ExtractStr(IdentInfo, Ident, "ident", true, "");
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pParam = Extract.ExtractChunk("param", true);
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pHolds = Extract.ExtractChunk("holds", false);
         Extract.CheckForUnknown();
         if (Name.IsEmpty())
             continue;  // the extractor reported the missing name; no chunk can name this kind
@@ -87,6 +88,7 @@ void kvx_CEditIlkTable::Assign(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pKind
             continue;
         }
         m_Ilks.emplace_back(new kvx_CEditIlk(pEnv, Name, Ident, IdentInfo, pParam));
+        m_Ilks.back()->SetHolds(pHolds);
     }
 }
 

@@ -3,6 +3,7 @@
 //   root_ilk = "catalogue"          # optional: the kind of a new document's root chunk
 //   ilks = [
 //     { name = "item"  ident = "prop_multi"  param = { child_array = [ ... ] } }
+//     { name = "catalogue" ident = "prop_multi" param = { ... } holds = { items = ["item"] } }
 //     ...
 //   ]
 //
@@ -35,6 +36,10 @@ public:
     const kvx_CUtilSnkChunk* GetParam() const noexcept { return m_pParam.Get(); }
     // The rows of the kind's form, read from its description once (see kvx_EditIlkRows).
     const std::vector<kvx_SEditIlkRow>& GetRows() const;
+    // Which kinds each chunk-array field of the kind holds ("holds"), or null when the kinds file
+    // does not say: then any kind fits.
+    kvx_CUtilSnkChunk* GetHolds() const noexcept { return m_pHolds.Get(); }
+    void SetHolds(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pHolds) { m_pHolds = pHolds; }
 
 private:
     kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
@@ -44,6 +49,7 @@ private:
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pParam;
     mutable std::vector<kvx_SEditIlkRow> m_Rows;
     mutable bool m_HasRows = false;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pHolds;
 };
 
 class kvx_CEditIlkTable {

@@ -1,0 +1,337 @@
+// The main window's structural commands: chunks inserted, duplicated, deleted, moved, copied, cut
+// and pasted from the Chunk menu, the tree's context menu, its keys and drag and drop.
+#include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/menu.h>
+
+#include "edit_chunkpath.h"
+#include "edit_core.h"
+#include "edit_frame.h"
+#include "edit_struct.h"
+#include "edit_tree.h"
+#include "gui/interf/gui_interf_str.h"
+
+namespace {
+
+enum EChunkId : int {
+    kIdInsert = wxID_HIGHEST + 200,
+    kIdDuplicate,
+    kIdDelete,
+    kIdMoveUp,
+    kIdMoveDown,
+    kIdCopy,
+    kIdCut,
+    kIdPaste,
+    kIdLastChunkCmd = kIdPaste,
+};
+
+struct SChunkCmd {
+    int m_Id;
+    const char* m_pLabel;
+    const char* m_pHelp;
+};
+
+// The commands in menu order (0: a separator).
+constexpr SChunkCmd kChunkCmds[] = {
+    {kIdInsert, "&Insert...\tInsert", "Add a new chunk after the selected one"},
+    {kIdDuplicate, "&Duplicate\tCtrl+D", "Copy the selected chunks right after themselves"},
+    {kIdDelete, "De&lete\tDelete", "Remove the selected chunks"},
+    {0, nullptr, nullptr},
+    {kIdMoveUp, "Move &Up\tAlt+Up", "Move the selected chunks one place up in their array"},
+    {kIdMoveDown, "Move Do&wn\tAlt+Down", "Move the selected chunks one place down"},
+    {0, nullptr, nullptr},
+    {kIdCopy, "&Copy\tCtrl+C", "Copy the selected chunks as text"},
+    {kIdCut, "Cu&t\tCtrl+X", "Copy the selected chunks as text and remove them"},
+    {kIdPaste, "&Paste\tCtrl+V", "Add the chunks of the clipboard after the selected one"},
+};
+
+wxString WxOf(const kvx_CUtilStr& Str) { return kvx_GuiInterfWxStrOfEngStr(Str); }
+
+// The holders of the chunks: what a step over them compares.
+std::vector<kvx_CUtilStr> HoldersOf(const std::vector<kvx_CUtilStr>& Paths) {
+    std::vector<kvx_CUtilStr> Holders;
+    for (const kvx_CUtilStr& Path : Paths)
+        Holders.push_back(kvx_EditChunkPathParent(Path));
+    return Holders;
+}
+
+}  // namespace
+
+wxMenu* kvx_CEditFrame::CreateChunkMenu() {
+    auto* pMenu = new wxMenu;
+    for (const SChunkCmd& Cmd : kChunkCmds)
+        if (Cmd.m_Id == 0)
+            pMenu->AppendSeparator();
+        else
+            pMenu->Append(Cmd.m_Id, Cmd.m_pLabel, Cmd.m_pHelp);
+    return pMenu;
+}
+
+void kvx_CEditFrame::BindChunkCommands() {
+    Bind(wxEVT_MENU, &kvx_CEditFrame::OnChunkCmd, this, kIdInsert, kIdLastChunkCmd);
+    m_pTree->Bind(wxEVT_TREE_ITEM_MENU, &kvx_CEditFrame::OnTreeMenu, this);
+    // The keys reach the commands through the tree as well: the toolkit does not hand every
+    // combination (Alt with an arrow) to the menu.
+    m_pTree->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& Event) {
+        for (const SChunkCmd& Cmd : kChunkCmds) {
+            wxAcceleratorEntry Accel;
+            if (Cmd.m_Id != 0 && Accel.FromString(Cmd.m_pLabel) &&
+                Accel.GetKeyCode() == Event.GetKeyCode() &&
+                Accel.GetFlags() == Event.GetModifiers()) {
+                wxCommandEvent Menu(wxEVT_MENU, Cmd.m_Id);
+                OnChunkCmd(Menu);
+                return;
+            }
+        }
+        Event.Skip();
+    });
+    m_pTree->SetDrop(
+        [this](const std::vector<kvx_CUtilStr>& Paths, const kvx_CUtilStr& Target, bool After) {
+            kvx_SEditSlot Slot;
+            return kvx_CEditStruct(m_Doc.GetRoot(), m_Core.GetIlks())
+                .DropSlot(Paths, Target, After, Slot);
+        },
+        [this](const std::vector<kvx_CUtilStr>& Paths, const kvx_CUtilStr& Target, bool After) {
+            return DropChunks(Paths, Target, After);
+        });
+    // The keys of the chunk commands are the keys of text editing too: they act only while the
+    // tree has the keyboard, and elsewhere the focused control keeps them.
+    Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& Event) {
+        UpdateChunkMenu();
+        Event.Skip();
+    });
+}
+
+void kvx_CEditFrame::UpdateChunkMenu() {
+    wxMenuBar* pBar = GetMenuBar();
+    bool InTree = m_pTree && wxWindow::FindFocus() == m_pTree;
+    for (const SChunkCmd& Cmd : kChunkCmds)
+        if (Cmd.m_Id != 0 && pBar->IsEnabled(Cmd.m_Id) != InTree)
+            pBar->Enable(Cmd.m_Id, InTree);
+}
+
+void kvx_CEditFrame::OnTreeMenu(wxTreeEvent& Event) {
+    wxTreeItemId Item = Event.GetItem();
+    // A click outside the selection makes that chunk the selection, as file managers do.
+    if (Item.IsOk() && m_pTree->IsChunkNode(Item) && !m_pTree->IsSelected(Item) &&
+        SelectChunk(m_pTree->PathOf(Item)))
+        m_pView->SetSelection({m_pTree->PathOf(Item)});
+    std::unique_ptr<wxMenu> pMenu(CreateChunkMenu());
+    m_pTree->PopupMenu(pMenu.get(), Event.GetPoint());
+}
+
+void kvx_CEditFrame::OnChunkCmd(wxCommandEvent& Event) {
+    switch (Event.GetId()) {
+        case kIdInsert: InsertChunk(); break;
+        case kIdDuplicate: DuplicateChunks(); break;
+        case kIdDelete: DeleteChunks(); break;
+        case kIdMoveUp: MoveChunks(-1); break;
+        case kIdMoveDown: MoveChunks(1); break;
+        case kIdCopy: CopyChunks(); break;
+        case kIdCut: CutChunks(); break;
+        case kIdPaste: PasteChunks(); break;
+        default: break;
+    }
+}
+
+bool kvx_CEditFrame::CanLeaveChunk() {
+    if (!m_pView->Flush()) {
+        Status("The text page does not parse: mend it (see the messages) or undo.");
+        return false;
+    }
+    if (m_TreeStale)
+        RebuildTree();
+    return true;
+}
+
+void kvx_CEditFrame::FinishStruct(const std::vector<kvx_CUtilStr>& Touched, const char* pName,
+                                  const std::vector<kvx_CUtilStr>& Select) {
+    m_Doc.RecordEdit(kvx_EditChunkPathCommon(Touched), pName);
+    m_TreeStale = false;
+    ShowPaths(m_pTree->Resync(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()), &Select));
+    UpdateTitle();
+    UpdateUndoMenu();
+    Status(wxString(pName) + ": done (Ctrl+Z takes it back).");
+}
+
+bool kvx_CEditFrame::InsertChunk() {
+    if (!CanLeaveChunk())
+        return false;
+    std::vector<kvx_CUtilStr> Sel = m_pTree->GetSelectedPaths();
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    kvx_SEditSlot Slot;
+    kvx_CUtilStr Why;
+    if (!Struct.InsertSlot(Sel.empty() ? m_pView->GetPath() : Sel.back(), Slot, Why)) {
+        Status("Nothing inserted: " + WxOf(Why) + ".");
+        return false;
+    }
+    std::vector<kvx_CUtilStr> Kinds = Struct.KindsForNew(Slot);
+    kvx_CUtilStr Kind = Kinds.empty() ? kvx_CUtilStr() : Kinds.front();
+    if (Kinds.size() > 1) {
+        wxArrayString Choices;
+        for (const kvx_CUtilStr& One : Kinds)
+            Choices.Add(WxOf(One));
+        int Chosen = wxGetSingleChoiceIndex(
+            "The kind of the new chunk in " + WxOf(Slot.m_Field) + ":", "Insert Chunk", Choices, 0,
+            this);
+        if (Chosen < 0) {
+            Status("Nothing inserted.");
+            return false;
+        }
+        Kind = Kinds[std::size_t(Chosen)];
+    }
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pNew = Struct.NewChunk(Kind);
+    std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, {pNew});
+    if (Paths.empty()) {
+        Status("Nothing inserted: the field " + WxOf(Slot.m_Field) + " holds no chunks.");
+        return false;
+    }
+    FinishStruct({Slot.m_Holder}, "Insert", Paths);
+    return true;
+}
+
+bool kvx_CEditFrame::DuplicateChunks() {
+    if (!CanLeaveChunk())
+        return false;
+    std::vector<kvx_CUtilStr> Sel = m_pTree->GetSelectedPaths();
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    std::vector<kvx_CUtilStr> Copies = Struct.Duplicate(Sel);
+    if (Copies.empty()) {
+        Status("Nothing duplicated: only chunks of a chunk array can be duplicated.");
+        return false;
+    }
+    FinishStruct(HoldersOf(Sel), "Duplicate", Copies);
+    return true;
+}
+
+bool kvx_CEditFrame::DeleteChunks() {
+    if (!CanLeaveChunk())
+        return false;
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    std::vector<kvx_CUtilStr> Sel = Struct.Normalise(m_pTree->GetSelectedPaths());
+    if (Sel.empty()) {
+        Status("Nothing deleted: the document's root stays.");
+        return false;
+    }
+    kvx_CUtilStr Next = Struct.Delete(Sel);
+    FinishStruct(HoldersOf(Sel), "Delete", {Next});
+    return true;
+}
+
+bool kvx_CEditFrame::MoveChunks(int Step) {
+    if (!CanLeaveChunk())
+        return false;
+    std::vector<kvx_CUtilStr> Sel = m_pTree->GetSelectedPaths();
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    std::vector<kvx_CUtilStr> Moved = Struct.Move(Sel, Step);
+    if (Moved.empty()) {
+        Status(Step < 0 ? "Not moved: a selected chunk is first in its array, or in none."
+                        : "Not moved: a selected chunk is last in its array, or in none.");
+        return false;
+    }
+    FinishStruct(HoldersOf(Sel), Step < 0 ? "Move Up" : "Move Down", Moved);
+    return true;
+}
+
+bool kvx_CEditFrame::CopyChunks() {
+    if (!CanLeaveChunk())
+        return false;
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    kvx_CUtilStr Text = Struct.ClipText(m_pTree->GetSelectedPaths());
+    if (Text.IsEmpty()) {
+        Status("Nothing copied: select the chunks to copy (the root is copied with Save As).");
+        return false;
+    }
+    PutClipText(WxOf(Text));
+    Status("Copied.");
+    return true;
+}
+
+bool kvx_CEditFrame::CutChunks() {
+    if (!CopyChunks())
+        return false;
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    std::vector<kvx_CUtilStr> Sel = Struct.Normalise(m_pTree->GetSelectedPaths());
+    kvx_CUtilStr Next = Struct.Delete(Sel);
+    FinishStruct(HoldersOf(Sel), "Cut", {Next});
+    return true;
+}
+
+bool kvx_CEditFrame::PasteChunks() {
+    if (!CanLeaveChunk())
+        return false;
+    kvx_CUtilMsgHandlerRecord Problems;
+    std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>> Chunks = kvx_CEditStruct::ChunksOfClipText(
+        &Problems, kvx_GuiInterfEngStrOfWxStr(GetClipText()));
+    if (Chunks.empty()) {
+        Status("Nothing pasted: the clipboard holds no chunks in the text notation.");
+        return false;
+    }
+    return PutChunks(Chunks, "Paste");
+}
+
+bool kvx_CEditFrame::PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>>& Chunks,
+                               const char* pName) {
+    std::vector<kvx_CUtilStr> Sel = m_pTree->GetSelectedPaths();
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    kvx_SEditSlot Slot;
+    kvx_CUtilStr Why;
+    if (!Struct.InsertSlot(Sel.empty() ? m_pView->GetPath() : Sel.back(), Slot, Why)) {
+        Status(wxString(pName) + ": nothing added, " + WxOf(Why) + ".");
+        return false;
+    }
+    kvx_CUtilSnkChunk* pHolder = kvx_EditChunkAt(m_Doc.GetRoot(), Slot.m_Holder);
+    for (const auto& pChunk : Chunks)
+        if (!Struct.Fits(pHolder, Slot.m_Field, pChunk.Get())) {
+            Status(wxString(pName) + ": nothing added, " + WxOf(Slot.m_Field) +
+                   " holds no chunks of the kind " +
+                   WxOf(kvx_EditChunkStr(pChunk.Get(), kvx_EditIlkField)) + ".");
+            return false;
+        }
+    std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, Chunks);
+    if (Paths.empty()) {
+        Status(wxString(pName) + ": nothing added, the field " + WxOf(Slot.m_Field) +
+               " holds no chunks.");
+        return false;
+    }
+    FinishStruct({Slot.m_Holder}, pName, Paths);
+    return true;
+}
+
+bool kvx_CEditFrame::DropChunks(const std::vector<kvx_CUtilStr>& Paths, const kvx_CUtilStr& Target,
+                                bool After) {
+    if (!CanLeaveChunk())
+        return false;
+    kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    kvx_SEditSlot Slot;
+    if (!Struct.DropSlot(Paths, Target, After, Slot)) {
+        Status("Not moved: the chunks do not fit there.");
+        return false;
+    }
+    std::vector<kvx_CUtilStr> Touched = HoldersOf(Paths);
+    Touched.push_back(Slot.m_Holder);
+    std::vector<kvx_CUtilStr> Moved = Struct.MoveTo(Paths, Slot);
+    if (Moved.empty())
+        return false;
+    FinishStruct(Touched, "Move", Moved);
+    return true;
+}
+
+void kvx_CEditFrame::PutClipText(const wxString& Text) {
+    m_ChunkClip = Text;
+    if (!m_Core.GetEnv().IsShareSystemClip() || !wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(Text));
+    wxTheClipboard->Flush();
+    wxTheClipboard->Close();
+}
+
+wxString kvx_CEditFrame::GetClipText() {
+    if (!m_Core.GetEnv().IsShareSystemClip() || !wxTheClipboard->Open())
+        return m_ChunkClip;
+    wxTextDataObject Data;
+    bool Got = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(Data);
+    wxTheClipboard->Close();
+    return Got ? Data.GetText() : m_ChunkClip;
+}
