@@ -66,6 +66,23 @@ private:
     std::string m_DescText;
 };
 
+// A kind of Rows rows, "f0" to "f<Rows-1>", whose labels differ in length, and a document that
+// ticks every box. With Texts, every other row is a string text instead of a check box.
+std::pair<std::string, std::string> BoxRows(int Rows, bool Texts) {
+    std::string Kind = "child_array = [\n", DocText;
+    for (int Row = 0; Row < Rows; ++Row) {
+        std::string Name = "f" + std::to_string(Row);
+        const char* pIdent = Texts && Row % 2 ? "prop_str" : "prop_bool";
+        Kind += "{ ident = \"" + std::string(pIdent) + "\" param = { help = \"Help of " + Name +
+                "\" label = \"" +
+                Name + std::string(size_t(Row % 7) * 3, 'w') + "\" field_path = \"" + Name +
+                "\" } }\n";
+        DocText += Name + " = 1\n";
+    }
+    return {Kind + "]\n", DocText};
+}
+
+
 // An owner that knows the kind of a chunk from its "kind" field: "big", "stubborn", "none" (no
 // kind known), "empty" (a kind that makes no property), anything else a lamp.
 class CKindOwner : public kvx_CTestOwner {
@@ -115,6 +132,16 @@ protected:
         CountChangings(m_pNb);
         kvx_TestYield();
         return pProp.Get();
+    }
+    // A "prop_chunk" in a notebook of Size whose form is BoxRows(Rows, Texts), bound to its
+    // document.
+    kvx_CGuiInterfProp* MakeRowsForm(int Rows, bool Texts, wxSize Size) {
+        auto [Kind, DocText] = BoxRows(Rows, Texts);
+        m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
+        kvx_CGuiInterfProp* pProp = MakeChunk(true, Size);
+        if (pProp)
+            BindDoc(pProp, DocText);
+        return pProp;
     }
     // Binds pProp to a new document; both owners see it.
     void BindDoc(kvx_CGuiInterfProp* pProp, const std::string& DocText) {
@@ -527,35 +554,12 @@ TEST_F(PropChunk, JumpsOnTheFormAndScrollsTheControlIntoTheMiddle) {
     EXPECT_FALSE(pProp->DepJumpToInfo("test:99"));
 }
 
-namespace {
-
-// A kind of Rows rows, "f0" to "f<Rows-1>", whose labels differ in length, and a document that
-// ticks every box. With Texts, every other row is a string text instead of a check box.
-std::pair<std::string, std::string> BoxRows(int Rows, bool Texts = false) {
-    std::string Kind = "child_array = [\n", DocText;
-    for (int Row = 0; Row < Rows; ++Row) {
-        std::string Name = "f" + std::to_string(Row);
-        const char* pIdent = Texts && Row % 2 ? "prop_str" : "prop_bool";
-        Kind += "{ ident = \"" + std::string(pIdent) + "\" param = { help = \"Help of " + Name +
-                "\" label = \"" +
-                Name + std::string(size_t(Row % 7) * 3, 'w') + "\" field_path = \"" + Name +
-                "\" } }\n";
-        DocText += Name + " = 1\n";
-    }
-    return {Kind + "]\n", DocText};
-}
-
-}  // namespace
 
 // Checks the structure of a big form: its rows stand in order in three columns that line up over
 // the whole form, while no window shares its parent with more than a few dozen rows' windows.
 TEST_F(PropChunk, ABigFormLinesUpItsColumnsWhileParentsStaySmall) {
     const int Rows = 130;
-    auto [Kind, DocText] = BoxRows(Rows);
-    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
-    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(500, 300));
-    ASSERT_NE(pProp, nullptr);
-    BindDoc(pProp, DocText);
+    ASSERT_NE(MakeRowsForm(Rows, false, wxSize(500, 300)), nullptr);
     ASSERT_EQ(BoxCnt(), Rows);
     EXPECT_LE(Form()->GetChildren().size(), 10u);
     int LabelsRight = 0, PrevY = -1;
@@ -582,11 +586,7 @@ TEST_F(PropChunk, ABigFormLinesUpItsColumnsWhileParentsStaySmall) {
 // control is wider than the form.
 TEST_F(PropChunk, TabWalksEveryRowInOrderAndScrollsItIntoView) {
     const int Rows = 64;
-    auto [Kind, DocText] = BoxRows(Rows, true);
-    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
-    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(150, 200));
-    ASSERT_NE(pProp, nullptr);
-    BindDoc(pProp, DocText);
+    ASSERT_NE(MakeRowsForm(Rows, true, wxSize(150, 200)), nullptr);
     auto Ctrl = [&](int Row) -> wxWindow* {
         if (Row % 2 == 0)
             return Box(Row / 2);
@@ -638,12 +638,13 @@ private:
 // Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
 // rows, the jumps' unit of one pixel stays, and the toolkit logs no warning while it scrolls.
 TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
-    auto [Kind, DocText] = BoxRows(80, true);
-    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
-    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(400, 250));
-    ASSERT_NE(pProp, nullptr);
-    BindDoc(pProp, DocText);
+    ASSERT_NE(MakeRowsForm(80, true, wxSize(400, 250)), nullptr);
     wxScrolledWindow* pForm = Form();
+    auto ViewStartY = [pForm] {
+        int ViewX = 0, ViewY = 0;
+        pForm->GetViewStart(&ViewX, &ViewY);
+        return ViewY;
+    };
     const int RowStep = FormRect(Box(1)).y - FormRect(Box(0)).y;  // two rows
     ASSERT_GT(RowStep, 0);
     struct {
@@ -661,16 +662,17 @@ TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
         wxUIActionSimulator Sim;
         Sim.MouseMove(Case.m_pOver->GetScreenRect().GetPosition() + wxPoint(3, 3));
         kvx_TestYield();
-        kvx_TestTurnWheel(4);
-        int ViewX = 0, ViewY = 0;
-        EXPECT_TRUE(kvx_TestWaitFor([&] {
-            pForm->GetViewStart(&ViewX, &ViewY);
-            return ViewY > 0;
-        }, 2000));
-        EXPECT_NEAR(ViewY, 2 * RowStep, RowStep / 2) << "four notches, about four rows";
-        kvx_TestTurnWheel(-1);
-        pForm->GetViewStart(&ViewX, &ViewY);
-        EXPECT_NEAR(ViewY, 3 * RowStep / 2, RowStep / 2) << "one back up";
+        // Each notch is waited for: the X server delivers them at its own pace.
+        auto Notch = [&](int Dir) {
+            const int Before = ViewStartY();
+            kvx_TestTurnWheel(Dir);
+            EXPECT_TRUE(kvx_TestWaitFor([&] { return ViewStartY() != Before; }, 2000));
+        };
+        for (int Turn = 0; Turn < 4; ++Turn)
+            Notch(1);
+        EXPECT_NEAR(ViewStartY(), 2 * RowStep, RowStep / 2) << "four notches, about four rows";
+        Notch(-1);
+        EXPECT_NEAR(ViewStartY(), 3 * RowStep / 2, RowStep / 2) << "one back up";
     }
     int XUnit = 0, YUnit = 0;
     pForm->GetScrollPixelsPerUnit(&XUnit, &YUnit);
@@ -681,11 +683,7 @@ TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
 // Checks F1 on a form: it opens the help popup of the row that holds the focus (its "?" button's
 // popup), on a check box and on a text, in the first band and in a later one.
 TEST_F(PropChunk, F1ShowsTheHelpOfTheFocusedRow) {
-    auto [Kind, DocText] = BoxRows(64, true);
-    m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
-    kvx_CGuiInterfProp* pProp = MakeChunk(true, wxSize(400, 250));
-    ASSERT_NE(pProp, nullptr);
-    BindDoc(pProp, DocText);
+    ASSERT_NE(MakeRowsForm(64, true, wxSize(400, 250)), nullptr);
     auto TipOf = [&](int Row) -> wxTipWindow* {
         auto* pButton = kvx_TestFind<kvx_CGuiUtilHelpButton>(Form(), Row);
         for (wxWindow* pChild : pButton->GetChildren())
