@@ -206,6 +206,14 @@ bool WriteInPlace(const std::string& Target, std::string_view Text, std::string&
     return true;
 }
 
+// False with Error saying what Info is when it is no regular file.
+bool IsRegular(const struct stat& Info, std::string& Error) {
+    if (S_ISREG(Info.st_mode))
+        return true;
+    Error = std::string("it is ") + KindOf(Info.st_mode) + ", not a regular file";
+    return false;
+}
+
 }  // namespace
 
 long long kvx_EditReadLimit() noexcept {
@@ -217,21 +225,22 @@ void kvx_EditSetReadLimit(long long Bytes) noexcept {
 }
 
 bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& Error) {
-    // Not blocking: opening a FIFO for reading would wait for a writer.
-    CFd Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (Fd.Get() < 0) {
-        Error = std::strerror(errno);
-        return false;
-    }
+    // Asked before opening: a socket cannot be opened at all, and a device could do anything.
     struct stat Info {};
-    if (::fstat(Fd.Get(), &Info) != 0) {
+    if (::stat(Path.c_str(), &Info) != 0) {
         Error = std::strerror(errno);
         return false;
     }
-    if (!S_ISREG(Info.st_mode)) {
-        Error = std::string("it is ") + KindOf(Info.st_mode) + ", not a regular file";
+    if (!IsRegular(Info, Error))
+        return false;
+    // Not blocking: had a FIFO taken the file's place meanwhile, opening it would wait for a writer.
+    CFd Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (Fd.Get() < 0 || ::fstat(Fd.Get(), &Info) != 0) {
+        Error = std::strerror(errno);
         return false;
     }
+    if (!IsRegular(Info, Error))
+        return false;
     if ((long long)Info.st_size > kvx_EditReadLimit()) {
         Error = "it is " + MegaBytes(Info.st_size) + ", more than the limit of " +
                 MegaBytes(kvx_EditReadLimit()) + " (File > Settings can raise it)";

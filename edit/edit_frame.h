@@ -80,6 +80,8 @@ public:
     // Releases every object of the module (the chunk editor and its windows); the module may be
     // unloaded afterwards. The window shows no chunk editor from then on.
     void ReleaseModuleObjects();
+    // Puts the settings of files in use: the read limit, where recovery copies go.
+    void UseFileSettings();
 
     kvx_CEditDoc& GetDoc() noexcept { return m_Doc; }
     kvx_CEditSession& GetSession() noexcept { return *m_pSession; }

@@ -246,6 +246,8 @@ void kvx_CEditFrame::OnSettings(wxCommandEvent&) {
     if (Dlg.ShowModal() != wxID_OK)
         return;
     m_Core.GetSettings().SetStoredDirs(Dlg.GetResDir(), Dlg.GetBinDir());
+    m_Core.GetSettings().SetFileOptions(Dlg.GetReadLimitMb(), Dlg.GetRecoveryBeside());
+    UseFileSettings();
     m_Core.UseDirsFor(WxOf(m_Doc.GetPath()));
     Status("Resources: " + WxOf(m_Core.GetEnv().GetResDir()) +
            "   binaries: " + WxOf(m_Core.GetEnv().GetBinDir()));
@@ -320,6 +322,11 @@ kvx_CEditSessionAsk::ERecover kvx_CEditFrame::AskRecover(const wxString& DocName
     }
 }
 
+void kvx_CEditFrame::UseFileSettings() {
+    kvx_EditSetReadLimit((long long)m_Core.GetSettings().GetReadLimitMb() << 20);
+    m_pSession->GetRecovery().SetBeside(m_Core.GetSettings().GetRecoveryBeside());
+}
+
 void kvx_CEditFrame::Tell(const wxString& Text) {
     Status(Text);
 }
@@ -354,9 +361,12 @@ kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Optio
     Core.LoadModule(Options.m_ModulePath.empty() ? kvx_EditDefaultModulePath()
                                                  : Options.m_ModulePath);
     wxString DocPath = kvx_EditStartDocPath(Options);
+    // The kinds file is read before the window exists, and under the same limit.
+    kvx_EditSetReadLimit((long long)Core.GetSettings().GetReadLimitMb() << 20);
     Core.LoadKinds(kvx_EditKindsPathFor(Options, DocPath));
     Core.UseDirsFor(DocPath);
     auto* pFrame = new kvx_CEditFrame(Core, Options);
+    pFrame->UseFileSettings();
     pFrame->Show();
     pFrame->OpenAtStart(DocPath);
     if (!Options.m_SelectPath.empty())

@@ -4,7 +4,9 @@
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/filepicker.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
 namespace {
@@ -14,14 +16,66 @@ constexpr const char* kKeyBinDir = "/Dirs/Binaries";
 constexpr const char* kKeyWidth = "/Window/Width";
 constexpr const char* kKeyHeight = "/Window/Height";
 constexpr const char* kHistoryGroup = "/RecentFiles";
+constexpr const char* kKeyReadLimit = "/Files/ReadLimitMB";
+constexpr const char* kKeyRecoveryBeside = "/Files/RecoveryBesideDocument";
+constexpr int kDefaultReadLimitMb = 256;
+constexpr int kMaxReadLimitMb = 1 << 20;
 const wxSize kDefaultWindowSize(1200, 800);
 
 }  // namespace
 
+wxString kvx_CEditFileHistory::LabelOf(size_t Idx) const {
+    wxFileName Name(GetHistoryFile(Idx));
+    wxString Dir = Name.GetPath();
+    wxString Home = wxGetHomeDir();
+    if (!Home.empty() && (Dir == Home || Dir.StartsWith(Home + "/")))
+        Dir = "~" + Dir.Mid(Home.length());
+    wxString Label = Name.GetFullName() + wxString::FromUTF8(" \u2014 ") + Dir;
+    // A '&' in a name is no mnemonic.
+    Label.Replace("&", "&&");
+    return wxString::Format("&%d %s", int(Idx + 1), Label);
+}
+
+void kvx_CEditFileHistory::Relabel() {
+    for (wxObject* pObj : GetMenus()) {
+        auto* pMenu = static_cast<wxMenu*>(pObj);
+        for (size_t Idx = 0; Idx < GetCount(); ++Idx)
+            if (wxMenuItem* pItem = pMenu->FindItem(GetBaseId() + int(Idx)))
+                pItem->SetItemLabel(LabelOf(Idx));
+    }
+}
+
+void kvx_CEditFileHistory::AddFileToHistory(const wxString& File) {
+    wxFileHistory::AddFileToHistory(File);
+    Relabel();
+}
+
+void kvx_CEditFileHistory::RemoveFileFromHistory(size_t Idx) {
+    wxFileHistory::RemoveFileFromHistory(Idx);
+    Relabel();
+}
+
+void kvx_CEditFileHistory::AddFilesToMenu() {
+    wxFileHistory::AddFilesToMenu();
+    Relabel();
+}
+
+void kvx_CEditFileHistory::AddFilesToMenu(wxMenu* pMenu) {
+    wxFileHistory::AddFilesToMenu(pMenu);
+    Relabel();
+}
+
 kvx_CEditSettings::kvx_CEditSettings(wxConfigBase* pConfig)
-    : m_pConfig(pConfig), m_History(9), m_WindowSize(kDefaultWindowSize) {
+    : m_pConfig(pConfig),
+      m_History(9),
+      m_WindowSize(kDefaultWindowSize),
+      m_ReadLimitMb(kDefaultReadLimitMb) {
     if (!m_pConfig)
         return;
+    m_ReadLimitMb = int(m_pConfig->ReadLong(kKeyReadLimit, kDefaultReadLimitMb));
+    if (m_ReadLimitMb < 1 || m_ReadLimitMb > kMaxReadLimitMb)
+        m_ReadLimitMb = kDefaultReadLimitMb;
+    m_RecoveryBeside = m_pConfig->ReadBool(kKeyRecoveryBeside, false);
     m_StoredResDir = m_pConfig->Read(kKeyResDir, wxString());
     m_StoredBinDir = m_pConfig->Read(kKeyBinDir, wxString());
     m_WindowSize.x = int(m_pConfig->ReadLong(kKeyWidth, kDefaultWindowSize.x));
@@ -95,6 +149,16 @@ void kvx_CEditSettings::SaveHistory() {
     m_pConfig->Flush();
 }
 
+void kvx_CEditSettings::SetFileOptions(int ReadLimitMb, bool RecoveryBeside) {
+    m_ReadLimitMb = ReadLimitMb;
+    m_RecoveryBeside = RecoveryBeside;
+    if (!m_pConfig)
+        return;
+    m_pConfig->Write(kKeyReadLimit, long(ReadLimitMb));
+    m_pConfig->Write(kKeyRecoveryBeside, RecoveryBeside);
+    m_pConfig->Flush();
+}
+
 void kvx_CEditSettings::SetWindowSize(const wxSize& Size) {
     m_WindowSize = Size;
     if (!m_pConfig)
@@ -112,6 +176,16 @@ kvx_CEditSettingsDlg::kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSet
                    Settings.GetStoredResDir());
     m_Bin = AddRow(pSizer, "Binaries directory (for resource fields with \"bindir\")",
                    Settings.GetStoredBinDir());
+    pSizer->Add(new wxStaticText(this, wxID_ANY, "Largest file opened, in MB"), 0,
+                wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    m_pReadLimit = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxSP_ARROW_KEYS, 1, kMaxReadLimitMb, Settings.GetReadLimitMb());
+    m_pReadLimit->SetName("read_limit");
+    pSizer->Add(m_pReadLimit, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    m_pRecoveryBeside = new wxCheckBox(
+        this, wxID_ANY, "Write recovery copies beside the document (not in ~/.local/state)");
+    m_pRecoveryBeside->SetValue(Settings.GetRecoveryBeside());
+    pSizer->Add(m_pRecoveryBeside, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
     pSizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(8));
     SetSizerAndFit(pSizer);
     SetSize(wxSize(FromDIP(560), GetSize().y));
@@ -145,4 +219,12 @@ wxString kvx_CEditSettingsDlg::GetResDir() const {
 
 wxString kvx_CEditSettingsDlg::GetBinDir() const {
     return ValueOf(m_Bin);
+}
+
+int kvx_CEditSettingsDlg::GetReadLimitMb() const {
+    return m_pReadLimit->GetValue();
+}
+
+bool kvx_CEditSettingsDlg::GetRecoveryBeside() const {
+    return m_pRecoveryBeside->GetValue();
 }

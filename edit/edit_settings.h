@@ -12,6 +12,23 @@
 class wxCheckBox;
 class wxConfigBase;
 class wxDirPickerCtrl;
+class wxSpinCtrl;
+
+// The recent files, each shown in the menus in one form: "&1 shop.kvx — ~/games/shop" (the name,
+// then its folder with the home directory as "~"), whichever folder it lies in.
+class kvx_CEditFileHistory : public wxFileHistory {
+public:
+    explicit kvx_CEditFileHistory(size_t MaxFiles) : wxFileHistory(MaxFiles) {}
+    void AddFileToHistory(const wxString& File) override;
+    void RemoveFileFromHistory(size_t Idx) override;
+    void AddFilesToMenu() override;
+    void AddFilesToMenu(wxMenu* pMenu) override;
+    // The menu text of entry Idx.
+    wxString LabelOf(size_t Idx) const;
+
+private:
+    void Relabel();
+};
 
 class kvx_CEditSettings {
 public:
@@ -36,6 +53,12 @@ public:
     void NoteRecent(const wxString& Path);
     void ForgetRecent(const wxString& Path);
 
+    // Files: the largest document or kinds file read, in MB; whether recovery copies go beside the
+    // document instead of the state directory.
+    int GetReadLimitMb() const noexcept { return m_ReadLimitMb; }
+    bool GetRecoveryBeside() const noexcept { return m_RecoveryBeside; }
+    void SetFileOptions(int ReadLimitMb, bool RecoveryBeside);
+
     wxSize GetWindowSize() const { return m_WindowSize; }
     void SetWindowSize(const wxSize& Size);
 
@@ -47,8 +70,10 @@ private:
     wxConfigBase* m_pConfig;
     wxString m_StoredResDir, m_StoredBinDir;
     wxString m_OverrideResDir, m_OverrideBinDir;
-    wxFileHistory m_History;
+    kvx_CEditFileHistory m_History;
     wxSize m_WindowSize;
+    int m_ReadLimitMb;
+    bool m_RecoveryBeside = false;
 };
 
 // Lets the user choose the two base directories, each either the document's directory or a fixed
@@ -59,6 +84,8 @@ public:
     // The choices, in the form kvx_CEditSettings::SetStoredDirs takes.
     wxString GetResDir() const;
     wxString GetBinDir() const;
+    int GetReadLimitMb() const;
+    bool GetRecoveryBeside() const;
 
 private:
     struct SRow {
@@ -70,4 +97,6 @@ private:
 
     SRow m_Res{};
     SRow m_Bin{};
+    wxSpinCtrl* m_pReadLimit = nullptr;
+    wxCheckBox* m_pRecoveryBeside = nullptr;
 };
