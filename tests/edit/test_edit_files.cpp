@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -486,4 +487,110 @@ TEST_F(EditFileSession, LeftoversOfInterruptedSavesAreRemoved) {
     EXPECT_FALSE(Exists(m_Dir.File("catalogue.kvx.kvx-save-a1B2c3")));
     EXPECT_TRUE(Exists(m_Dir.File("catalogue.kvx.kvx-save-notmine")));
     EXPECT_EQ(MsgCnt("edit/file.leftover_removed"), 1);
+}
+
+// Checks hostile paths given to a running editor: each gets a message box saying what the file
+// is, at once (a FIFO never blocks), and the document open before stays open and unchanged.
+TEST_F(EditFileSession, HostileFilesGetAMessageAndKeepTheDocument) {
+    ASSERT_EQ(::mkfifo(m_Dir.File("fifo.kvx").c_str(), 0600), 0);
+    std::filesystem::create_directory(m_Dir.File("dir.kvx"));
+    {
+        int Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un Addr {};
+        Addr.sun_family = AF_UNIX;
+        std::snprintf(Addr.sun_path, sizeof Addr.sun_path, "%s", m_Dir.File("sock.kvx").c_str());
+        ASSERT_EQ(::bind(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr), 0);
+        ::close(Fd);
+    }
+    m_Dir.Write("big.kvx", std::string(2 << 20, ' ') + "a = 1\n");
+    m_pConfig->Write("/Files/ReadLimitMB", 1L);
+    StartExample();
+    ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+    TypeInto("Price", "999");
+    struct {
+        std::string m_Path;
+        const char* m_pSaid;
+    } const Cases[] = {
+        {m_Dir.File("fifo.kvx"), "is a FIFO (named pipe), not a regular file"},
+        {m_Dir.File("dir.kvx"), "is a directory, not a regular file"},
+        {m_Dir.File("sock.kvx"), "is a socket, not a regular file"},
+        {"/dev/zero", "is a device, not a regular file"},
+        {m_Dir.File("big.kvx"), "more than the limit of 1.0 MB (File > Settings can raise it)"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_Path);
+        wxString Seen;
+        kvx_CTestModalWatchdog Watchdog;
+        bool Opened = true;
+        wxTEST_DIALOG(Opened = Frame().OpenFile(Case.m_Path), CAnswer(wxID_OK, &Seen));
+        EXPECT_FALSE(Opened);
+        EXPECT_NE(Seen.Find("the document \"" + Case.m_Path + "\" cannot be read"), wxNOT_FOUND)
+            << Seen;
+        EXPECT_NE(Seen.Find(Case.m_pSaid), wxNOT_FOUND) << Seen;
+        EXPECT_EQ(Doc().GetPath(), m_Dir.File("catalogue.kvx").c_str());
+        EXPECT_EQ(PriceInDoc(), 999);
+        EXPECT_TRUE(Doc().IsDirty());
+    }
+}
+
+// Checks that a kinds file that cannot be read is reported as the kinds file, not the document.
+TEST_F(EditFileSession, UnreadableKindsFileIsNamedSo) {
+    std::filesystem::create_directory(m_Dir.File("dir.kinds"));
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_KindsPath = m_Dir.File("dir.kinds");
+    Start(Options);
+    ASSERT_TRUE(HasMsgAt("edit/file.read_failed", "dir.kinds"));
+    for (const kvx_SEditMsg& Msg : m_pCore->GetMsgs().GetMsgs())
+        if (Msg.m_Id == "edit/file.read_failed")
+            EXPECT_NE(Msg.m_Text.GetView().find("the kinds file"), std::string_view::npos)
+                << Msg.m_Text.GetView();
+    EXPECT_FALSE(Doc().IsUntitled()) << "the document itself opens";
+}
+
+// Checks Save As through the real file dialog with a name typed without an extension while the
+// document filter is chosen: the file gets ".kvx".
+TEST_F(EditFileSession, SaveAsAddsTheDocumentExtension) {
+    StartExample();
+    std::string Typed = m_Dir.File("copy");
+    kvx_CTestModalWatchdog Watchdog(15000);
+    wxTimer Typist;
+    Typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        m_Sim.Char('A', wxMOD_CONTROL);
+        kvx_TestYield();
+        m_Sim.Text(Typed.c_str());
+        kvx_TestYield();
+        m_Sim.Char(WXK_RETURN);
+    });
+    Typist.StartOnce(1500);
+    EXPECT_TRUE(Frame().SaveAs());
+    EXPECT_EQ(Doc().GetPath(), m_Dir.File("copy.kvx").c_str());
+    EXPECT_TRUE(Exists(m_Dir.File("copy.kvx")));
+    EXPECT_FALSE(Exists(Typed));
+}
+
+// Checks that the recent files read the same way wherever they lie: "&N name — folder".
+TEST_F(EditFileSession, RecentFilesShowNameThenFolder) {
+    std::filesystem::create_directory(m_Dir.File("sub"));
+    m_Dir.Write("sub/other.kvx", "ilk = \"catalogue\"\n");
+    StartExample();
+    ASSERT_TRUE(Frame().OpenFile(m_Dir.File("sub/other.kvx")));
+    wxMenuBar* pBar = Frame().GetMenuBar();
+    EXPECT_EQ(pBar->FindItem(wxID_FILE1)->GetItemLabel(),
+              wxString::FromUTF8(("&1 other.kvx \u2014 " + m_Dir.File("sub")).c_str()));
+    EXPECT_EQ(pBar->FindItem(wxID_FILE2)->GetItemLabel(),
+              wxString::FromUTF8(("&2 catalogue.kvx \u2014 " + m_Dir.Path()).c_str()));
+}
+
+// Checks the setting that puts recovery copies beside the document.
+TEST_F(EditFileSession, RecoveryCopyBesideTheDocumentWhenSet) {
+    m_pConfig->Write("/Files/RecoveryBesideDocument", true);
+    StartExample();
+    ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+    TypeInto("Price", "999");
+    std::string Beside =
+        m_Dir.File(".~recover.catalogue.kvx." + std::to_string(long(::getpid())) + "#");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Exists(Beside); }, 10000));
+    EXPECT_TRUE(RecoveryCopies().empty()) << "nothing in the state directory";
+    EXPECT_TRUE(Frame().Save());
+    EXPECT_FALSE(Exists(Beside));
 }
