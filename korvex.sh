@@ -73,12 +73,17 @@ case "$cmd" in
         seconds=${1:-60}
         build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKVX_SANITIZE=ON \
             -DKVX_BUILD_FUZZ=ON -DKVX_BUILD_TESTS=OFF -DKVX_BUILD_BENCH=OFF
-        for target in strlit snk_text; do
+        # Each target runs for the given time on a copy of its seeds, so that the repository's
+        # corpus stays as committed. The form target builds real windows: it gets a virtual
+        # display of its own, and the toolkit's caches are not counted as leaks.
+        for target in strlit snk_text form; do
             work=$(mktemp -d)
             cp -r "fuzz/corpus/$target/." "$work/"
+            run=(env)
+            [ "$target" = form ] && run=(env ASAN_OPTIONS=detect_leaks=0 tests/run_on_display.sh)
             echo "fuzzing $target for ${seconds}s"
-            build-fuzz/bin/kvx_fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
-                "$work" 2>&1 | tail -n 12
+            "${run[@]}" "build-fuzz/bin/kvx_fuzz_$target" -max_total_time="$seconds" \
+                -print_final_stats=1 "$work" 2>&1 | grep -v -e '^$' -e 'Gtk-' | tail -n 12
             rm -rf "$work"
         done
         ;;
