@@ -76,7 +76,7 @@ case "$cmd" in
         # Each target runs for the given time on a copy of its seeds, so that the repository's
         # corpus stays as committed. The form target builds real windows: it gets a virtual
         # display of its own, and the toolkit's caches are not counted as leaks.
-        for target in strlit snk_text form; do
+        for target in strlit snk_text snk_path form; do
             work=$(mktemp -d)
             cp -r "fuzz/corpus/$target/." "$work/"
             run=(env)
