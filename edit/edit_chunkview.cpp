@@ -206,9 +206,10 @@ const kvx_CEditUndoStep* kvx_CEditChunkView::RecordModif(kvx_CGuiInterfDep* pDep
     return pStep;
 }
 
-void kvx_CEditChunkView::OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep*,
+void kvx_CEditChunkView::OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep* pDep,
                                        bool OnlyBefore) {
-    m_Doc.GetRefNames(List, OnlyBefore ? &m_Path : nullptr);
+    m_Doc.GetRefNames(List, OnlyBefore ? &m_Path : nullptr,
+                      kvx_EditRefIlksOf(m_Core.GetIlks().OfChunk(GetChunk()), pDep));
 }
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditChunkView::OwnGetRefChunk(const kvx_CUtilStr& Name) {

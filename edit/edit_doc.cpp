@@ -1,5 +1,7 @@
 #include "edit_doc.h"
 
+#include <algorithm>
+
 #include "edit_chunkpath.h"
 #include "edit_fileio.h"
 #include "util/fs/util_filesystem.h"
@@ -85,12 +87,16 @@ const kvx_CEditUndoStep* kvx_CEditDoc::Redo() {
 }
 
 void kvx_CEditDoc::GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List,
-                               const kvx_CUtilStr* pBeforePath) const {
+                               const kvx_CUtilStr* pBeforePath,
+                               const std::vector<kvx_CUtilStr>* pIlks) const {
     kvx_EditChunkWalk(m_pRoot.Get(), [&](const kvx_SEditChunkNode& Node) {
         if (pBeforePath && Node.m_Path == *pBeforePath)
             return false;
         kvx_CUtilStr Name = kvx_EditChunkStr(Node.m_pChunk, kvx_EditNameField);
-        if (!Name.IsEmpty())
+        bool OfIlk = !pIlks || std::find(pIlks->begin(), pIlks->end(),
+                                          kvx_EditChunkStr(Node.m_pChunk, kvx_EditIlkField)) !=
+                                   pIlks->end();
+        if (!Name.IsEmpty() && OfIlk)
             List.InsertBack(Name);
         return true;
     });

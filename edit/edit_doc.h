@@ -1,6 +1,8 @@
 // The open document: its chunks, its file, its undo history and whether it holds unsaved changes.
 #pragma once
 
+#include <vector>
+
 #include "edit_fileio.h"
 #include "edit_undo.h"
 #include "util/cont/util_array.h"
@@ -62,8 +64,9 @@ public:
 
     // The reference names of the document: the string field "name" of every chunk, in document
     // order. With pBeforePath only those of chunks that come before the chunk at *pBeforePath
-    // (not counting that chunk itself).
-    void GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List, const kvx_CUtilStr* pBeforePath) const;
+    // (not counting that chunk itself). With pIlks only those of chunks whose "ilk" is one of them.
+    void GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List, const kvx_CUtilStr* pBeforePath,
+                     const std::vector<kvx_CUtilStr>* pIlks = nullptr) const;
     // The first chunk whose "name" is Name, or null.
     kvx_CUtilSnkChunk* FindNamedChunk(const kvx_CUtilStr& Name) const;
 

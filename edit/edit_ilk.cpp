@@ -3,6 +3,7 @@
 #include "comp/comp_obj.h"
 #include "edit_doc.h"
 #include "edit_fileio.h"
+#include "gui/interf/gui_interf_fielddep.h"
 #include "util/base/util_rtti.h"
 #include "util/cont/util_ptrarray.h"
 #include "util/fs/util_filesystem.h"
@@ -25,6 +26,13 @@ const std::vector<kvx_SEditIlkRow>& kvx_CEditIlk::GetRows() const {
         kvx_EditIlkRows(m_Ident, m_pParam.Get(), m_Rows);
     m_HasRows = true;
     return m_Rows;
+}
+
+const std::vector<kvx_CUtilStr>* kvx_CEditIlk::GetRefIlks(const kvx_CUtilStr& FieldPath) const {
+    for (const SRefRule& Rule : m_RefRules)
+        if (Rule.m_FieldPath == FieldPath)
+            return &Rule.m_Ilks;
+    return nullptr;
 }
 
 kvx_CUtilStr kvx_CEditIlk::IlkGetName() {
@@ -77,6 +85,8 @@ void kvx_CEditIlkTable::Assign(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pKind
         Extract.ExtractStr(IdentInfo, Ident, "ident", true, "");
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pParam = Extract.ExtractChunk("param", true);
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pHolds = Extract.ExtractChunk("holds", false);
+        kvx_CUtilPtrArray<kvx_CUtilSnkChunk> RefRules;
+        Extract.ExtractChunkArray(RefRules, "refs", false);
         Extract.CheckForUnknown();
         if (Name.IsEmpty())
             continue;  // the extractor reported the missing name; no chunk can name this kind
@@ -89,7 +99,39 @@ void kvx_CEditIlkTable::Assign(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pKind
         }
         m_Ilks.emplace_back(new kvx_CEditIlk(pEnv, Name, Ident, IdentInfo, pParam));
         m_Ilks.back()->SetHolds(pHolds);
+        ReadRefRules(pMsgHandler, RefRules, *m_Ilks.back());
     }
+    CheckRefIlksExist(pMsgHandler);
+}
+
+void kvx_CEditIlkTable::ReadRefRules(kvx_CUtilMsgHandler* pMsgHandler,
+                                     const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Rules,
+                                     kvx_CEditIlk& Ilk) {
+    kvx_CUtilSnkExtract Extract;
+    for (int Idx = 0; Idx < Rules.GetCnt(); ++Idx) {
+        Extract.Assign(pMsgHandler, Rules.GetAt(Idx));
+        kvx_CUtilStr FieldPath = Extract.ExtractStr("field_path", true, "");
+        kvx_CUtilArray<kvx_CUtilStr> Names;
+        Extract.ExtractStrArray(Names, "ilk_array", true);
+        Extract.CheckForUnknown();
+        if (!FieldPath.IsEmpty())
+            Ilk.AddRefRule({FieldPath,
+                            std::vector<kvx_CUtilStr>(Names.GetData(),
+                                                      Names.GetData() + Names.GetCnt()),
+                            Rules.GetAt(Idx)->GetInfo()});
+    }
+}
+
+// A reference that may name only kinds that are not described can name nothing at all.
+void kvx_CEditIlkTable::CheckRefIlksExist(kvx_CUtilMsgHandler* pMsgHandler) {
+    for (const auto& pIlk : m_Ilks)
+        for (const kvx_CEditIlk::SRefRule& Rule : pIlk->GetRefRules())
+            for (const kvx_CUtilStr& Name : Rule.m_Ilks)
+                if (!Find(Name))
+                    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/ilk.ref_unknown",
+                                      "the references of \"[1]\" may name chunks of the kind "
+                                      "\"[2]\", which is not described; none is of that kind",
+                                      Rule.m_Info, {Rule.m_FieldPath, Name});
 }
 
 void kvx_CEditIlkTable::Check() {
@@ -112,4 +154,10 @@ kvx_CEditIlk* kvx_CEditIlkTable::Find(const kvx_CUtilStr& Name) const {
 kvx_CEditIlk* kvx_CEditIlkTable::OfChunk(const kvx_CUtilSnkChunk* pChunk) const {
     kvx_CUtilStr Name = kvx_EditChunkStr(pChunk, kvx_EditIlkField);
     return Name.IsEmpty() ? nullptr : Find(Name);
+}
+
+const std::vector<kvx_CUtilStr>* kvx_EditRefIlksOf(const kvx_CEditIlk* pIlk,
+                                                   kvx_CGuiInterfDep* pDep) {
+    auto* pField = dynamic_cast<kvx_CGuiInterfFieldDep*>(pDep);
+    return pIlk && pField ? pIlk->GetRefIlks(pField->FieldDepGetPath()) : nullptr;
 }

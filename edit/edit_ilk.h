@@ -2,7 +2,8 @@
 //
 //   root_ilk = "catalogue"          # optional: the kind of a new document's root chunk
 //   ilks = [
-//     { name = "item"  ident = "prop_multi"  param = { child_array = [ ... ] } }
+//     { name = "item"  ident = "prop_multi"  param = { child_array = [ ... ] }
+//       refs = [ { field_path = "category"  ilk_array = ["category"] } ] }   # optional
 //     { name = "catalogue" ident = "prop_multi" param = { ... } holds = { items = ["item"] } }
 //     ...
 //   ]
@@ -18,6 +19,7 @@
 #include "gui/interf/gui_interf_env.h"
 #include "gui/interf/gui_interf_ilk.h"
 #include "gui/interf/gui_interf_prop.h"
+#include "util/cont/util_ptrarray.h"
 #include "util/snk/util_snk.h"
 
 class kvx_CEditIlk : public kvx_CGuiInterfIlk {
@@ -40,6 +42,16 @@ public:
     // does not say: then any kind fits.
     kvx_CUtilSnkChunk* GetHolds() const noexcept { return m_pHolds.Get(); }
     void SetHolds(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pHolds) { m_pHolds = pHolds; }
+    // One entry of the kind's "refs": the reference at m_FieldPath names only chunks of m_Ilks.
+    struct SRefRule {
+        kvx_CUtilStr m_FieldPath;
+        std::vector<kvx_CUtilStr> m_Ilks;
+        kvx_CUtilStr m_Info;  // where the kinds file says so
+    };
+    // The kinds of chunks the reference at FieldPath may name, or null when any chunk may be.
+    const std::vector<kvx_CUtilStr>* GetRefIlks(const kvx_CUtilStr& FieldPath) const;
+    const std::vector<SRefRule>& GetRefRules() const noexcept { return m_RefRules; }
+    void AddRefRule(SRefRule Rule) { m_RefRules.push_back(std::move(Rule)); }
 
 private:
     kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
@@ -47,6 +59,7 @@ private:
     kvx_CUtilStr m_Ident;
     kvx_CUtilStr m_IdentInfo;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pParam;
+    std::vector<SRefRule> m_RefRules;
     mutable std::vector<kvx_SEditIlkRow> m_Rows;
     mutable bool m_HasRows = false;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pHolds;
@@ -78,7 +91,17 @@ public:
     const kvx_CUtilStr& GetPath() const noexcept { return m_Path; }
 
 private:
+    void ReadRefRules(kvx_CUtilMsgHandler* pMsgHandler,
+                      const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Rules, kvx_CEditIlk& Ilk);
+    void CheckRefIlksExist(kvx_CUtilMsgHandler* pMsgHandler);
+
     std::vector<kvx_CUtilPtr<kvx_CEditIlk>> m_Ilks;
     kvx_CUtilStr m_RootIlk;
     kvx_CUtilStr m_Path;
 };
+
+class kvx_CGuiInterfDep;
+// The kinds a reference may name when it asks for its list as pDep in a chunk of kind pIlk: the
+// rule for the dependant's field (kvx_CGuiInterfFieldDep), or null (any kind) when there is none.
+const std::vector<kvx_CUtilStr>* kvx_EditRefIlksOf(const kvx_CEditIlk* pIlk,
+                                                   kvx_CGuiInterfDep* pDep);

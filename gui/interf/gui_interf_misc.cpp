@@ -1,5 +1,6 @@
 #include "gui/interf/gui_interf_datastr.h"
 #include "gui/interf/gui_interf_env.h"
+#include "gui/interf/gui_interf_fielddep.h"
 #include "gui/interf/gui_interf_ilk.h"
 #include "gui/interf/gui_interf_prop.h"
 
@@ -12,3 +13,5 @@ kvx_CUtilPtr<kvx_CGuiInterfProp> kvx_CGuiInterfIlk::IlkCreateProp() { return nul
 kvx_CGuiInterfDataStr::~kvx_CGuiInterfDataStr() = default;
 
 kvx_CGuiInterfEnv::~kvx_CGuiInterfEnv() = default;
+
+kvx_CGuiInterfFieldDep::~kvx_CGuiInterfFieldDep() = default;

@@ -5,6 +5,7 @@
 #include <wx/combobox.h>
 
 #include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_invalidmark.h"
 
 class kvx_CGuiStdPropRefWnd : public kvx_CGuiStdPropWnd<wxComboBox> {
 public:
@@ -14,9 +15,12 @@ public:
           m_OnlyBefore(OnlyBefore) {}
 
     void SetVal(const kvx_CUtilStr& Val) {
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        m_Val = Val;
-        SetValue(kvx_GuiInterfWxStrOfEngStr(Val));
+        {
+            kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+            m_Val = Val;
+            SetValue(kvx_GuiInterfWxStrOfEngStr(Val));
+        }
+        MarkUnknown(AskRefList());
     }
     kvx_CUtilStr GetVal() const { return m_Val; }
 
@@ -25,6 +29,18 @@ private:
     void OnText(wxCommandEvent&) {
         m_Val = kvx_GuiInterfEngStrOfWxStr(GetValue());
         NotifyOwner();
+        MarkUnknown(AskRefList());
+    }
+
+    // A reference that names nothing the owner offers is kept as typed (it may be defined later)
+    // but marked, so the user sees it.
+    void MarkUnknown(const kvx_CUtilArray<kvx_CUtilStr>& SortedRefs) {
+        bool Known = m_Val.IsEmpty() ||
+                     std::binary_search(SortedRefs.GetData(),
+                                        SortedRefs.GetData() + SortedRefs.GetCnt(), m_Val);
+        m_Mark.Show(!Known, m_OnlyBefore
+                                ? _("This names nothing defined before this chunk.")
+                                : _("This names nothing in the document."));
     }
 
     void OnSetFocus(wxFocusEvent& Event) {
@@ -50,6 +66,7 @@ private:
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         ReplaceEntries(RefList);
         m_Val = Val;
+        MarkUnknown(RefList);
         wxString Shown = kvx_GuiInterfWxStrOfEngStr(Val);
         if (GetValue() != Shown)
             ChangeValue(Shown);
@@ -72,6 +89,7 @@ private:
 
     bool m_OnlyBefore;
     kvx_CUtilStr m_Val;
+    kvx_CGuiUtilInvalidMark m_Mark{this};
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -118,6 +136,10 @@ void kvx_CGuiStdPropRef::OwnNotifModif(kvx_CGuiInterfDep*) {
         return;
     WriteShownStr(pWnd->GetVal());
     NotifyOuterModif();
+}
+
+kvx_CUtilStr kvx_CGuiStdPropRef::FieldDepGetPath() const {
+    return m_FieldPath;
 }
 
 void kvx_CGuiStdPropRef::OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep*,

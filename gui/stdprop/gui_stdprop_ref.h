@@ -4,11 +4,12 @@
 // stored in front of the reference.
 #pragma once
 
+#include "gui/interf/gui_interf_fielddep.h"
 #include "gui_stdprop_pattern.h"
 
 class kvx_CGuiStdPropRefWnd;
 
-class kvx_CGuiStdPropRef : public kvx_CGuiStdPropPrefixedStr {
+class kvx_CGuiStdPropRef : public kvx_CGuiStdPropPrefixedStr, public kvx_CGuiInterfFieldDep {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
     void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
@@ -19,6 +20,8 @@ public:
     // asks as nobody) and keeping the flag; without an outer owner List stays as it is.
     void OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep* pDep,
                        bool OnlyBefore) override;
+    // The owner learns whose reference list it gives: the field this reference edits.
+    kvx_CUtilStr FieldDepGetPath() const override;
 
 private:
     bool m_OnlyBefore = false;

@@ -296,7 +296,8 @@ TEST_F(EditFrame, ReferenceListOffersOnlyEarlierChunks) {
     std::vector<std::string> Offered;
     for (const wxString& Name : pUpgrade->GetStrings())
         Offered.push_back(Name.utf8_string());
-    EXPECT_EQ(Offered, (std::vector<std::string>{"armour", "iron_sword", "potions", "weapons"}));
+    EXPECT_EQ(Offered, (std::vector<std::string>{"iron_sword"}))
+        << "only items, as the kinds file says, and only those before this one";
     EXPECT_EQ(pUpgrade->GetValue(), "iron_sword") << "the focus left the value alone";
 }
 

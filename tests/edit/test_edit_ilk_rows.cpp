@@ -1,5 +1,7 @@
 // The rows the editor reads from a kind's description, and the names of undo steps they give.
+#include "edit_ilk.h"
 #include "edit_ilk_rows.h"
+#include "gui/util/gui_util_env.h"
 #include "edit_test_util.h"
 #include "edit_undo.h"
 
@@ -77,4 +79,27 @@ TEST(EditIlkRows, NamesStepsAfterTheirRows) {
         SCOPED_TRACE(Case.m_pName);
         EXPECT_EQ(kvx_EditStepLabel(Rows(), Case.m_pChunkPath, Case.m_Changes), Case.m_pLabel);
     }
+}
+
+// Checks the kinds file's reference rules: read per kind and field, and a rule naming a kind that
+// is not described is reported at its place.
+TEST(EditIlkRows, ReadsReferenceRules) {
+    kvx_CUtilMsgHandlerRecord Msgs;
+    kvx_CGuiUtilEnv Env;
+    Env.SetMsgHandler(&Msgs);
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pKinds = kvx_EditTestChunk(
+        "ilks = [ { name = \"item\" ident = \"prop_multi\" param = { child_array = chunk[] }\n"
+        "  refs = [ { field_path = \"cat\" ilk_array = [\"category\" \"shelf\"] } ] }\n"
+        "  { name = \"category\" ident = \"prop_multi\" param = { child_array = chunk[] } } ]");
+    kvx_CEditIlkTable Table;
+    Table.Assign(&Env, pKinds.Get());
+    kvx_CEditIlk* pItem = Table.Find("item");
+    ASSERT_NE(pItem, nullptr);
+    ASSERT_NE(pItem->GetRefIlks("cat"), nullptr);
+    EXPECT_EQ(*pItem->GetRefIlks("cat"), (std::vector<kvx_CUtilStr>{"category", "shelf"}));
+    EXPECT_EQ(pItem->GetRefIlks("other"), nullptr) << "no rule: any kind";
+    EXPECT_EQ(Table.Find("category")->GetRefIlks("cat"), nullptr) << "rules are per kind";
+    ASSERT_EQ(Msgs.CountId("edit/ilk.ref_unknown"), 1);
+    EXPECT_NE(Msgs.GetEntries()[0].m_Msg.GetFormatted().GetView().find("shelf"), std::string::npos);
+    EXPECT_NE(Msgs.GetEntries()[0].m_Msg.GetLocation().GetView().find(":2"), std::string::npos);
 }

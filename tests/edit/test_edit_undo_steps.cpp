@@ -2,6 +2,7 @@
 // the keyboard leaves it, a slider drag is one step, a colour chosen is one step; the Edit menu
 // names each step after its row; the form stays where it was scrolled.
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
@@ -220,4 +221,30 @@ TEST_F(EditUndoSteps, NeighboursSwappedOnTheTextPageUndo) {
     EXPECT_EQ(pItem->FindFieldIdx("name") + 1, pItem->FindFieldIdx("caption"));
     ASSERT_TRUE(Frame().DoRedo());
     EXPECT_EQ(DocText(), Swapped);
+}
+
+// Checks a typed reference against what the list offers: a category that is defined, one that is
+// not, and an item where the kinds file allows only categories; the document keeps what was typed.
+TEST_F(EditUndoSteps, ReferenceToNothingIsMarked) {
+    StartOnFirstItem();
+    auto* pCategory = RowCtrlOf<wxComboBox>("Category");
+    ASSERT_NE(pCategory, nullptr);
+    EXPECT_TRUE(pCategory->GetToolTipText().empty()) << "weapons is a category";
+    struct {
+        const char* m_pTyped;
+        bool m_Marked;
+    } const Cases[] = {{"armour", false}, {"armor", true}, {"iron_sword", true}, {"", false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pTyped);
+        Click(pCategory);
+        Key('A', wxMOD_CONTROL);
+        if (*Case.m_pTyped)
+            Type(Case.m_pTyped);
+        else
+            Key(WXK_DELETE);
+        ASSERT_TRUE(kvx_TestWaitFor(
+            [&] { return kvx_EditChunkStr(ChunkAt("items[0]"), "category") == Case.m_pTyped ||
+                         (!*Case.m_pTyped && !ChunkAt("items[0]")->FindField("category")); }));
+        EXPECT_EQ(!pCategory->GetToolTipText().empty(), Case.m_Marked);
+    }
 }

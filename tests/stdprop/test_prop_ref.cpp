@@ -2,6 +2,8 @@
 // every text event, the reference list asked for on each focus (sorted, brought up to date in
 // place, the request passed up in the kind object's name), and that a focus alone never edits the
 // document.
+#include <algorithm>
+
 #include <wx/combobox.h>
 
 #include "test_prop_lists.h"
@@ -45,6 +47,13 @@ protected:
         return Result;
     }
     static std::string Text(wxComboBox* pBox) { return pBox->GetValue().utf8_string(); }
+    // The owner's calls without the reference requests a bind or an edit makes to check the
+    // shown reference (see MarksAReferenceToNothing).
+    TStrs Notices() const {
+        TStrs Ops = m_Owner.Ops();
+        Ops.erase(std::remove(Ops.begin(), Ops.end(), "GetRefList"), Ops.end());
+        return Ops;
+    }
 };
 
 }  // namespace
@@ -99,7 +108,7 @@ TEST_F(PropRef, ShowsTheDocumentValue) {
         EXPECT_EQ(Text(Box()), Case.m_Text);
         EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_Doc)) << "binding must write nothing";
     }
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
+    EXPECT_TRUE(Notices().empty()) << "binding notifies nobody";
 }
 
 // Checks the write rules for one typed text each: prefix put back, delete on the default unless
@@ -132,9 +141,10 @@ TEST_F(PropRef, TypingWritesTheDocument) {
         auto pProp = Make(Case.m_Desc);
         ASSERT_TRUE(pProp);
         Bind(pProp.Get(), Case.m_Doc);
+        m_Owner.Clear();
         Box()->SetValue(wxString::FromUTF8(Case.m_pTyped));
         EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_After));
-        ASSERT_EQ(m_Owner.Ops(), (TStrs{"Modif", "ModifDone"}));
+        ASSERT_EQ(Notices(), (TStrs{"Modif", "ModifDone"}));
         EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(Case.m_After))
             << "the document holds the value when the owner hears of it";
     }
@@ -148,7 +158,7 @@ TEST_F(PropRef, EachTextEventNotifiesOnceNamingTheProperty) {
     Bind(pProp.Get(), "light = { ref = \"lamp\" }");
     Box()->SetValue("door");
     Box()->SetValue("door");
-    ASSERT_EQ(m_Owner.Ops(), (TStrs{"Modif", "ModifDone", "Modif", "ModifDone"}));
+    ASSERT_EQ(Notices(), (TStrs{"Modif", "ModifDone", "Modif", "ModifDone"}));
     for (const kvx_STestOwnCall& Call : m_Owner.m_Calls)
         EXPECT_EQ(Call.m_pDep, static_cast<kvx_CGuiInterfDep*>(pProp.Get()));
     EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"door\" }"));
@@ -189,6 +199,7 @@ TEST_F(PropRef, FocusOffersTheOwnersReferencesSorted) {
                                      "only_before = " + Case.m_pOnlyBefore);
         ASSERT_TRUE(pProp);
         Bind(pProp.Get(), "ref = \"x\"");
+        m_Owner.Clear();
         FocusWith(Box(), Case.m_Refs);
         EXPECT_EQ(Entries(Box()), Case.m_Entries);
         ASSERT_EQ(m_Owner.Ops(), (TStrs{"GetRefList"}));
@@ -279,6 +290,7 @@ TEST_F(PropRef, RealFocusRefreshesTheList) {
     auto* pOther = new wxComboBox(m_pPanel, wxID_ANY);
     Layout();
     Bind(pProp.Get(), "light = {\n  ref = \"lamp\"\n}\n");
+    m_Owner.Clear();
     m_Owner.m_RefList = {"b", "a"};
     pOther->SetFocus();
     kvx_TestYield();
@@ -313,6 +325,7 @@ TEST_F(PropRef, OnlyBeforeIsRequired) {
     ASSERT_TRUE(pProp);
     EXPECT_EQ(m_Env.m_Msgs.CountId("util/snk/extract.missing"), 1);
     Bind(pProp.Get(), "");
+    m_Owner.Clear();
     FocusWith(Box(), {"a"});
     ASSERT_EQ(m_Owner.Ops(), (TStrs{"GetRefList"}));
     EXPECT_FALSE(m_Owner.m_Calls[0].m_Flag);
@@ -326,6 +339,7 @@ TEST_F(PropRef, OutlivesItsControl) {
     Bind(pProp.Get(), "light = { ref = \"lamp\" }");
     m_pPanel->DestroyChildren();
     kvx_TestYield();
+    m_Owner.Clear();
     auto pDoc = kvx_TestChunk("light = {\n ref = \"x\"\n}");
     pProp->DepSetChunk(pDoc.Get());
     EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
@@ -338,4 +352,34 @@ TEST_F(PropRef, OutlivesItsControl) {
     pOwn->OwnGetRefList(List, nullptr, true);
     EXPECT_EQ(List.GetCnt(), 1);
     EXPECT_EQ(m_Owner.Ops(), (TStrs{"GetRefList"}));
+}
+
+// Checks the mark of a reference that names nothing the owner offers: set on binding and on
+// typing, taken off when the reference is offered or emptied; the document keeps what was typed.
+TEST_F(PropRef, MarksAReferenceToNothing) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    m_Owner.m_RefList = {"lamp", "door"};
+    struct {
+        const char* m_pName;
+        std::function<void()> m_Act;
+        bool m_Marked;
+    } const Cases[] = {
+        {"bound to an offered name", [&] { Bind(pProp.Get(), "light = { ref = \"lamp\" }"); },
+         false},
+        {"bound to a name not offered", [&] { Bind(pProp.Get(), "light = { ref = \"sun\" }"); },
+         true},
+        {"typed an offered name", [&] { Box()->SetValue("door"); }, false},
+        {"typed a name not offered", [&] { Box()->SetValue("doo"); }, true},
+        {"emptied", [&] { Box()->SetValue(""); }, false},
+        {"typed again", [&] { Box()->SetValue("moon"); }, true},
+        {"now offered, on the next focus", [&] { FocusWith(Box(), {"moon"}); }, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        Case.m_Act();
+        EXPECT_EQ(!Box()->GetToolTipText().empty(), Case.m_Marked) << Box()->GetToolTipText();
+    }
+    EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"moon\" }")) << "kept as typed";
+    EXPECT_EQ(Box()->GetToolTipText(), "") << "the mark leaves no tooltip of its own behind";
 }
