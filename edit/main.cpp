@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include <wx/app.h>
 #include <wx/config.h>
@@ -10,6 +11,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
 #include "edit_core.h"
@@ -44,6 +46,21 @@ public:
         DeletePendingObjects();
         m_pCore.reset();
         return wxApp::OnExit();
+    }
+
+    // A lack of memory in an event (the form of a huge chunk, a paste) is told and survived: the
+    // editor goes on with the document as it stands, and the user can save it.
+    bool OnExceptionInMainLoop() override {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            wxMessageBox("The memory ran out while doing that, so it was not done (or only in "
+                         "part). The document is still open: save it under a new name to be sure.",
+                         "Out of memory", wxOK | wxICON_ERROR);
+            return true;
+        } catch (...) {
+            return wxApp::OnExceptionInMainLoop();
+        }
     }
 
     int OnRun() override {

@@ -1,14 +1,18 @@
 // Reading and saving documents: a save replaces the file whole or not at all, keeps its
 // permissions and links, and a failure leaves the old file; a document that does not read is
 // reported and gives nothing.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "edit_doc.h"
@@ -269,4 +273,85 @@ TEST(EditFileIo, DiskChangesAreToldApart) {
         kvx_SEditDiskStamp Now;
         EXPECT_EQ(kvx_EditDiskCompare(Dir.File("doc.kvx"), Known, Now), Case.m_Want);
     }
+}
+
+// Checks saves interrupted by a kill at arbitrary moments: a child process saves two documents in
+// turn as fast as it can and is killed with SIGKILL after a random delay, many times over. After
+// each kill the file is whole, either the old or the new document, never a mix or empty; what
+// the kill left beside it is only temporary files that are recognised by their name. The figures
+// are printed for the reliability notes.
+TEST(EditFileIo, InterruptedSavesLeaveTheOldOrTheNewFile) {
+    kvx_CEditTestDir Dir;
+    const std::string A = "version = 1\n" + std::string(200000, 'a').insert(0, "pad = \"") + "\"\n";
+    const std::string B = "version = 2\n" + std::string(300000, 'b').insert(0, "pad = \"") + "\"\n";
+    const std::string Path = Dir.File("doc.kvx");
+    Dir.Write("doc.kvx", A);
+    std::mt19937 Random(20261224);
+    constexpr int kKills = 60;
+    int SawA = 0, SawB = 0, Leftovers = 0;
+    for (int Kill = 0; Kill < kKills; ++Kill) {
+        pid_t Child = ::fork();
+        if (Child == 0) {
+            std::string Error;
+            for (int Round = 0;; ++Round)
+                kvx_EditWriteFileAtomic(Path, Round % 2 ? A : B, Error);
+        }
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(200, 20000)(Random)));
+        ::kill(Child, SIGKILL);
+        ::waitpid(Child, nullptr, 0);
+        std::string Text = Dir.Read("doc.kvx");
+        ASSERT_TRUE(Text == A || Text == B) << "kill " << Kill << ": " << Text.size() << " bytes";
+        (Text == A ? SawA : SawB)++;
+        for (const std::string& Leftover : kvx_EditLeftoverSaves(Path)) {
+            ++Leftovers;
+            std::filesystem::remove(Leftover);
+        }
+        EXPECT_EQ(Dir.List(), std::vector<std::string>{"doc.kvx"})
+            << "everything else the kill left is a recognised temporary file";
+    }
+    std::printf("interrupted saves: %d kills, document A whole %d, document B whole %d, torn 0, leftover temporary "
+                "files %d (all recognised)\n",
+                kKills, SawA, SawB, Leftovers);
+}
+
+// Checks a document too large for the memory at hand (the process is given less address space
+// than the file needs): a message saying so, no document, no crash.
+TEST(EditFileIo, DocumentBeyondTheMemoryGetsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    kvx_CEditTestDir Dir;
+    constexpr long long kSize = 160LL << 20;
+    {
+        std::FILE* pFile = std::fopen(Dir.File("huge.kvx").c_str(), "w");
+        ASSERT_NE(pFile, nullptr);
+        std::fseek(pFile, long(kSize - 7), SEEK_SET);
+        std::fputs("a = 1\n", pFile);
+        std::fclose(pFile);
+    }
+    pid_t Child = ::fork();
+    if (Child == 0) {
+        kvx_EditSetReadLimit(kSize * 2);
+        // Room for what the process holds now and some more, not for the file.
+        long Pages = 0;
+        std::FILE* pStatm = std::fopen("/proc/self/statm", "r");
+        if (!pStatm || std::fscanf(pStatm, "%ld", &Pages) != 1)
+            ::_exit(2);
+        std::fclose(pStatm);
+        rlimit Limit {};
+        ::getrlimit(RLIMIT_AS, &Limit);
+        Limit.rlim_cur = rlim_t(Pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + rlim_t(64LL << 20);
+        ::setrlimit(RLIMIT_AS, &Limit);
+        kvx_CUtilMsgHandlerRecord Msgs;
+        bool Null = !kvx_EditReadDoc(&Msgs, Dir.File("huge.kvx").c_str());
+        bool Told = Msgs.GetCnt() > 0 &&
+                    std::string(Msgs.GetEntries()[0].m_Msg.GetFormatted().GetView())
+                            .find("not enough memory") != std::string::npos;
+        ::_exit(Null && Told ? 0 : 1);
+    }
+    int Status = -1;
+    ::waitpid(Child, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status)) << "the reader crashed";
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << "no message about the memory";
+#endif
 }
