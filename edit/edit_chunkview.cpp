@@ -33,6 +33,7 @@ kvx_CEditChunkView::kvx_CEditChunkView(wxWindow* pParent, kvx_CEditCore& Core, k
     : wxPanel(pParent, wxID_ANY), m_Core(Core), m_Doc(Doc), m_Listener(Listener) {
     SetName("chunk_view");
     SetSizer(new wxBoxSizer(wxVERTICAL));
+    CreateBar();
     if (m_Core.HasForms())
         CreateChunkEditor();
     if (!m_pNotebook)
@@ -59,6 +60,9 @@ void kvx_CEditChunkView::CreateChunkEditor() {
     m_pNotebook = dynamic_cast<wxNotebook*>(LastChild(this));
     if (!m_pNotebook) {
         m_pProp = nullptr;
+        m_pFilter = nullptr;
+        m_pSelNote = nullptr;
+        m_Rows.clear();
         DestroyChildren();
         return;
     }
@@ -83,6 +87,9 @@ void kvx_CEditChunkView::Release() {
     m_pProp = nullptr;
     m_pNotebook = nullptr;
     m_pTextOnly = nullptr;
+    m_pFilter = nullptr;
+    m_pSelNote = nullptr;
+    m_Rows.clear();
     DestroyChildren();
 }
 
@@ -97,6 +104,15 @@ void kvx_CEditChunkView::ShowChunk(const kvx_CUtilStr& Path) {
 
 void kvx_CEditChunkView::SetSelection(const std::vector<kvx_CUtilStr>& Paths) {
     m_Selection = Paths;
+    if (m_pSelNote) {
+        wxString Note = GetSelectionNote();
+        m_pSelNote->SetLabel(Note);
+        if (m_pSelNote->IsShown() != !Note.empty()) {
+            m_pSelNote->Show(!Note.empty());
+            Layout();
+        }
+    }
+    UpdateRowMarks();
 }
 
 void kvx_CEditChunkView::Reload() {
@@ -108,6 +124,9 @@ void kvx_CEditChunkView::Reload() {
 void kvx_CEditChunkView::BindChunk(kvx_CUtilSnkChunk* pChunk) {
     if (m_pProp) {
         m_pProp->DepSetChunk(pChunk);
+        // A new kind brings new rows: the filter applies to them too.
+        ApplyFilter();
+        UpdateRowMarks();
         Layout();
     } else if (m_pTextOnly) {
         m_pTextOnly->LoadSoft(pChunk);
@@ -190,6 +209,7 @@ void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep* pDep) {
     m_ModifBegun = false;
     const kvx_CEditUndoStep* pStep = RecordModif(pDep);
     m_Doc.ClearTextPending();
+    UpdateRowMarks();
     m_Listener.ChunkModifDone(pStep);
 }
 
@@ -198,10 +218,11 @@ void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep* pDep) {
 const kvx_CEditUndoStep* kvx_CEditChunkView::RecordModif(kvx_CGuiInterfDep* pDep) {
     if (pDep && pDep == dynamic_cast<kvx_CGuiInterfDep*>(m_pNotebook))
         return m_Doc.RecordEdit(m_Path, "Text Edit");
+    SpreadEdit();
     if (!kvx_CEditUndoFocus::IsContinuing())
-        return m_Doc.RecordEdit(m_Path, kvx_CUtilStr());
+        return m_Doc.RecordEdit(EditedPath(), kvx_CUtilStr());
     const kvx_CEditUndoStep* pStep =
-        m_Doc.RecordEdit(m_Path, kvx_CUtilStr(), kvx_EEditStepJoin::Continue);
+        m_Doc.RecordEdit(EditedPath(), kvx_CUtilStr(), kvx_EEditStepJoin::Continue);
     m_UndoFocus.Watch(m_Doc.GetUndo());
     return pStep;
 }

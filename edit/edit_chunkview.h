@@ -10,8 +10,11 @@
 #include "edit_undo_focus.h"
 #include "gui/interf/gui_interf_own.h"
 #include "gui/interf/gui_interf_prop.h"
+#include "gui/util/gui_util_rowhost.h"
 
 class wxNotebook;
+class wxStaticText;
+class wxTextCtrl;
 class kvx_CEditCore;
 class kvx_CEditDoc;
 class kvx_CEditUndoStep;
@@ -29,7 +32,9 @@ public:
     virtual void ChunkTextPending() = 0;
 };
 
-class kvx_CEditChunkView : public wxPanel, public kvx_CGuiInterfOwn {
+// The view is the host of the form's rows (gui_util_rowhost.h): it filters them, marks stored and
+// mixed values and offers the row commands.
+class kvx_CEditChunkView : public wxPanel, public kvx_CGuiInterfOwn, public kvx_CGuiUtilRowHost {
 public:
     kvx_CEditChunkView(wxWindow* pParent, kvx_CEditCore& Core, kvx_CEditDoc& Doc,
                        kvx_CEditChunkViewListener& Listener);
@@ -77,6 +82,43 @@ public:
     kvx_CUtilStr OwnGetDepLabel(kvx_CGuiInterfDep* pDep, bool Long, bool Plain) override;
     bool OwnIsDirty() override;
 
+    // The rows of the form (edit_chunkview_rows.cpp).
+    void RowHostAdd(const kvx_SGuiUtilRow& Row) override;
+    // Puts the keyboard in the filter box above the form.
+    void FocusFilter();
+    wxTextCtrl* GetFilter() const noexcept { return m_pFilter; }
+    // What the selection note above the form says ("" when one chunk is selected).
+    wxString GetSelectionNote() const;
+    // The row commands on the row whose label or control is or holds pWin (the keyboard's window
+    // when null), for the shown chunk and the others of the selection it edits; one undo step
+    // each. False (the status says why) when pWin is in no row or nothing changed.
+    enum class ERowCmd { Reset, CopyValue, PasteValue };
+    bool RunRowCmd(ERowCmd Cmd, wxWindow* pWin = nullptr);
+    // The label of the row that edits FieldPath (element ElemIdx), or null.
+    wxWindow* RowLabel(const kvx_CUtilStr& FieldPath, int ElemIdx = -1) const;
+
+private:
+    struct SRow {
+        kvx_SGuiUtilRow m_Row;
+        wxString m_HelpTip;  // the label's own tooltip, before the marks add to it
+    };
+    void CreateBar();
+    void ApplyFilter();
+    // Bold labels for the fields the shown chunk stores, italics for those the selection's chunks
+    // hold differently.
+    void UpdateRowMarks();
+    int RowOf(const wxWindow* pWin) const;
+    void ShowRowMenu(int Row, wxWindow* pWin, const wxPoint& Pos);
+    void OnRowKey(wxKeyEvent& Event);
+    // The shown chunk and, when they share its kind, the other selected chunks.
+    std::vector<kvx_CUtilSnkChunk*> EditedChunks() const;
+    // The path a step over EditedChunks compares.
+    kvx_CUtilStr EditedPath() const;
+    // Makes the shown chunk's new edit in the other edited chunks as well.
+    void SpreadEdit();
+    void FinishRowEdit(const wxString& Name);
+    void Status(const wxString& Text);
+
 private:
     void CreateChunkEditor();
     void CreateTextOnly();
@@ -91,6 +133,9 @@ private:
     kvx_CGuiUtilSnkTextCtrl* m_pTextOnly = nullptr;
     kvx_CUtilStr m_Path;
     std::vector<kvx_CUtilStr> m_Selection;
+    std::vector<SRow> m_Rows;
+    wxTextCtrl* m_pFilter = nullptr;
+    wxStaticText* m_pSelNote = nullptr;
     bool m_ModifBegun = false;
     // Ends a form edit's undo step when the keyboard leaves its control.
     kvx_CEditUndoFocus m_UndoFocus;

@@ -38,6 +38,20 @@ void kvx_CEditEnv::PutOnSystemClip() {
     m_PutText = Text;
 }
 
+void kvx_CEditEnv::PutText(const wxString& Text) {
+    m_OwnText = Text;
+    wxClipboardLocker Lock;
+    if (!m_ShareSystemClip || !Lock)
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(Text));
+    wxTheClipboard->Flush();
+}
+
+wxString kvx_CEditEnv::GetText() {
+    wxString Text;
+    return m_ShareSystemClip && GetSystemText(Text) ? Text : m_OwnText;
+}
+
 bool kvx_CEditEnv::GetSystemText(wxString& Text) {
     wxClipboardLocker Lock;
     if (!Lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))

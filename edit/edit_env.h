@@ -14,6 +14,11 @@ public:
     void SetShareSystemClip(bool Share) noexcept { m_ShareSystemClip = Share; }
     bool IsShareSystemClip() const noexcept { return m_ShareSystemClip; }
 
+    // Plain text for the editor's own commands (chunks copied from the tree, a row's value): on the
+    // system clipboard when it is shared, else kept here.
+    void PutText(const wxString& Text);
+    wxString GetText();
+
     // Appends to the editor's clipboard and puts all its strings on the system clipboard, one per
     // line.
     void EnvClipAdd(kvx_CGuiInterfDataStr* pData) override;
@@ -29,4 +34,6 @@ private:
     bool m_ShareSystemClip = true;
     // What the editor last put on the system clipboard.
     wxString m_PutText;
+    // PutText's text while the system clipboard is not shared.
+    wxString m_OwnText;
 };

@@ -137,6 +137,7 @@ void kvx_CEditFrame::CreateMenus() {
     pBar->Append(pFile, "&File");
     pBar->Append(pEdit, "&Edit");
     pBar->Append(CreateChunkMenu(), "&Chunk");
+    pBar->Append(CreateFieldMenu(), "F&ield");
     pBar->Append(pView, "&View");
     pBar->Append(pHelp, "&Help");
     SetMenuBar(pBar);

@@ -119,6 +119,7 @@ private:
 
     // Structural commands (edit_frame_struct.cpp).
     wxMenu* CreateChunkMenu();
+    wxMenu* CreateFieldMenu();
     void BindChunkCommands();
     void UpdateChunkMenu();
     void OnChunkCmd(wxCommandEvent& Event);
@@ -127,8 +128,6 @@ private:
     void FinishStruct(const std::vector<kvx_CUtilStr>& Touched, const char* pName,
                       const std::vector<kvx_CUtilStr>& Select);
     bool PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>>& Chunks, const char* pName);
-    void PutClipText(const wxString& Text);
-    wxString GetClipText();
 
     // The tree and the editor.
     void ShowPaths(const std::vector<kvx_CUtilStr>& Paths);
@@ -189,8 +188,7 @@ private:
     std::function<void(bool)> m_ShotDone;
     // Counts the infos made for fields that had none, so that a jump can name them.
     int m_MadeInfoCnt = 0;
-    // The chunk clipboard when the system's is not shared (tests).
-    wxString m_ChunkClip;
+
 };
 
 // Builds the editor for Options: loads the module and the kinds, creates the window, opens the

@@ -1,8 +1,6 @@
 // The main window's structural commands: chunks inserted, duplicated, deleted, moved, copied, cut
 // and pasted from the Chunk menu, the tree's context menu, its keys and drag and drop.
 #include <wx/choicdlg.h>
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/menu.h>
 
 #include "edit_chunkpath.h"
@@ -24,6 +22,10 @@ enum EChunkId : int {
     kIdCut,
     kIdPaste,
     kIdLastChunkCmd = kIdPaste,
+    kIdFilter,
+    kIdResetField,
+    kIdCopyValue,
+    kIdPasteValue,
 };
 
 struct SChunkCmd {
@@ -57,6 +59,27 @@ std::vector<kvx_CUtilStr> HoldersOf(const std::vector<kvx_CUtilStr>& Paths) {
 }
 
 }  // namespace
+
+wxMenu* kvx_CEditFrame::CreateFieldMenu() {
+    auto* pMenu = new wxMenu;
+    pMenu->Append(kIdFilter, "&Filter Fields...\tCtrl+E",
+                  "Show only the rows whose label or field name holds a text");
+    pMenu->AppendSeparator();
+    pMenu->Append(kIdResetField, "&Reset to Default\tCtrl+Shift+R",
+                  "Remove the focused row's field, so that it shows its default");
+    pMenu->Append(kIdCopyValue, "&Copy Value\tCtrl+Shift+C", "Copy the focused row's value as text");
+    pMenu->Append(kIdPasteValue, "&Paste Value\tCtrl+Shift+V",
+                  "Set the focused row's value from the clipboard's text");
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->FocusFilter(); }, kIdFilter);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& Event) {
+        using ECmd = kvx_CEditChunkView::ERowCmd;
+        ECmd Cmd = Event.GetId() == kIdResetField ? ECmd::Reset
+                   : Event.GetId() == kIdCopyValue ? ECmd::CopyValue
+                                                   : ECmd::PasteValue;
+        m_pView->RunRowCmd(Cmd);
+    }, kIdResetField, kIdPasteValue);
+    return pMenu;
+}
 
 wxMenu* kvx_CEditFrame::CreateChunkMenu() {
     auto* pMenu = new wxMenu;
@@ -243,7 +266,7 @@ bool kvx_CEditFrame::CopyChunks() {
         Status("Nothing copied: select the chunks to copy (the root is copied with Save As).");
         return false;
     }
-    PutClipText(WxOf(Text));
+    m_Core.GetEnv().PutText(WxOf(Text));
     Status("Copied.");
     return true;
 }
@@ -263,7 +286,7 @@ bool kvx_CEditFrame::PasteChunks() {
         return false;
     kvx_CUtilMsgHandlerRecord Problems;
     std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>> Chunks = kvx_CEditStruct::ChunksOfClipText(
-        &Problems, kvx_GuiInterfEngStrOfWxStr(GetClipText()));
+        &Problems, kvx_GuiInterfEngStrOfWxStr(m_Core.GetEnv().GetText()));
     if (Chunks.empty()) {
         Status("Nothing pasted: the clipboard holds no chunks in the text notation.");
         return false;
@@ -316,22 +339,4 @@ bool kvx_CEditFrame::DropChunks(const std::vector<kvx_CUtilStr>& Paths, const kv
         return false;
     FinishStruct(Touched, "Move", Moved);
     return true;
-}
-
-void kvx_CEditFrame::PutClipText(const wxString& Text) {
-    m_ChunkClip = Text;
-    if (!m_Core.GetEnv().IsShareSystemClip() || !wxTheClipboard->Open())
-        return;
-    wxTheClipboard->SetData(new wxTextDataObject(Text));
-    wxTheClipboard->Flush();
-    wxTheClipboard->Close();
-}
-
-wxString kvx_CEditFrame::GetClipText() {
-    if (!m_Core.GetEnv().IsShareSystemClip() || !wxTheClipboard->Open())
-        return m_ChunkClip;
-    wxTextDataObject Data;
-    bool Got = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(Data);
-    wxTheClipboard->Close();
-    return Got ? Data.GetText() : m_ChunkClip;
 }

@@ -162,6 +162,74 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_EditRowDefault(const kvx_SEditIlkRow& Row) {
     return pVal;
 }
 
+void kvx_EditCopyChanges(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
+                         kvx_CUtilSnkChunk& Target) {
+    for (int Idx = 0; Idx < Old.GetFieldCnt(); ++Idx) {
+        const kvx_CUtilStr& Name = Old.GetFieldAt(Idx)->GetName();
+        if (!Cur.FindField(Name))
+            Target.RemoveField(Name);
+    }
+    for (int Idx = 0; Idx < Cur.GetFieldCnt(); ++Idx) {
+        const kvx_CUtilSnkField* pCur = Cur.GetFieldAt(Idx);
+        const kvx_CUtilSnkField* pOld = Old.FindField(pCur->GetName());
+        if (pOld && kvx_CUtilSnkWork::IsFieldEqual(pCur, pOld))
+            continue;
+        kvx_CUtilSnkField* pTarget = Target.FindField(pCur->GetName());
+        if (pOld && pCur->GetType() == kvx_EUtilSnkType::Chunk &&
+            pOld->GetType() == kvx_EUtilSnkType::Chunk && pTarget &&
+            pTarget->GetType() == kvx_EUtilSnkType::Chunk) {
+            kvx_EditCopyChanges(*pCur->GetChunk(), *pOld->GetChunk(), *pTarget->GetChunk());
+            continue;
+        }
+        kvx_CUtilSnkWork::CopyFieldRec(Target.FetchField(pCur->GetName()), pCur);
+    }
+}
+
+kvx_CUtilStr kvx_EditValueText(const kvx_CUtilSnkField* pField, int ElemIdx) {
+    if (!pField)
+        return kvx_CUtilStr();
+    CChunkPtr pOne(new kvx_CUtilSnkChunk());
+    kvx_CUtilSnkField* pVal = pOne->FetchField("v");
+    if (ElemIdx < 0) {
+        kvx_CUtilSnkWork::CopyFieldRec(pVal, pField);
+    } else if (pField->GetType() == kvx_EUtilSnkType::IntArray ||
+               pField->GetType() == kvx_EUtilSnkType::Int) {
+        if (ElemIdx >= pField->GetIntArr().GetCnt())
+            return kvx_CUtilStr();
+        pVal->SetInt(pField->GetIntArr()[ElemIdx]);
+    } else if (pField->GetType() == kvx_EUtilSnkType::StrArray ||
+               pField->GetType() == kvx_EUtilSnkType::Str) {
+        if (ElemIdx >= pField->GetStrArr().GetCnt())
+            return kvx_CUtilStr();
+        pVal->SetStr(pField->GetStrArr()[ElemIdx]);
+    } else {
+        if (ElemIdx >= pField->GetFloatArr().GetCnt())
+            return kvx_CUtilStr();
+        pVal->SetFloat(pField->GetFloatArr()[ElemIdx]);
+    }
+    std::string Text(kvx_CUtilSnkText::Write(pOne.Get()).GetView());
+    // "v = <value>\n": the value alone.
+    std::size_t Start = Text.find('=');
+    Start = Text.find_first_not_of(' ', Start == std::string::npos ? 0 : Start + 1);
+    std::size_t End = Text.find_last_not_of(" \n");
+    return Start == std::string::npos || End < Start
+               ? kvx_CUtilStr()
+               : kvx_CUtilStr(Text.substr(Start, End + 1 - Start).c_str());
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_EditValueOfText(kvx_CUtilMsgHandler* pMsgHandler,
+                                                    const kvx_CUtilStr& Text,
+                                                    const kvx_CUtilStr& Name) {
+    std::string Line = "v = " + std::string(Text.GetView()) + "\n";
+    CChunkPtr pRead = kvx_CUtilSnkText::Read(pMsgHandler, "clipboard", Line);
+    if (!pRead || pRead->GetFieldCnt() != 1)
+        return nullptr;
+    kvx_CUtilPtr<kvx_CUtilSnkField> pVal(new kvx_CUtilSnkField(Name));
+    kvx_CUtilSnkWork::CopyFieldRec(pVal.Get(), pRead->GetFieldAt(0));
+    pVal->SetNameUnlinked(Name);
+    return pVal;
+}
+
 const kvx_CEditIlk* kvx_CEditStruct::KindOf(const kvx_CUtilSnkChunk* pChunk) const {
     return m_Ilks.OfChunk(pChunk);
 }

@@ -36,6 +36,22 @@ kvx_CUtilStr kvx_EditChunkPathCommon(const std::vector<kvx_CUtilStr>& Paths);
 // the zero value of the row's kind; null for a row that stores no single field.
 kvx_CUtilPtr<kvx_CUtilSnkField> kvx_EditRowDefault(const kvx_SEditIlkRow& Row);
 
+// Makes in Target the changes Cur has against Old, field by field: a field that differs is copied,
+// one that Cur lacks is removed; sub-chunks both sides hold as a Chunk field are compared inside,
+// so an edit of "stats/attack" leaves Target's other stats alone. What several selected chunks
+// share when one of them was edited in the form.
+void kvx_EditCopyChanges(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
+                         kvx_CUtilSnkChunk& Target);
+
+// A field's value in the text notation ("120", "\"Sword\"", "[0.5 0.5 0.5]"); with ElemIdx 0 or
+// more, that element of its array ("" past the end).
+kvx_CUtilStr kvx_EditValueText(const kvx_CUtilSnkField* pField, int ElemIdx);
+// The value a text in the notation stands for, as a field named Name; null (reported to
+// pMsgHandler) when it does not read as one value.
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_EditValueOfText(kvx_CUtilMsgHandler* pMsgHandler,
+                                                    const kvx_CUtilStr& Text,
+                                                    const kvx_CUtilStr& Name);
+
 class kvx_CEditStruct {
 public:
     kvx_CEditStruct(kvx_CUtilSnkChunk* pRoot, const kvx_CEditIlkTable& Ilks)

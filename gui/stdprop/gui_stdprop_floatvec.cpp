@@ -31,8 +31,10 @@ void kvx_CGuiStdPropFloatVec::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
     m_Wnds.SetCnt(m_Labels.GetCnt());
     for (int Row = 0; Row < m_Labels.GetCnt(); ++Row) {
         const int Flags = RowFlags(Row);
-        kvx_GuiStdPropAddHelpAndLabel(pParent, pSizer, m_Env.Get(), m_HelpInfo,
-                                      m_HelpTexts.GetAtDefault(Row), m_Labels[Row], Flags);
+        m_Row = kvx_GuiStdPropAddHelpAndLabel(pParent, pSizer, m_Env.Get(), m_HelpInfo,
+                                              m_HelpTexts.GetAtDefault(Row), m_Labels[Row], Flags);
+        m_Row.m_FieldPath = m_FieldPath;
+        m_Row.m_ElemIdx = Row;
         auto* pWnd = new kvx_CGuiStdPropFloatVecWnd(pParent, m_Range.m_Min, m_Range.m_Max,
                                                     m_Range.m_Subdiv);
         m_Wnds[Row].EyeAttachTo(pWnd);

@@ -93,15 +93,20 @@ wxStaticText* kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer,
     return pText;
 }
 
-void kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiInterfEnv* pEnv,
-                                   const kvx_CUtilStr& HelpInfo, const kvx_CUtilStr& HelpText,
-                                   const kvx_CUtilStr& Label, int Flags) {
-    kvx_GuiStdPropAddToRow(pSizer, new kvx_CGuiUtilHelpButton(pParent, pEnv, HelpInfo, HelpText),
-                           Flags);
+kvx_SGuiUtilRow kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer,
+                                              kvx_CGuiInterfEnv* pEnv,
+                                              const kvx_CUtilStr& HelpInfo,
+                                              const kvx_CUtilStr& HelpText,
+                                              const kvx_CUtilStr& Label, int Flags) {
+    kvx_SGuiUtilRow Row;
+    Row.m_pHelp = new kvx_CGuiUtilHelpButton(pParent, pEnv, HelpInfo, HelpText);
+    kvx_GuiStdPropAddToRow(pSizer, Row.m_pHelp.get(), Flags);
     wxStaticText* pLabel = kvx_GuiStdPropAddStaticText(pParent, pSizer, Label, Flags);
+    Row.m_pLabel = pLabel;
     // The label is where the eye reads the row, so its tooltip is the help as well.
     if (!HelpText.IsEmpty())
         pLabel->SetToolTip(kvx_GuiInterfWxStrOfEngStr(HelpText));
+    return Row;
 }
 
 kvx_CGuiStdPropBase::~kvx_CGuiStdPropBase() {
@@ -163,8 +168,18 @@ int kvx_CGuiStdPropBase::ReadElemIdx(kvx_CUtilSnkExtract& Extract) {
 }
 
 void kvx_CGuiStdPropBase::CreateHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, int Flags) {
-    kvx_GuiStdPropAddHelpAndLabel(pParent, pSizer, m_Env.Get(), m_HelpInfo, m_HelpText, m_Label,
-                                  Flags);
+    m_Row = kvx_GuiStdPropAddHelpAndLabel(pParent, pSizer, m_Env.Get(), m_HelpInfo, m_HelpText,
+                                          m_Label, Flags);
+    m_Row.m_FieldPath = m_FieldPath;
+    m_Row.m_ElemIdx = RowElemIdx();
+}
+
+void kvx_CGuiStdPropBase::NoteRowControl(wxWindow* pControl) {
+    if (!m_Row.m_pLabel)
+        return;
+    m_Row.m_pControl = pControl;
+    kvx_GuiUtilNoteRow(m_Row);
+    m_Row = kvx_SGuiUtilRow();
 }
 
 kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CGuiStdPropBase::ReadField(bool Required) const {

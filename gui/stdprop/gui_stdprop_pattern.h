@@ -21,6 +21,7 @@
 #include "gui/interf/gui_interf_env.h"
 #include "gui/interf/gui_interf_own.h"
 #include "gui/interf/gui_interf_prop.h"
+#include "gui/util/gui_util_rowhost.h"
 #include "gui/util/gui_util_suspendown.h"
 #include "util/snk/util_snk_access.h"
 #include "util/snk/util_snk_extract.h"
@@ -86,9 +87,13 @@ wxStaticText* kvx_GuiStdPropAddStaticText(wxWindow* pParent, wxSizer* pSizer,
                                           int Flags = kvx_GuiStdPropRowFlags);
 // Adds the first two windows of a row: the help button and the label, whose tooltip is the help
 // text too (none without one).
-void kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiInterfEnv* pEnv,
-                                   const kvx_CUtilStr& HelpInfo, const kvx_CUtilStr& HelpText,
-                                   const kvx_CUtilStr& Label, int Flags = kvx_GuiStdPropRowFlags);
+// The row's help button and label are given back for the row's host (kvx_GuiUtilNoteRow).
+kvx_SGuiUtilRow kvx_GuiStdPropAddHelpAndLabel(wxWindow* pParent, wxSizer* pSizer,
+                                              kvx_CGuiInterfEnv* pEnv,
+                                              const kvx_CUtilStr& HelpInfo,
+                                              const kvx_CUtilStr& HelpText,
+                                              const kvx_CUtilStr& Label,
+                                              int Flags = kvx_GuiStdPropRowFlags);
 
 // Common part of every kind object that edits a field: environment, description head, outer owner
 // and bound chunk, and the operations on them.
@@ -118,6 +123,18 @@ protected:
 
     // Creates the help button and the label of the row and adds them to the sizer.
     void CreateHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, int Flags = kvx_GuiStdPropRowFlags);
+
+public:
+    // The row's host hook: the control of the row whose head CreateHelpAndLabel made (or a kind
+    // put in m_Row) has been attached to this kind, so the row is complete and its host is told.
+    // Controls call it from DepSetOwn; a kind calls nothing itself.
+    void NoteRowControl(wxWindow* pControl);
+
+protected:
+    // The element of the field's array the row edits; -1 for the plain field.
+    virtual int RowElemIdx() const { return -1; }
+    // The row being laid out, until its control is attached.
+    kvx_SGuiUtilRow m_Row;
 
     // The edited field for reading (Required: report a missing field); null when there is none.
     kvx_CUtilPtr<kvx_CUtilSnkField> ReadField(bool Required) const;
@@ -248,6 +265,8 @@ protected:
             TDoc::SetAt(pField.Get(), m_ElemIdx, Val);
     }
 
+    int RowElemIdx() const override { return m_ElemIdx; }
+
     int m_ElemIdx = -1;
     bool m_Required = false;
 };
@@ -262,7 +281,11 @@ public:
     explicit kvx_CGuiStdPropWnd(TArgs&&... Args) : TWx(std::forward<TArgs>(Args)...) {}
     ~kvx_CGuiStdPropWnd() override { EyeNotifDisconnect(); }
 
-    void DepSetOwn(kvx_CGuiInterfOwn* pOwn) override { m_Own.EyeAttachTo(pOwn); }
+    void DepSetOwn(kvx_CGuiInterfOwn* pOwn) override {
+        m_Own.EyeAttachTo(pOwn);
+        if (auto* pKind = dynamic_cast<kvx_CGuiStdPropBase*>(pOwn))
+            pKind->NoteRowControl(this);
+    }
 
 protected:
     // Tells the owner of a user edit: OwnNotifModif, then OwnNotifModifDone, naming this control.
