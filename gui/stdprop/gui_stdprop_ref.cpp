@@ -14,15 +14,32 @@ public:
                              wxArrayString(), 0, wxDefaultValidator, wxComboBoxNameStr),
           m_OnlyBefore(OnlyBefore) {}
 
+    // Also fills the list: a click on the arrow opens it without focusing the box, and an empty
+    // list does not open at all.
     void SetVal(const kvx_CUtilStr& Val) {
         {
             kvx_CGuiUtilSuspendOwn Suspend(m_Own);
             m_Val = Val;
             SetValue(kvx_GuiInterfWxStrOfEngStr(Val));
         }
-        MarkUnknown(AskRefList());
+        RefreshList();
     }
     kvx_CUtilStr GetVal() const { return m_Val; }
+
+    // A focus must never edit the document. Replacing the entries can make the toolkit change the
+    // text (a picked entry that changes or goes), so nobody hears of what happens meanwhile, and
+    // the value shown before is put back silently.
+    void RefreshList() {
+        kvx_CUtilArray<kvx_CUtilStr> RefList = AskRefList();
+        kvx_CUtilStr Val = m_Val;
+        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+        ReplaceEntries(RefList);
+        m_Val = Val;
+        MarkUnknown(RefList);
+        wxString Shown = kvx_GuiInterfWxStrOfEngStr(Val);
+        if (GetValue() != Shown)
+            ChangeValue(Shown);
+    }
 
 private:
     // Every text event is an edit, also one that leaves the text as it was.
@@ -55,21 +72,6 @@ private:
             pOwn->OwnGetRefList(RefList, nullptr, m_OnlyBefore);
         std::sort(RefList.GetData(), RefList.GetData() + RefList.GetCnt());
         return RefList;
-    }
-
-    // A focus must never edit the document. Replacing the entries can make the toolkit change the
-    // text (a picked entry that changes or goes), so nobody hears of what happens meanwhile, and
-    // the value shown before is put back silently.
-    void RefreshList() {
-        kvx_CUtilArray<kvx_CUtilStr> RefList = AskRefList();
-        kvx_CUtilStr Val = m_Val;
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        ReplaceEntries(RefList);
-        m_Val = Val;
-        MarkUnknown(RefList);
-        wxString Shown = kvx_GuiInterfWxStrOfEngStr(Val);
-        if (GetValue() != Shown)
-            ChangeValue(Shown);
     }
 
     // Entries that already read right are left alone, so an unchanged list does not disturb the

@@ -44,6 +44,14 @@ private:
     void OnColBeginDrag(wxListEvent& Event) { Event.Veto(); }
     void OnRightDown(wxMouseEvent& Event);
     void OnMenu(wxCommandEvent& Event) { ListCmd(Event.GetId(), wxPoint(0, 0)); }
+    // Shift+F10 and the Menu key open the context menu, as everywhere on the desktop.
+    void OnKeyDown(wxKeyEvent& Event);
+    // The toolkit's own request for the menu from the keyboard; the mouse's is OnRightDown's.
+    void OnContextMenu(wxContextMenuEvent& Event);
+    // Return or a double click on a row edits it.
+    void OnItemActivated(wxListEvent& Event) { EditAt(int(Event.GetIndex())); }
+    // Where a menu opened from the keyboard stands: below the current row.
+    wxPoint KeyboardMenuPos() const;
 
     void ShowCtxMenu(const wxPoint& Pos);
     // Index of the one selected row; -1 unless exactly one row is selected.
@@ -85,6 +93,9 @@ wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropStrArrayWnd, wxListCtrl)
     EVT_LIST_COL_BEGIN_DRAG(wxID_ANY, kvx_CGuiStdPropStrArrayWnd::OnColBeginDrag)
     EVT_RIGHT_DOWN(kvx_CGuiStdPropStrArrayWnd::OnRightDown)
     EVT_MENU(wxID_ANY, kvx_CGuiStdPropStrArrayWnd::OnMenu)
+    EVT_KEY_DOWN(kvx_CGuiStdPropStrArrayWnd::OnKeyDown)
+    EVT_CONTEXT_MENU(kvx_CGuiStdPropStrArrayWnd::OnContextMenu)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, kvx_CGuiStdPropStrArrayWnd::OnItemActivated)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -153,6 +164,30 @@ void kvx_CGuiStdPropStrArrayWnd::OnRightDown(wxMouseEvent& Event) {
         return;
     }
     ListCmd(kvx_GuiUtilCmdCtxMenu, Event.GetPosition());
+}
+
+void kvx_CGuiStdPropStrArrayWnd::OnKeyDown(wxKeyEvent& Event) {
+    const int Key = Event.GetKeyCode();
+    const bool MenuKey = (Key == WXK_MENU || Key == WXK_WINDOWS_MENU) && !Event.HasAnyModifiers();
+    const bool ShiftF10 = Key == WXK_F10 && Event.GetModifiers() == wxMOD_SHIFT;
+    if (!MenuKey && !ShiftF10) {
+        Event.Skip();
+        return;
+    }
+    ListCmd(kvx_GuiUtilCmdCtxMenu, KeyboardMenuPos());
+}
+
+void kvx_CGuiStdPropStrArrayWnd::OnContextMenu(wxContextMenuEvent& Event) {
+    if (Event.GetPosition() == wxDefaultPosition)
+        ListCmd(kvx_GuiUtilCmdCtxMenu, KeyboardMenuPos());
+}
+
+wxPoint kvx_CGuiStdPropStrArrayWnd::KeyboardMenuPos() const {
+    long Row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    wxRect Rect;
+    if (Row < 0 || !GetItemRect(Row, Rect))
+        return wxPoint(0, 0);
+    return wxPoint(Rect.GetLeft(), Rect.GetBottom());
 }
 
 void kvx_CGuiStdPropStrArrayWnd::ListCmd(int Cmd, const wxPoint& Pos) {

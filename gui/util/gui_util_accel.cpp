@@ -23,6 +23,13 @@ constexpr SStdAccel kStdAccels[] = {
 
 }  // namespace
 
+wxString kvx_CGuiUtilAccel::StdAccelText(int Cmd) {
+    for (const SStdAccel& Accel : kStdAccels)
+        if (Accel.m_Cmd == Cmd)
+            return wxAcceleratorEntry(Accel.m_Flags, Accel.m_KeyCode, Accel.m_Cmd).ToString();
+    return wxString();
+}
+
 void kvx_CGuiUtilAccel::AppendStdAccel(kvx_CUtilArray<wxAcceleratorEntry>& Array) {
     for (const SStdAccel& Accel : kStdAccels)
         Array.InsertBack(wxAcceleratorEntry(Accel.m_Flags, Accel.m_KeyCode, Accel.m_Cmd));

@@ -6,6 +6,7 @@
 
 #include "gui/interf/gui_interf_env.h"
 #include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_accel.h"
 #include "gui/util/gui_util_cmd.h"
 #include "gui/util/gui_util_env.h"
 
@@ -28,13 +29,19 @@ kvx_CUtilStr ItemText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
     return pDefault ? pDefault : pKey;
 }
 
-// Appends one group of items, set off from what the menu already holds by a separator.
+// Appends one group of items, set off from what the menu already holds by a separator. Each item
+// shows the keys of its standard accelerator, so the menu teaches them.
 template <std::size_t N>
 void AppendGroup(kvx_CGuiInterfEnv* pEnv, kvx_CGuiUtilCtxMenu& Menu, const SMenuItem (&Items)[N]) {
     if (Menu.GetMenuItemCount() > 0)
         Menu.AppendSeparator();
-    for (const SMenuItem& Item : Items)
-        Menu.Append(Item.m_Cmd, kvx_GuiInterfWxStrOfEngStr(ItemText(pEnv, Item.m_pTextKey)));
+    for (const SMenuItem& Item : Items) {
+        wxString Label = kvx_GuiInterfWxStrOfEngStr(ItemText(pEnv, Item.m_pTextKey));
+        const wxString Keys = kvx_CGuiUtilAccel::StdAccelText(Item.m_Cmd);
+        if (!Keys.empty())
+            Label << '\t' << Keys;
+        Menu.Append(Item.m_Cmd, Label);
+    }
 }
 
 constexpr SMenuItem kEditItems[] = {{kvx_GuiUtilCmdEdit, "menu_edit"}};

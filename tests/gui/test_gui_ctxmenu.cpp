@@ -108,6 +108,27 @@ TEST_F(GuiCtxMenu, OffersTheListCommandsWithTheDefaultTexts) {
     EXPECT_EQ(ItemsOf(Menu), Expected);
 }
 
+// Checks that each item shows the keys of its standard accelerator, and the item without one none.
+TEST_F(GuiCtxMenu, ItemsShowTheirAccelerators) {
+    kvx_CTestEnv Env;
+    kvx_CGuiUtilCtxMenu Menu;
+    AppendAll(&Env, Menu);
+    const std::pair<int, const char*> Expected[] = {
+        {kvx_GuiUtilCmdEdit, "F2"},           {kvx_GuiUtilCmdCut, "Ctrl+X"},
+        {kvx_GuiUtilCmdCopy, "Ctrl+C"},       {kvx_GuiUtilCmdPaste, "Ctrl+V"},
+        {kvx_GuiUtilCmdPasteAfter, "Ctrl+Shift+V"}, {kvx_GuiUtilCmdDelete, "Delete"},
+        {kvx_GuiUtilCmdClipClear, ""},        {kvx_GuiUtilCmdNew, "Insert"},
+        {kvx_GuiUtilCmdNewAfter, "Shift+Insert"},
+    };
+    for (const auto& [Cmd, pKeys] : Expected) {
+        SCOPED_TRACE(Cmd);
+        wxMenuItem* pItem = Menu.FindItem(Cmd);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->GetItemLabel().AfterFirst('\t'), pKeys);
+        EXPECT_EQ(kvx_CGuiUtilAccel::StdAccelText(Cmd), pKeys);
+    }
+}
+
 TEST_F(GuiCtxMenu, TakesItsTextsFromTheEnvironment) {
     CGermanEnv Env;
     kvx_CGuiUtilCtxMenu Menu;

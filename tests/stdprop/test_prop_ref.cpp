@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "test_prop_lists.h"
 
@@ -19,6 +21,17 @@ protected:
                         "help = \"Which lamp\"\nlabel = \"Lamp\"\n"
                         "field_path = \"light/ref\"\nonly_before = 1\n" +
                             Extra);
+    }
+    // Binds as the fixture does. Every bind asks for the references, which
+    // ArrowOpensTheListOnTheFirstClick checks; here that request is taken off the owner's record,
+    // so that the other tests see only what they do after binding.
+    void Bind(kvx_CGuiInterfProp* pProp, const std::string& DocText) {
+        const std::size_t Before = m_Owner.m_Calls.size();
+        kvx_CTestPropFixture::Bind(pProp, DocText);
+        auto& Calls = m_Owner.m_Calls;
+        Calls.erase(std::remove_if(Calls.begin() + long(Before), Calls.end(),
+                                   [](const kvx_STestOwnCall& Call) { return Call.m_Op == "GetRefList"; }),
+                    Calls.end());
     }
     // The combo box of the last property made.
     wxComboBox* Box() { return kvx_TestFind<wxComboBox>(m_pPanel, int(m_Props.size()) - 1); }
@@ -383,3 +396,33 @@ TEST_F(PropRef, MarksAReferenceToNothing) {
     EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"moon\" }")) << "kept as typed";
     EXPECT_EQ(Box()->GetToolTipText(), "") << "the mark leaves no tooltip of its own behind";
 }
+
+// End to end: with the keyboard elsewhere, the first click on the arrow opens the list, which the
+// bind has already filled.
+TEST_F(PropRef, ArrowOpensTheListOnTheFirstClick) {
+    auto* pBefore = new wxTextCtrl(m_pPanel, wxID_ANY, "before");
+    m_pSizer->Add(pBefore);
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Layout();
+    m_Owner.m_RefList = {"zeta", "alpha", "mid"};
+    kvx_CTestPropFixture::Bind(pProp.Get(), "light = { ref = \"b\" }");
+    EXPECT_EQ(Entries(Box()), (TStrs{"alpha", "mid", "zeta"}));
+    EXPECT_EQ(m_Owner.Ops(), (TStrs{"GetRefList"})) << "binding asks, and notifies nobody";
+    int Drops = 0;
+    Box()->Bind(wxEVT_COMBOBOX_DROPDOWN, [&](wxCommandEvent& Event) {
+        ++Drops;
+        Event.Skip();
+    });
+    ASSERT_TRUE(kvx_TestFocus(pBefore));
+    wxUIActionSimulator Sim;
+    const wxRect Rect = Box()->GetScreenRect();
+    Sim.MouseMove(wxPoint(Rect.GetRight() - 8, Rect.y + Rect.height / 2));
+    kvx_TestYield();
+    Sim.MouseClick();
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return Drops == 1; }, 2000));
+    Sim.Char(WXK_ESCAPE);
+    kvx_TestYield();
+    EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"b\" }"));
+}
+

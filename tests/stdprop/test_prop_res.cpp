@@ -513,6 +513,35 @@ TEST_F(PropRes, FileOutsideTheBaseIsRefused) {
     EXPECT_EQ(std::string(m_Env.m_Msgs.GetEntries()[0].m_Msg.GetLocation().GetView()), "test:1");
 }
 
+// End to end: Tab from the text before the row reaches the button, and Space or Return on it opens
+// the file dialog.
+TEST_F(PropRes, ButtonTakesTheFocusAndOpensWithSpaceOrReturn) {
+    auto* pBefore = new wxTextCtrl(m_pPanel, wxID_ANY, "before");
+    m_pSizer->Add(pBefore);
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    Layout();
+    Bind(pProp.Get(), "");
+    ASSERT_TRUE(kvx_TestFocus(pBefore));
+    wxUIActionSimulator Sim;
+    Sim.Char(WXK_TAB);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Button(); }));
+    for (int Key : {WXK_SPACE, WXK_RETURN}) {
+        SCOPED_TRACE(Key);
+        SFileDlgSeen Seen;
+        kvx_CTestModalWatchdog Watchdog;
+        wxTEST_DIALOG(
+            {
+                Sim.Char(Key);
+                kvx_TestWaitFor([&] { return Seen.m_Cnt > 0; }, 3000);
+            },
+            ExpectFileDlg(&Seen, wxID_CANCEL));
+        EXPECT_EQ(Seen.m_Cnt, 1);
+        EXPECT_FALSE(Watchdog.Fired());
+    }
+    EXPECT_EQ(Doc(), kvx_TestNorm(""));
+}
+
 TEST_F(PropRes, JumpsToTheText) {
     auto pProp = Make("");
     ASSERT_TRUE(pProp);

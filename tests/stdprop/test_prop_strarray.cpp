@@ -620,6 +620,79 @@ TEST_F(PropStrArray, StandardAccelerators) {
     }
 }
 
+// End to end: Shift+F10 and the Menu key open the context menu below the current row, and the
+// menu's items show their keys.
+TEST_F(PropStrArray, KeysOpenTheContextMenu) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    wxListCtrl* pList = List();
+    Bind(pProp.Get(), kAbc);
+    Select(pList, {1});
+    pList->SetItemState(1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    std::vector<wxPoint> Popups;
+    wxString CopyLabel;
+    kvx_CGuiUtilCtxMenu::SetPopupHook([&](kvx_CGuiUtilCtxMenu& Menu, wxWindow*, const wxPoint& Pos) {
+        Popups.push_back(Pos);
+        if (wxMenuItem* pCopy = Menu.FindItem(kvx_GuiUtilCmdCopy))
+            CopyLabel = pCopy->GetItemLabel();
+        return kvx_GuiUtilCtxMenuNone;
+    });
+    ASSERT_TRUE(kvx_TestFocus(pList));
+    wxRect Row;
+    ASSERT_TRUE(pList->GetItemRect(1, Row));
+    wxUIActionSimulator Sim;
+    struct {
+        const char* m_pName;
+        int m_Key;
+        int m_Mods;
+    } const Keys[] = {{"Shift+F10", WXK_F10, wxMOD_SHIFT}, {"Menu", WXK_MENU, wxMOD_NONE}};
+    for (const auto& Key : Keys) {
+        SCOPED_TRACE(Key.m_pName);
+        const std::size_t Before = Popups.size();
+        Sim.Char(Key.m_Key, Key.m_Mods);
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return Popups.size() > Before; }, 2000));
+        kvx_TestYield();
+        EXPECT_EQ(Popups.size(), Before + 1) << "one menu per press";
+        EXPECT_EQ(Popups.back(), wxPoint(Row.GetLeft(), Row.GetBottom()));
+    }
+    EXPECT_TRUE(CopyLabel.EndsWith("\tCtrl+C")) << CopyLabel;
+    EXPECT_EQ(Doc(), kvx_TestNorm(kAbc));
+}
+
+// End to end: Return on the current row and a double click on a row open its edit dialog.
+TEST_F(PropStrArray, ReturnAndDoubleClickEditARow) {
+    auto pProp = Make("");
+    ASSERT_TRUE(pProp);
+    wxListCtrl* pList = List();
+    Bind(pProp.Get(), kAbc);
+    Select(pList, {1});
+    pList->SetItemState(1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    ASSERT_TRUE(kvx_TestFocus(pList));
+    wxUIActionSimulator Sim;
+    STextDlgSeen Seen = RunWithDialog(
+        [&] {
+            Sim.Char(WXK_RETURN);
+            kvx_TestWaitFor([&] { return Doc() != kvx_TestNorm(kAbc); }, 2000);
+        },
+        wxID_OK, "B");
+    EXPECT_EQ(Seen.m_Preset, "b");
+    EXPECT_EQ(Doc(), kvx_TestNorm("set = { names = [\"a\" \"B\" \"c\"] }"));
+
+    wxRect Row;
+    ASSERT_TRUE(pList->GetItemRect(2, Row));
+    const std::string Before = Doc();
+    Seen = RunWithDialog(
+        [&] {
+            Sim.MouseMove(pList->ClientToScreen(Row.GetPosition() + wxPoint(5, Row.height / 2)));
+            kvx_TestYield();
+            Sim.MouseDblClick();
+            kvx_TestWaitFor([&] { return Doc() != Before; }, 2000);
+        },
+        wxID_OK, "C");
+    EXPECT_EQ(Seen.m_Preset, "c");
+    EXPECT_EQ(Doc(), kvx_TestNorm("set = { names = [\"a\" \"B\" \"C\"] }"));
+}
+
 TEST_F(PropStrArray, JumpsOnlyToItsFieldsInfo) {
     auto pProp = Make("");
     ASSERT_TRUE(pProp);

@@ -13,4 +13,7 @@ public:
     //   Ctrl+Shift+V paste after (18), Insert new (20), Shift+Insert new after (21),
     //   Delete delete (22).
     static void AppendStdAccel(kvx_CUtilArray<wxAcceleratorEntry>& Array);
+    // The keys of the standard accelerator of Cmd as a menu shows them ("Ctrl+C"); "" when the
+    // command has none.
+    static wxString StdAccelText(int Cmd);
 };
