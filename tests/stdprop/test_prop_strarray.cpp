@@ -61,6 +61,17 @@ protected:
                         "field_path = \"set/names\"\nnewstr = \"fresh\"\n" +
                             Extra);
     }
+    // A list bound to kAbc whose selected and current row is Row; null when none is made.
+    wxListCtrl* MakeAbcOnRow(int Row) {
+        auto pProp = Make("");
+        if (!pProp)
+            return nullptr;
+        wxListCtrl* pList = List();
+        Bind(pProp.Get(), kAbc);
+        Select(pList, {Row});
+        pList->SetItemState(Row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+        return pList;
+    }
     // The list of the last property made.
     wxListCtrl* List() { return kvx_TestFind<wxListCtrl>(m_pPanel, int(m_Props.size()) - 1); }
 
@@ -623,12 +634,8 @@ TEST_F(PropStrArray, StandardAccelerators) {
 // End to end: Shift+F10 and the Menu key open the context menu below the current row, and the
 // menu's items show their keys.
 TEST_F(PropStrArray, KeysOpenTheContextMenu) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    wxListCtrl* pList = List();
-    Bind(pProp.Get(), kAbc);
-    Select(pList, {1});
-    pList->SetItemState(1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    wxListCtrl* pList = MakeAbcOnRow(1);
+    ASSERT_NE(pList, nullptr);
     std::vector<wxPoint> Popups;
     wxString CopyLabel;
     kvx_CGuiUtilCtxMenu::SetPopupHook([&](kvx_CGuiUtilCtxMenu& Menu, wxWindow*, const wxPoint& Pos) {
@@ -661,12 +668,8 @@ TEST_F(PropStrArray, KeysOpenTheContextMenu) {
 
 // End to end: Return on the current row and a double click on a row open its edit dialog.
 TEST_F(PropStrArray, ReturnAndDoubleClickEditARow) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    wxListCtrl* pList = List();
-    Bind(pProp.Get(), kAbc);
-    Select(pList, {1});
-    pList->SetItemState(1, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    wxListCtrl* pList = MakeAbcOnRow(1);
+    ASSERT_NE(pList, nullptr);
     ASSERT_TRUE(kvx_TestFocus(pList));
     wxUIActionSimulator Sim;
     STextDlgSeen Seen = RunWithDialog(
