@@ -137,6 +137,18 @@ void kvx_CEditAppFixture::Key(int KeyCode, int Modifiers) {
     kvx_TestYield();
 }
 
+void kvx_CEditAppFixture::TypeIntoFileDialog(wxTimer& Typist, const std::string& Path) {
+    Typist.Bind(wxEVT_TIMER, [this, Path](wxTimerEvent&) {
+        // The dialog has the keyboard in its name field, which holds the old name.
+        m_Sim.Char('A', wxMOD_CONTROL);
+        kvx_TestYield();
+        m_Sim.Text(Path.c_str());
+        kvx_TestYield();
+        m_Sim.Char(WXK_RETURN);
+    });
+    Typist.StartOnce(1500);
+}
+
 void kvx_CEditAppFixture::ClickTab(int Page) {
     wxNotebook* pNotebook = m_pFrame->GetChunkView()->GetNotebook();
     ASSERT_NE(pNotebook, nullptr);

@@ -54,6 +54,9 @@ protected:
     void ClickAt(wxWindow* pWin, const wxPoint& ClientPoint);
     void Type(const wxString& Text);
     void Key(int KeyCode, int Modifiers = wxMOD_NONE);
+    // Once Typist fires (1.5 s on, when the file dialog is up), types Path into the dialog's name
+    // field over what it holds and presses Return, as a person does.
+    void TypeIntoFileDialog(wxTimer& Typist, const std::string& Path);
     // Clicks the tab of a page of the chunk editor.
     void ClickTab(int Page);
     // Clicks a chunk's node in the tree and waits until its form is shown.

@@ -1,12 +1,15 @@
 #include "edit_test_util.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "util/snk/util_snk_text.h"
@@ -61,6 +64,15 @@ std::vector<std::string> kvx_CEditTestDir::List() const {
         Names.push_back(Entry.path().filename().string());
     std::sort(Names.begin(), Names.end());
     return Names;
+}
+
+void kvx_EditTestMakeSocket(const std::string& Path) {
+    int Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un Addr {};
+    Addr.sun_family = AF_UNIX;
+    std::snprintf(Addr.sun_path, sizeof Addr.sun_path, "%s", Path.c_str());
+    EXPECT_EQ(::bind(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr), 0) << Path;
+    ::close(Fd);
 }
 
 namespace {

@@ -14,6 +14,9 @@ std::string kvx_EditTestText(const kvx_CUtilSnkChunk* pChunk);
 // The text notation of a document text as the writer puts it, for comparisons.
 std::string kvx_EditTestNorm(const std::string& Text);
 
+// A socket file at Path, as a server leaves one behind.
+void kvx_EditTestMakeSocket(const std::string& Path);
+
 // A directory of its own below the system's temporary directory, removed with what it holds.
 class kvx_CEditTestDir {
 public:

@@ -8,10 +8,8 @@
 #include <random>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,16 +30,6 @@ struct stat StatOf(const std::string& Path) {
     struct stat Info {};
     EXPECT_EQ(::stat(Path.c_str(), &Info), 0) << Path;
     return Info;
-}
-
-// A socket file at Path, as a server leaves one.
-void MakeSocket(const std::string& Path) {
-    int Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un Addr {};
-    Addr.sun_family = AF_UNIX;
-    std::snprintf(Addr.sun_path, sizeof Addr.sun_path, "%s", Path.c_str());
-    EXPECT_EQ(::bind(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr), 0) << Path;
-    ::close(Fd);
 }
 
 }  // namespace
@@ -154,7 +142,7 @@ TEST(EditFileIo, OnlyRegularFilesWithinTheLimitAreRead) {
     kvx_CEditTestDir Dir;
     ASSERT_EQ(::mkfifo(Dir.File("fifo").c_str(), 0600), 0);
     std::filesystem::create_directory(Dir.File("dir"));
-    MakeSocket(Dir.File("sock"));
+    kvx_EditTestMakeSocket(Dir.File("sock"));
     Dir.Write("big.kvx", std::string(3000, ' ') + "a = 1\n");
     struct {
         std::string m_Path;

@@ -6,9 +6,7 @@
 #include <fstream>
 
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -494,14 +492,7 @@ TEST_F(EditFileSession, LeftoversOfInterruptedSavesAreRemoved) {
 TEST_F(EditFileSession, HostileFilesGetAMessageAndKeepTheDocument) {
     ASSERT_EQ(::mkfifo(m_Dir.File("fifo.kvx").c_str(), 0600), 0);
     std::filesystem::create_directory(m_Dir.File("dir.kvx"));
-    {
-        int Fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un Addr {};
-        Addr.sun_family = AF_UNIX;
-        std::snprintf(Addr.sun_path, sizeof Addr.sun_path, "%s", m_Dir.File("sock.kvx").c_str());
-        ASSERT_EQ(::bind(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr), 0);
-        ::close(Fd);
-    }
+    kvx_EditTestMakeSocket(m_Dir.File("sock.kvx"));
     m_Dir.Write("big.kvx", std::string(2 << 20, ' ') + "a = 1\n");
     m_pConfig->Write("/Files/ReadLimitMB", 1L);
     StartExample();
@@ -554,14 +545,7 @@ TEST_F(EditFileSession, SaveAsAddsTheDocumentExtension) {
     std::string Typed = m_Dir.File("copy");
     kvx_CTestModalWatchdog Watchdog(15000);
     wxTimer Typist;
-    Typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        m_Sim.Char('A', wxMOD_CONTROL);
-        kvx_TestYield();
-        m_Sim.Text(Typed.c_str());
-        kvx_TestYield();
-        m_Sim.Char(WXK_RETURN);
-    });
-    Typist.StartOnce(1500);
+    TypeIntoFileDialog(Typist, Typed);
     EXPECT_TRUE(Frame().SaveAs());
     EXPECT_EQ(Doc().GetPath(), m_Dir.File("copy.kvx").c_str());
     EXPECT_TRUE(Exists(m_Dir.File("copy.kvx")));

@@ -322,15 +322,7 @@ TEST_F(EditFrame, SaveAsWritesTheChosenFile) {
     std::string Target = m_Dir.File("copy.kvx");
     kvx_CTestModalWatchdog Watchdog(15000);
     wxTimer Typist;
-    Typist.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        // The dialog has the keyboard in its name field, which holds the old name.
-        m_Sim.Char('A', wxMOD_CONTROL);
-        kvx_TestYield();
-        m_Sim.Text(Target.c_str());
-        kvx_TestYield();
-        m_Sim.Char(WXK_RETURN);
-    });
-    Typist.StartOnce(1500);
+    TypeIntoFileDialog(Typist, Target);
     EXPECT_TRUE(Frame().SaveAs());
     EXPECT_EQ(Doc().GetPath(), Target.c_str());
     EXPECT_EQ(Frame().GetTitle(), "copy.kvx - korvex_edit");
