@@ -74,6 +74,19 @@ std::string Header(const std::string& DocPath) {
            "  written: " + Me.m_Time + "\n";
 }
 
+// Removes Name when it is the temporary file of a copy's write that was cut short: its process
+// (the number after Prefix) no longer runs. Such a file holds nothing the copy before it did not.
+void RemoveIfInterrupted(const std::string& Dir, const std::string& Name, const std::string& Prefix,
+                         const std::string& Suffix) {
+    std::string Mark = Suffix + ".kvx-save-";
+    if (Name.compare(0, Prefix.size(), Prefix) || Name.find(Mark) == std::string::npos)
+        return;
+    kvx_SEditLockOwner Writer{"", kvx_CEditLock::Me().m_Host,
+                              std::strtol(Name.c_str() + Prefix.size(), nullptr, 10), ""};
+    if (kvx_CEditLock::IsStale(Writer))
+        ::unlink((Dir + "/" + Name).c_str());
+}
+
 // Adds the copies in Dir whose names start with Prefix and end with Suffix and that recover
 // DocPath.
 void Collect(const std::string& Dir, const std::string& Prefix, const std::string& Suffix,
@@ -83,6 +96,7 @@ void Collect(const std::string& Dir, const std::string& Prefix, const std::strin
         return;
     while (const dirent* pEntry = ::readdir(pDir)) {
         std::string Name = pEntry->d_name;
+        RemoveIfInterrupted(Dir, Name, Prefix, Suffix);
         if (Name.size() <= Prefix.size() + Suffix.size() || Name.compare(0, Prefix.size(), Prefix) ||
             Name.compare(Name.size() - Suffix.size(), Suffix.size(), Suffix))
             continue;

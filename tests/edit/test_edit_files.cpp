@@ -464,9 +464,14 @@ TEST_F(EditFileSession, DeclinedRecoveryKeepsTheCopyUntilDiscarded) {
     int Status = 1;
     ::waitpid(Dead, &Status, 0);
     ASSERT_EQ(Status, 0);
+    ASSERT_EQ(RecoveryCopies().size(), 1u);
+    // And what a later write of the same process left when the kill cut it short.
+    std::string Interrupted = RecoveryCopies()[0] + ".kvx-save-Ab12Cd";
+    std::ofstream(Interrupted) << "# korvex_edit recovery copy\n";
     wxString Seen;
     kvx_CTestModalWatchdog Watchdog;
     wxTEST_DIALOG(StartExample(), CAnswer(wxID_CANCEL, &Seen));
+    EXPECT_FALSE(Exists(Interrupted)) << "the cut-short write of a dead process is removed";
     EXPECT_EQ(PriceInDoc(), 120);
     EXPECT_FALSE(Doc().IsDirty());
     TearDown();
