@@ -181,7 +181,7 @@ bool WriteInPlace(const std::string& Target, std::string_view Text, std::string&
         Error = "cannot read the old content to keep it safe: " + Error;
         return false;
     }
-    std::string Backup = Target + ".kvx-save-XXXXXX";
+    std::string Backup = Target + kvx_EditKeptSuffix + "XXXXXX";
     CFd Safe(::mkostemp(Backup.data(), O_CLOEXEC));
     if (Safe.Get() < 0) {
         Error = Reason(("cannot create a file in " + DirOf(Target)).c_str());
@@ -341,7 +341,7 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
         SyncDir(Dir);
         return true;
     }
-    std::string Temp = Target + ".kvx-save-XXXXXX";
+    std::string Temp = Target + kvx_EditTempSuffix + "XXXXXX";
     CFd Fd(::mkostemp(Temp.data(), O_CLOEXEC));
     if (Fd.Get() < 0) {
         Error = Reason(("cannot create a file in " + Dir).c_str());
@@ -371,10 +371,10 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
     return true;
 }
 
-std::vector<std::string> kvx_EditLeftoverSaves(const std::string& Path) {
+std::vector<std::string> kvx_EditLeftoverSaves(const std::string& Path, const char* pSuffix) {
     std::string Target = kvx_EditFinalTarget(Path);
     std::string Dir = DirOf(Target);
-    std::string Prefix = Target.substr(Target.rfind('/') + 1) + ".kvx-save-";
+    std::string Prefix = Target.substr(Target.rfind('/') + 1) + pSuffix;
     std::vector<std::string> Found;
     DIR* pDir = ::opendir(Dir.c_str());
     if (!pDir)

@@ -66,15 +66,22 @@ std::string kvx_EditFinalTarget(const std::string& Path);
 // is flushed to disk (fsync), given the old file's permissions, owner and group and renamed over
 // the file; then the directory is flushed. A path that is a symbolic link is written through the
 // link (and a chain of them). A file with several hard links is written in place instead, after a
-// copy of the old content is safe on disk, so that every link sees the new content; a failed write
-// puts the old content back. On failure the temporary file is removed, Path is untouched, and the
+// copy of the old content is safe on disk ("<file>.kvx-keep-XXXXXX"), so that every link sees the
+// new content; a failed write puts the old content back. On failure the temporary file is removed, Path is untouched, and the
 // result is false with Error saying what failed and why. Lost, when given, receives what of the
 // old file could not be kept (its owner, its group), "" when everything was.
 bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error,
                              std::string* pLost = nullptr);
 
-// The temporary files that interrupted saves of Path left beside it (by their name).
-std::vector<std::string> kvx_EditLeftoverSaves(const std::string& Path);
+// The names a save gives its files beside the document, followed by six random characters: the
+// new content before it replaces the file (a leftover of it holds nothing the file needs), and the
+// old content of a hard-linked file while it is written in place (a leftover of it may be the only
+// whole copy when that write was cut short: it is never removed unasked).
+inline constexpr const char* kvx_EditTempSuffix = ".kvx-save-";
+inline constexpr const char* kvx_EditKeptSuffix = ".kvx-keep-";
+// The files of one of these kinds that interrupted saves of Path left beside it (by their name).
+std::vector<std::string> kvx_EditLeftoverSaves(const std::string& Path,
+                                               const char* pSuffix = kvx_EditTempSuffix);
 
 // Writes pDoc to Path with kvx_EditWriteFileAtomic. On success every field's info becomes
 // "<Path>:<line>" for the line it was written on, so that later messages and jumps name the saved

@@ -129,6 +129,11 @@ bool kvx_CEditRecovery::Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilS
     std::string CopyPath = PathFor(DocPath);
     if (CopyPath != m_CopyPath)
         Remove();
+    // The save follows links; a link put where a copy goes (in a directory others may write)
+    // must not lead the copy into another file.
+    struct stat Info {};
+    if (::lstat(CopyPath.c_str(), &Info) == 0 && S_ISLNK(Info.st_mode))
+        ::unlink(CopyPath.c_str());
     std::string Error;
     bool Ok = MakeDirs(DirOf(CopyPath));
     if (!Ok)

@@ -58,6 +58,8 @@ kvx_CEditSession::EOpen kvx_CEditSession::Open(const wxString& Path) {
     std::string Complete(
         kvx_CUtilFilesystem::GetCompletePath(kvx_GuiInterfEngStrOfWxStr(Path)).GetView());
     std::string OldPath = PathOf(m_Doc);
+    // Before reading: when the file is torn, the user learns where its whole copy is.
+    ReportKeptCopies(Complete);
     bool ReadOnly = false;
     if (!LockFor(Complete, ReadOnly)) {
         if (!OldPath.empty() && OldPath != Complete)
@@ -82,6 +84,14 @@ kvx_CEditSession::EOpen kvx_CEditSession::Open(const wxString& Path) {
     bool Restored = false;
     OfferRecovery(Restored);
     return Restored ? EOpen::Restored : EOpen::Opened;
+}
+
+void kvx_CEditSession::ReportKeptCopies(const std::string& Path) {
+    for (const std::string& Kept : kvx_EditLeftoverSaves(Path, kvx_EditKeptSuffix))
+        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.kept_copy",
+                          "\"[1]\" holds the content the file had before a save in place was cut "
+                          "short; if the file is not whole, that copy is; it was left where it is",
+                          kvx_CUtilStr(Path.c_str()), {kvx_CUtilStr(Kept.c_str())});
 }
 
 void kvx_CEditSession::RemoveLeftoverSaves(const std::string& Path) {

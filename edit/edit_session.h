@@ -81,6 +81,7 @@ private:
     // Where a new path leads: the lock, and the leftovers beside it.
     bool LockFor(const std::string& Path, bool& ReadOnly);
     void RemoveLeftoverSaves(const std::string& Path);
+    void ReportKeptCopies(const std::string& Path);
     void OfferRecovery(bool& Restored);
     bool Reload();
     // Writes the document to Path and makes what follows from it: the stamp, the lock of a new

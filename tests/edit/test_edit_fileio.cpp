@@ -343,3 +343,27 @@ TEST(EditFileIo, DocumentBeyondTheMemoryGetsAMessage) {
     EXPECT_EQ(WEXITSTATUS(Status), 0) << "no message about the memory";
 #endif
 }
+
+// Checks a save in place that fails half way (the file may grow no larger than the old content):
+// the old content is put back, the error says why, and no copy is left.
+TEST(EditFileIo, FailedWriteInPlacePutsTheOldContentBack) {
+    kvx_CEditTestDir Dir;
+    const std::string Old = "old = 1\n";
+    Dir.Write("doc.kvx", Old);
+    ASSERT_EQ(::link(Dir.File("doc.kvx").c_str(), Dir.File("other.kvx").c_str()), 0);
+    pid_t Child = ::fork();
+    if (Child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
+        rlimit Limit {rlim_t(Old.size() + 4), rlim_t(Old.size() + 4)};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        std::string Error;
+        bool Written = kvx_EditWriteFileAtomic(Dir.File("doc.kvx"), std::string(4096, '#'), Error);
+        ::_exit(!Written && Error.find("cannot write") != std::string::npos ? 0 : 1);
+    }
+    int Status = -1;
+    ::waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << "the save did not fail as it should";
+    EXPECT_EQ(Dir.Read("other.kvx"), Old);
+    EXPECT_EQ(Dir.List(), (std::vector<std::string>{"doc.kvx", "other.kvx"}));
+}

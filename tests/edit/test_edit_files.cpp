@@ -486,10 +486,14 @@ TEST_F(EditFileSession, DeclinedRecoveryKeepsTheCopyUntilDiscarded) {
 TEST_F(EditFileSession, LeftoversOfInterruptedSavesAreRemoved) {
     m_Dir.Write("catalogue.kvx.kvx-save-a1B2c3", "half a docu");
     m_Dir.Write("catalogue.kvx.kvx-save-notmine", "kept: not the name a save gives");
+    m_Dir.Write("catalogue.kvx.kvx-keep-Zz9Yy8", "the old content of a save in place");
     StartExample();
     EXPECT_FALSE(Exists(m_Dir.File("catalogue.kvx.kvx-save-a1B2c3")));
     EXPECT_TRUE(Exists(m_Dir.File("catalogue.kvx.kvx-save-notmine")));
     EXPECT_EQ(MsgCnt("edit/file.leftover_removed"), 1);
+    EXPECT_TRUE(Exists(m_Dir.File("catalogue.kvx.kvx-keep-Zz9Yy8")))
+        << "a copy of the old content may be the only whole one: it is only pointed out";
+    EXPECT_TRUE(HasMsgAt("edit/file.kept_copy", "catalogue.kvx"));
 }
 
 // Checks hostile paths given to a running editor: each gets a message box saying what the file
@@ -578,7 +582,13 @@ TEST_F(EditFileSession, RecoveryCopyBesideTheDocumentWhenSet) {
     TypeInto("Price", "999");
     std::string Beside =
         m_Dir.File(".~recover.catalogue.kvx." + std::to_string(long(::getpid())) + "#");
-    ASSERT_TRUE(kvx_TestWaitFor([&] { return Exists(Beside); }, 10000));
+    // A link someone put where the copy goes does not lead the copy into their file.
+    m_Dir.Write("victim.txt", "untouched\n");
+    std::filesystem::create_symlink(m_Dir.File("victim.txt"), Beside);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return std::filesystem::is_regular_file(
+                                                 std::filesystem::symlink_status(Beside)); },
+                                10000));
+    EXPECT_EQ(m_Dir.Read("victim.txt"), "untouched\n");
     EXPECT_TRUE(RecoveryCopies().empty()) << "nothing in the state directory";
     EXPECT_TRUE(Frame().Save());
     EXPECT_FALSE(Exists(Beside));
