@@ -3,8 +3,8 @@
 //
 // Nodes are made when their parent is first expanded, so a document of a million chunks costs
 // only the nodes that were ever shown. An array of more than kvx_EditTreeGroup chunks shows ranges
-// ("items [0 - 999]") that open like nodes, so no node ever holds more than that many children
-// and reaching any chunk makes a few thousand nodes at most.
+// ("items [0 - 99]", ranges of ranges for larger arrays) that open like nodes, so no node holds
+// more than that many children and reaching any chunk makes a few hundred nodes at most.
 //
 // Several chunks can be selected (Ctrl and Shift, with the mouse and the keys). Each node holds
 // its chunk, so that after the document changed the tree finds the expanded and selected chunks
@@ -19,7 +19,7 @@
 #include "util/snk/util_snk.h"
 
 // The most children a node shows before it groups them into ranges.
-inline constexpr int kvx_EditTreeGroup = 1000;
+inline constexpr int kvx_EditTreeGroup = 100;
 
 class kvx_CEditTree : public wxTreeCtrl {
 public:

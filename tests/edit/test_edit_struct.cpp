@@ -309,3 +309,32 @@ TEST_F(EditStruct, InsertAsksForTheKindAndDropsReachAnotherArray) {
     ASSERT_TRUE(kvx_TestWaitFor([&] { return !Doc().IsDirty(); }));
     EXPECT_EQ(Names("front", kvx_EditTestChunk(m_Dir.Read("shop.kvx")).Get()), "b a box_3 ");
 }
+
+// A large array: only what is shown becomes nodes, ranges lead to any chunk, and the structural
+// commands work across them.
+TEST_F(EditStruct, LargeArraysOpenAsRangesAndCostOnlyWhatIsShown) {
+    std::string Text = "ilk = \"catalogue\"\nitems = [\n";
+    for (int Idx = 0; Idx < 5000; ++Idx)
+        Text += "  { ilk = \"item\" name = \"i" + std::to_string(Idx) + "\" }\n";
+    m_Dir.Write("big.kvx", Text + "]\n");
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_DocPath = m_Dir.File("big.kvx");
+    Options.m_KindsPath = m_Dir.File("catalogue.kinds");
+    Start(Options);
+    kvx_CEditTree* pTree = Frame().GetTree();
+    EXPECT_LE(pTree->GetCount(), 60u) << "the root and its ranges";
+    wxTreeItemIdValue Cookie;
+    EXPECT_EQ(pTree->GetItemText(pTree->GetFirstChild(pTree->GetRootItem(), Cookie)),
+              "items [0 - 99]");
+
+    ASSERT_TRUE(Frame().SelectChunk("items[4321]"));
+    EXPECT_EQ(Selected(), std::vector<std::string>{"items[4321]"});
+    EXPECT_LE(pTree->GetCount(), 300u);
+    FocusTree();
+    Key(WXK_DELETE);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return kvx_EditChunkStr(ChunkAt("items[4321]"), "name") == "i4322"; }));
+    EXPECT_EQ(Selected(), std::vector<std::string>{"items[4321]"});
+    Key(WXK_UP, wxMOD_ALT);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Selected() == std::vector<std::string>{"items[4320]"}; }));
+    EXPECT_EQ(kvx_EditChunkStr(ChunkAt("items[4320]"), "name"), "i4322");
+}
