@@ -90,7 +90,16 @@ case "$cmd" in
     bench)
         install_missing
         build build
-        for b in build/bin/kvx_bench_*; do "$b"; done
+        # The GUI benchmarks need a display: each gets a virtual one of its own. They write their
+        # documents into the build tree, on the disk the project lives on.
+        for b in build/bin/kvx_bench_*; do
+            case "$b" in
+                */kvx_bench_form|*/kvx_bench_edit_tree) tests/run_on_display.sh "$b" ;;
+                */kvx_bench_open) KVX_BENCH_DIR=build tests/run_on_display.sh "$b" ;;
+                */kvx_bench_save) KVX_BENCH_DIR=build "$b" ;;
+                *) "$b" ;;
+            esac
+        done
         ;;
     package)
         install_missing

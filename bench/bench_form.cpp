@@ -334,10 +334,18 @@ void PrintRatio(const char* pWhat, double Value, double Goal) {
 }
 
 // With KVX_BENCH_FORM_PROFILE=<rows> set, only the module's form is built, a few times, for a
-// profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the sub-panels instead.
+// profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the sub-panels instead; with
+// KVX_BENCH_FORM_REFRESH, the refresh instead of the build.
 int Profile(CBench& Bench, int Rows) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
     const bool Native = std::getenv("KVX_BENCH_FORM_NATIVE") != nullptr;
+    if (std::getenv("KVX_BENCH_FORM_REFRESH")) {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pOther = ReadChunk(DocText(Rows, true));
+        std::printf("%s refresh of %d rows: %.1fms\n", Native ? "direct" : "module", Rows,
+                    1e3 * (Native ? Bench.NativeRefresh(Rows)
+                                  : Bench.ModuleRefresh(Rows, pDoc.Get(), pOther.Get())));
+        return 0;
+    }
     for (int Run = 0; Run < 3; ++Run)
         std::printf("%s build of %d rows: %.3fs\n", Native ? "sub-panel" : "module", Rows,
                     Native ? Bench.NativeBuild(Rows, true) : Bench.ModuleBuild(Rows, pDoc.Get()));

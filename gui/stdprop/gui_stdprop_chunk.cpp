@@ -56,10 +56,12 @@ private:
     bool FlushChild();
     bool FinishChild();
     void LoadText();
+    void ShowText();
     bool StoreText();
     void ReportTextUnbound();
     bool JumpOnForm(const kvx_CUtilStr& Info);
     void OnPageChanging(wxBookCtrlEvent& Event);
+    void OnPageChanged(wxBookCtrlEvent& Event);
 
     kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
     kvx_CUtilEye<kvx_CGuiInterfDep> m_KindDep;
@@ -70,6 +72,8 @@ private:
     kvx_CUtilPtr<kvx_CGuiInterfIlk> m_pIlk;
     kvx_CUtilStr m_Info;
     bool m_CycleReported = false;
+    // The text page is behind the chunk: it is loaded when it is shown.
+    bool m_TextStale = false;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -77,6 +81,7 @@ private:
 // clang-format off
 wxBEGIN_EVENT_TABLE(kvx_CGuiStdPropChunkWnd, wxNotebook)
     EVT_NOTEBOOK_PAGE_CHANGING(wxID_ANY, kvx_CGuiStdPropChunkWnd::OnPageChanging)
+    EVT_NOTEBOOK_PAGE_CHANGED(wxID_ANY, kvx_CGuiStdPropChunkWnd::OnPageChanged)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -119,6 +124,9 @@ bool kvx_CGuiStdPropChunkWnd::DepJumpToInfo(const kvx_CUtilStr& Info) {
     case FormPage:
         return JumpOnForm(Info);
     case TextPage:
+        // Shown without a page change event (ChangeSelection), the text may not be loaded yet.
+        if (m_TextStale)
+            ShowText();
         return m_pText && m_pText->DepJumpToInfo(m_pChunk.Get(), Info);
     default:
         return false;
@@ -209,9 +217,26 @@ bool kvx_CGuiStdPropChunkWnd::FlushChild() { return !m_pChild || m_pChild->DepFl
 
 bool kvx_CGuiStdPropChunkWnd::FinishChild() { return !m_pChild || m_pChild->DepFinish(); }
 
+// A hidden text page is emptied instead of loaded: the whole chunk as text costs its writing and
+// the toolkit's layout of every line (for a big document, most of opening it), and nobody sees it
+// until the page shows, which loads it.
 void kvx_CGuiStdPropChunkWnd::LoadText() {
-    if (m_pText)
-        m_pText->LoadSoft(m_pChunk.Get());
+    if (!m_pText)
+        return;
+    if (GetSelection() == TextPage) {
+        ShowText();
+        return;
+    }
+    if (!m_TextStale)
+        m_pText->LoadSoft(nullptr);
+    m_TextStale = true;
+}
+
+void kvx_CGuiStdPropChunkWnd::ShowText() {
+    if (!m_pText)
+        return;
+    m_pText->LoadSoft(m_pChunk.Get());
+    m_TextStale = false;
 }
 
 // True when the text page holds nothing left to store; false when its text must stay where it is:
@@ -272,7 +297,7 @@ void kvx_CGuiStdPropChunkWnd::OnPageChanging(wxBookCtrlEvent& Event) {
             Event.Veto();
             return;
         }
-        LoadText();
+        ShowText();
         return;
     case TextPage:
         if (!StoreText())
@@ -281,6 +306,13 @@ void kvx_CGuiStdPropChunkWnd::OnPageChanging(wxBookCtrlEvent& Event) {
     default:
         return;
     }
+}
+
+// A page change that raised no changing event (ChangeSelection) still shows a current text.
+void kvx_CGuiStdPropChunkWnd::OnPageChanged(wxBookCtrlEvent& Event) {
+    Event.Skip();
+    if (Event.GetEventObject() == this && GetSelection() == TextPage && m_TextStale)
+        ShowText();
 }
 
 void kvx_CGuiStdPropChunk::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {

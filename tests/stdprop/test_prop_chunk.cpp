@@ -169,6 +169,14 @@ protected:
     }
     // The text page's text read back as a document.
     std::string TextDoc() const { return kvx_TestNorm(Text()->GetValue().utf8_string()); }
+    // The text page as the user finds it on opening it from the form, who then goes back.
+    std::string ShownTextDoc() {
+        if (!PageTo(1))
+            return "<the text page did not open>";
+        std::string Shown = TextDoc();
+        EXPECT_TRUE(PageTo(0));
+        return Shown;
+    }
 
     // A page change as the user makes it: a click on the page's tab. The toolkit raises the
     // changing event and honours a veto only for such a change (a programmatic SetSelection raises
@@ -273,7 +281,7 @@ TEST_F(PropChunk, ShowsAWorkingFormForAKindDescribedByText) {
     ASSERT_EQ(BoxCnt(), 2);
     EXPECT_TRUE(Box(0)->GetValue());
     EXPECT_FALSE(Box(1)->GetValue());
-    EXPECT_EQ(TextDoc(), Doc());
+    EXPECT_EQ(ShownTextDoc(), Doc());
     ASSERT_EQ(m_Own.Ops(), TStrs{"GetDepIlk"}) << "binding notifies nobody";
     EXPECT_EQ(m_Own.m_Calls[0].m_pDep, static_cast<kvx_CGuiInterfDep*>(pProp));
     kvx_CTestProbe* pProbe = kvx_TestFindProbe("lamp");
@@ -312,7 +320,7 @@ TEST_F(PropChunk, ShowsTheUnknownKindLabelWhenNoFormCanBeBuilt) {
         BindDoc(pProp, Case.m_Doc);
         EXPECT_EQ(FormLabels(), TStrs{UnknownText()});
         EXPECT_EQ(BoxCnt(), 0);
-        EXPECT_EQ(TextDoc(), kvx_TestNorm(Case.m_Doc));
+        EXPECT_EQ(ShownTextDoc(), kvx_TestNorm(Case.m_Doc));
         EXPECT_EQ(Doc(), kvx_TestNorm(Case.m_Doc));
     }
     EXPECT_EQ(m_Own.m_pLamp->m_MadeCnt, 0);
@@ -341,7 +349,7 @@ TEST_F(PropChunk, ABindOfTheSameKindKeepsTheForm) {
     EXPECT_EQ(Box(0), pFirst);
     EXPECT_FALSE(Box(0)->GetValue());
     EXPECT_TRUE(Box(1)->GetValue());
-    EXPECT_EQ(TextDoc(), Doc());
+    EXPECT_EQ(ShownTextDoc(), Doc());
     EXPECT_EQ(kvx_TestFindProbe("lamp")->m_pChunk, m_pDoc.Get());
 }
 
@@ -741,11 +749,38 @@ TEST_F(PropChunk, JumpsOnTheTextPageWithoutSwitching) {
     EXPECT_EQ(wxWindow::FindFocus(), Box(0));
 }
 
+// Checks that the text page, while hidden, holds nothing (writing a big chunk as text and laying
+// it out is most of what opening it costs), and shows the chunk bound last when it opens, whether
+// the user opens it or a program selects it.
+TEST_F(PropChunk, AHiddenTextPageIsLoadedWhenItShows) {
+    for (bool ByProgram : {false, true}) {
+        SCOPED_TRACE(ByProgram ? "selected by a program" : "opened by the user");
+        kvx_CGuiInterfProp* pProp = MakeChunk();
+        ASSERT_NE(pProp, nullptr);
+        BindDoc(pProp, "on = 1");
+        BindDoc(pProp, "on = 0\nlight = { shadow = 1 }");
+        EXPECT_TRUE(Text()->IsEmpty());
+        if (ByProgram)
+            m_pNb->SetSelection(1);
+        else
+            ASSERT_TRUE(PageTo(1));
+        EXPECT_EQ(TextDoc(), Doc());
+        EXPECT_FALSE(Text()->IsModified());
+        ASSERT_TRUE(PageTo(0));
+        BindDoc(pProp, "on = 1");
+        m_pNb->ChangeSelection(1);
+        EXPECT_TRUE(pProp->DepJumpToInfo("test:1")) << "a jump finds the text that shows";
+        EXPECT_EQ(TextDoc(), Doc());
+        m_pNb->ChangeSelection(0);
+    }
+}
+
 // Checks that the kind object's refresh only repaints, while the control's re-reads the chunk.
 TEST_F(PropChunk, TheKindObjectsRefreshOnlyRepaints) {
     kvx_CGuiInterfProp* pProp = MakeChunk();
     ASSERT_NE(pProp, nullptr);
     BindDoc(pProp, "on = 1");
+    ASSERT_TRUE(PageTo(1));
     m_pDoc->FindField("on")->SetInt(0);
     m_Own.Clear();
     pProp->DepRefresh();
