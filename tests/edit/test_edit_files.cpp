@@ -195,19 +195,22 @@ protected:
         Frame().HandleWindowEvent(Event);
         kvx_TestYield();
     }
-    // Another program writes the document: the item's price changes to Price.
-    void WriteOutside(int Price) {
+    // Another program writes the document: the item's price changes to Price. With Replace it
+    // writes a new file and renames it over the old one, as careful programs save.
+    void WriteOutside(int Price, bool Replace = false) {
         std::string Text = m_Dir.Read("catalogue.kvx");
         std::size_t At = Text.find("price = 120");
         ASSERT_NE(At, std::string::npos);
         Text.replace(At, 11, "price = " + std::to_string(Price));
-        m_Dir.Write("catalogue.kvx", Text);
+        m_Dir.Write(Replace ? "new.kvx" : "catalogue.kvx", Text);
+        if (Replace)
+            std::filesystem::rename(m_Dir.File("new.kvx"), m_Dir.File("catalogue.kvx"));
     }
     // The price typed in the editor is 999, the one another program wrote meanwhile 555.
-    void EditThenChangeOutside() {
+    void EditThenChangeOutside(bool Replace = false) {
         ASSERT_TRUE(Frame().SelectChunk("items[0]"));
         TypeInto("Price", "999");
-        WriteOutside(555);
+        WriteOutside(555, Replace);
     }
     int PriceInDoc() { return ChunkAt("items[0]")->FindField("price")->GetIntVal(); }
     int PriceOnDisk() {
@@ -248,24 +251,27 @@ TEST_F(EditFileSession, OutsideChangeWithEditsAsks) {
     struct {
         const char* m_pName;
         bool m_OnSave;   // asked by a save, else by the focus coming back
+        bool m_Replace;  // the other program renamed a new file over the old one
         int m_Answer;
         int m_DocPrice;  // afterwards
         int m_DiskPrice;
         bool m_Dirty;
     } const Cases[] = {
-        {"focus, reload", false, wxID_YES, 555, 555, false},
-        {"focus, overwrite", false, wxID_NO, 999, 999, false},
-        {"focus, cancel", false, wxID_CANCEL, 999, 555, true},
-        {"save, reload", true, wxID_YES, 555, 555, false},
-        {"save, overwrite", true, wxID_NO, 999, 999, false},
-        {"save, cancel", true, wxID_CANCEL, 999, 555, true},
+        {"focus, reload", false, false, wxID_YES, 555, 555, false},
+        {"focus, overwrite", false, false, wxID_NO, 999, 999, false},
+        {"focus, cancel", false, false, wxID_CANCEL, 999, 555, true},
+        {"focus, replaced, reload", false, true, wxID_YES, 555, 555, false},
+        {"save, reload", true, false, wxID_YES, 555, 555, false},
+        {"save, overwrite", true, false, wxID_NO, 999, 999, false},
+        {"save, cancel", true, false, wxID_CANCEL, 999, 555, true},
+        {"save, replaced, overwrite", true, true, wxID_NO, 999, 999, false},
     };
     std::string Original = m_Dir.Read("catalogue.kvx");
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);
         m_Dir.Write("catalogue.kvx", Original);
         StartExample();
-        EditThenChangeOutside();
+        EditThenChangeOutside(Case.m_Replace);
         wxString Seen;
         kvx_CTestModalWatchdog Watchdog;
         if (Case.m_OnSave) {
@@ -273,7 +279,10 @@ TEST_F(EditFileSession, OutsideChangeWithEditsAsks) {
         } else {
             wxTEST_DIALOG(Activate(), CAnswer(Case.m_Answer, &Seen));
         }
-        EXPECT_NE(Seen.Find("changed on disk"), wxNOT_FOUND) << Seen;
+        EXPECT_NE(Seen.Find(Case.m_Replace ? "replaced on disk by another file"
+                                           : "changed on disk by another program"),
+                  wxNOT_FOUND)
+            << Seen;
         EXPECT_NE(Seen.Find("unsaved changes"), wxNOT_FOUND) << Seen;
         EXPECT_EQ(PriceInDoc(), Case.m_DocPrice);
         EXPECT_EQ(PriceOnDisk(), Case.m_DiskPrice);
