@@ -233,7 +233,8 @@ bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& E
     }
     if (!IsRegular(Info, Error))
         return false;
-    // Not blocking: had a FIFO taken the file's place meanwhile, opening it would wait for a writer.
+    // Not blocking: had a FIFO taken the file's place meanwhile, opening it would wait for a
+    // writer.
     CFd Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (Fd.Get() < 0 || ::fstat(Fd.Get(), &Info) != 0) {
         Error = std::strerror(errno);
@@ -306,7 +307,8 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_memory",
                           "the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing was "
                           "opened",
-                          Path, {pWhat, Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
+                          Path,
+                          {pWhat, Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
         return nullptr;
     }
 }

@@ -67,9 +67,10 @@ std::string kvx_EditFinalTarget(const std::string& Path);
 // the file; then the directory is flushed. A path that is a symbolic link is written through the
 // link (and a chain of them). A file with several hard links is written in place instead, after a
 // copy of the old content is safe on disk ("<file>.kvx-keep-XXXXXX"), so that every link sees the
-// new content; a failed write puts the old content back. On failure the temporary file is removed, Path is untouched, and the
-// result is false with Error saying what failed and why. Lost, when given, receives what of the
-// old file could not be kept (its owner, its group), "" when everything was.
+// new content; a failed write puts the old content back. On failure the temporary file is removed,
+// Path is untouched, and the result is false with Error saying what failed and why. Lost, when
+// given, receives what of the old file could not be kept (its owner, its group), "" when everything
+// was.
 bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error,
                              std::string* pLost = nullptr);
 

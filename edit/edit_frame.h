@@ -99,7 +99,8 @@ private:
     kvx_CEditSession::EOpen ReadDocument(const wxString& Path);
     // The session's questions, as dialogs (edit_frame_file.cpp).
     ELocked AskLocked(const wxString& DocName, const wxString& Owner) override;
-    EOutside AskOutsideChange(const wxString& DocName, const wxString& What, bool HasEdits) override;
+    EOutside AskOutsideChange(const wxString& DocName, const wxString& What,
+                              bool HasEdits) override;
     ERecover AskRecover(const wxString& DocName, const wxString& Written) override;
     void Tell(const wxString& Text) override;
     // The window got the focus back: the file may have changed meanwhile.

@@ -62,7 +62,8 @@ kvx_CUtilPtr<kvx_CGuiInterfProp> kvx_CEditIlk::IlkCreateProp() {
 bool kvx_CEditIlkTable::Load(kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& Path) {
     Clear();
     m_Path = kvx_CUtilFilesystem::GetCompletePath(Path);
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> pKinds = kvx_EditReadDoc(pEnv->EnvGetMsgHandler(), m_Path, nullptr, "kinds file");
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pKinds =
+        kvx_EditReadDoc(pEnv->EnvGetMsgHandler(), m_Path, nullptr, "kinds file");
     if (!pKinds)
         return false;
     Assign(pEnv, pKinds.Get());

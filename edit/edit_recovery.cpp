@@ -97,7 +97,8 @@ void Collect(const std::string& Dir, const std::string& Prefix, const std::strin
     while (const dirent* pEntry = ::readdir(pDir)) {
         std::string Name = pEntry->d_name;
         RemoveIfInterrupted(Dir, Name, Prefix, Suffix);
-        if (Name.size() <= Prefix.size() + Suffix.size() || Name.compare(0, Prefix.size(), Prefix) ||
+        if (Name.size() <= Prefix.size() + Suffix.size() ||
+            Name.compare(0, Prefix.size(), Prefix) ||
             Name.compare(Name.size() - Suffix.size(), Suffix.size(), Suffix))
             continue;
         kvx_SEditRecoveryCopy Copy;
@@ -146,7 +147,8 @@ bool kvx_CEditRecovery::Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilS
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/recovery.write_failed",
                           "no recovery copy could be written to \"[1]\": [2]; the edits are only "
                           "in the editor until they are saved",
-                          kvx_CUtilStr(), {kvx_CUtilStr(CopyPath.c_str()), kvx_CUtilStr(Error.c_str())});
+                          kvx_CUtilStr(),
+                          {kvx_CUtilStr(CopyPath.c_str()), kvx_CUtilStr(Error.c_str())});
         return false;
     }
     m_CopyPath = CopyPath;
@@ -172,8 +174,8 @@ bool kvx_CEditRecovery::ReadHeader(const std::string& CopyPath, kvx_SEditRecover
     std::fclose(pFile);
     std::string Doc = Lines[1];
     std::size_t PrefixLen = std::string(kDocPrefix).size();
-    if (!Ok || !Stat || std::string(Lines[0]) != kFirstLine || Doc.compare(0, PrefixLen, kDocPrefix) ||
-        Doc.size() < PrefixLen + 3)
+    if (!Ok || !Stat || std::string(Lines[0]) != kFirstLine ||
+        Doc.compare(0, PrefixLen, kDocPrefix) || Doc.size() < PrefixLen + 3)
         return false;
     // The path between the quotes, in the literal notation.
     std::string Quoted = Doc.substr(PrefixLen + 1, Doc.size() - PrefixLen - 3);
@@ -197,13 +199,14 @@ std::vector<kvx_SEditRecoveryCopy> kvx_CEditRecovery::FindLeftovers(const std::s
         Collect(DirOf(DocPath), BesidePrefix(DocPath), "#", DocPath, Found);
     kvx_SEditLockOwner Me = kvx_CEditLock::Me();
     // A copy of an editor that still runs is its own business, not a leftover.
-    Found.erase(std::remove_if(Found.begin(), Found.end(),
-                               [&](const kvx_SEditRecoveryCopy& Copy) {
-                                   kvx_SEditLockOwner Owner{"", Copy.m_Host, Copy.m_Pid, ""};
-                                   return Copy.m_Host == Me.m_Host &&
-                                          (Copy.m_Pid == Me.m_Pid || !kvx_CEditLock::IsStale(Owner));
-                               }),
-                Found.end());
+    Found.erase(
+        std::remove_if(Found.begin(), Found.end(),
+                       [&](const kvx_SEditRecoveryCopy& Copy) {
+                           kvx_SEditLockOwner Owner{"", Copy.m_Host, Copy.m_Pid, ""};
+                           return Copy.m_Host == Me.m_Host &&
+                                  (Copy.m_Pid == Me.m_Pid || !kvx_CEditLock::IsStale(Owner));
+                       }),
+        Found.end());
     std::sort(Found.begin(), Found.end(), [](const auto& A, const auto& B) {
         return A.m_MtimeNs > B.m_MtimeNs;
     });

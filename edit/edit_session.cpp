@@ -117,7 +117,8 @@ void kvx_CEditSession::OfferRecovery(bool& Restored) {
     wxDateTime Written(time_t(Newest.m_MtimeNs / 1000000000LL));
     switch (m_Ask.AskRecover(WxOf(m_Doc.GetDisplayName()), Written.Format("%Y-%m-%d %H:%M:%S"))) {
     case kvx_CEditSessionAsk::ERecover::Restore: {
-        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_CEditRecovery::Read(m_pMsgHandler, Newest.m_Path);
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
+            kvx_CEditRecovery::Read(m_pMsgHandler, Newest.m_Path);
         if (!pRoot)
             return;  // reported; the copy stays for another try
         m_Doc.Restore(pRoot);
@@ -181,7 +182,8 @@ kvx_CEditSession::ESave kvx_CEditSession::WriteTo(const wxString& Path) {
 }
 
 kvx_CEditSession::ESave kvx_CEditSession::Save(const wxString& Path) {
-    std::string Target(kvx_CUtilFilesystem::GetCompletePath(kvx_GuiInterfEngStrOfWxStr(Path)).GetView());
+    std::string Target(
+        kvx_CUtilFilesystem::GetCompletePath(kvx_GuiInterfEngStrOfWxStr(Path)).GetView());
     bool ToOwn = !m_Doc.IsUntitled() && (Path.empty() || Target == PathOf(m_Doc));
     if (ToOwn && m_ReadOnly) {
         kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_only",

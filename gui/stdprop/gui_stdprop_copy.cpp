@@ -1,41 +1,30 @@
 #include "gui_stdprop_copy.h"
 
+#include <string>
 #include <string_view>
 
 #include "gui_stdprop_child.h"
+#include "util/snk/util_snk_access.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
 
-// An element selection ("[007]") with its index in plain decimal ("[7]"), so that equal indices
-// compare equal as text. A malformed selection stays as written; the access reports it.
-kvx_CUtilStr SelectionStep(std::string_view Sel) {
-    std::string_view Digits = Sel.substr(1, Sel.size() >= 2 ? Sel.size() - 2 : 0);
-    bool IsIndex = Sel.size() >= 3 && Sel.back() == ']' &&
-                   Digits.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!IsIndex)
-        return kvx_CUtilStr(Sel);
-    std::size_t First = Digits.find_first_not_of('0');
-    Digits = First == std::string_view::npos ? std::string_view("0") : Digits.substr(First);
-    return kvx_CUtilStr("[") + kvx_CUtilStr(Digits) + "]";
-}
-
 // The steps of a field path as the access walks them: each component's name, and for each
 // component that leads further its element selection, "[0]" when none is written (a chunk field
 // is its own element 0, and a chunk array needs one). Paths with equal steps name the same field;
-// a path whose steps begin with another's lies below it.
+// a path whose steps begin with another's lies below it. The access's own reading of the path, so
+// that quoted names ("a/b"/c) are the names they spell; a malformed path has no steps (the access
+// reports it when it is used). Names and selections are marked apart, since a name may read "[0]".
 kvx_CUtilArray<kvx_CUtilStr> PathSteps(std::string_view Path) {
     kvx_CUtilArray<kvx_CUtilStr> Steps;
+    kvx_SUtilSnkPathComp Comp;
     while (!Path.empty()) {
-        std::size_t End = Path.find('/');
-        std::string_view Comp = Path.substr(0, End);
-        Path = End == std::string_view::npos ? std::string_view() : Path.substr(End + 1);
-        std::size_t Open = Comp.find('[');
-        Steps.InsertBack(kvx_CUtilStr(Comp.substr(0, Open)));
-        if (Open != std::string_view::npos)
-            Steps.InsertBack(SelectionStep(Comp.substr(Open)));
-        else if (!Path.empty())
-            Steps.InsertBack("[0]");
+        if (kvx_UtilSnkScanPathComp(Path, Comp))
+            return kvx_CUtilArray<kvx_CUtilStr>();
+        Steps.InsertBack(kvx_CUtilStr("=") + Comp.m_Name);
+        if (Comp.m_Elem >= 0 || !Path.empty())
+            Steps.InsertBack(
+                kvx_CUtilStr(std::to_string(Comp.m_Elem < 0 ? 0 : Comp.m_Elem).c_str()));
     }
     return Steps;
 }

@@ -297,9 +297,11 @@ TEST(EditFileIo, InterruptedSavesLeaveTheOldOrTheNewFile) {
         EXPECT_EQ(Dir.List(), std::vector<std::string>{"doc.kvx"})
             << "everything else the kill left is a recognised temporary file";
     }
-    std::printf("interrupted saves: %d kills, document A whole %d, document B whole %d, torn 0, leftover temporary "
-                "files %d (all recognised)\n",
-                kKills, SawA, SawB, Leftovers);
+    std::printf(
+        "interrupted saves: %d kills, document A whole %d, document B whole %d, torn 0, leftover "
+        "temporary "
+        "files %d (all recognised)\n",
+        kKills, SawA, SawB, Leftovers);
 }
 
 // Checks a document too large for the memory at hand (the process is given less address space

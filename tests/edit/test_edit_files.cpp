@@ -53,7 +53,8 @@ public:
         std::vector<std::string> Env = {"XDG_CONFIG_HOME=" + ConfigHome,
                                         "XDG_STATE_HOME=" + StateHome};
         for (char** ppVar = environ; *ppVar; ++ppVar)
-            if (std::strncmp(*ppVar, "XDG_CONFIG_HOME=", 16) && std::strncmp(*ppVar, "XDG_STATE_HOME=", 15))
+            if (std::strncmp(*ppVar, "XDG_CONFIG_HOME=", 16) &&
+                std::strncmp(*ppVar, "XDG_STATE_HOME=", 15))
                 Env.push_back(*ppVar);
         std::vector<std::string> Argv = {KVX_EDIT_TEST_EXE};
         Argv.insert(Argv.end(), Args.begin(), Args.end());
@@ -405,7 +406,8 @@ TEST_F(EditFileSession, RecoveryCopyFollowsTheEdits) {
     ASSERT_TRUE(kvx_TestWaitFor(
         [&] {
             kvx_CUtilPtr<kvx_CUtilSnkChunk> pNow = kvx_CEditRecovery::Read(&Msgs, CopyPath);
-            return pNow && kvx_EditChunkAt(pNow.Get(), "items[0]")->FindField("price")->GetIntVal() == 998;
+            return pNow &&
+                   kvx_EditChunkAt(pNow.Get(), "items[0]")->FindField("price")->GetIntVal() == 998;
         },
         10000))
         << "a further edit is written too";
