@@ -1,0 +1,78 @@
+// The form of the editor as a keyboard user meets it, on the bundled example.
+#include <gtk/gtk.h>
+#include <wx/scrolwin.h>
+
+#include "edit_test_app.h"
+
+namespace {
+
+class EditForm : public kvx_CEditAppFixture {
+protected:
+    // The windows Tab should stop at, in the order the rows show them: below each row's control,
+    // every window that takes the focus from the keyboard, in its own order.
+    static std::string Describe(wxWindow* pWin) {
+        if (!pWin)
+            return "nothing";
+        std::string Text = wxString(pWin->GetClassInfo()->GetClassName()).utf8_string() + " \"" +
+                           pWin->GetName().utf8_string() + "\"";
+        return Text;
+    }
+    std::vector<wxWindow*> TabStops() {
+        std::vector<wxWindow*> Stops;
+        // A window is a stop when none of its children is.
+        std::function<void(wxWindow*)> Collect = [&](wxWindow* pWin) {
+            if (!pWin->IsShown() || !pWin->IsEnabled())
+                return;
+            const size_t Before = Stops.size();
+            for (wxWindow* pChild : pWin->GetChildren())
+                Collect(pChild);
+            if (Stops.size() == Before && pWin->AcceptsFocusFromKeyboard())
+                Stops.push_back(pWin);
+        };
+        for (const std::string& Label : RowLabels())
+            if (wxWindow* pCtrl = RowCtrl(wxString::FromUTF8(Label)))
+                Collect(pCtrl);
+        return Stops;
+    }
+    // The stop that holds the toolkit's focus: some native controls (a choice, the arrow of a
+    // combo box) focus a widget of their own inside, which no window of ours stands for.
+    wxWindow* FocusedStop(const std::vector<wxWindow*>& Stops) {
+        GtkWidget* pFocus = gtk_window_get_focus(GTK_WINDOW(Frame().GetHandle()));
+        for (wxWindow* pStop : Stops) {
+            GtkWidget* pWidget = pStop->GetHandle();
+            if (pFocus && (pFocus == pWidget || gtk_widget_is_ancestor(pFocus, pWidget)))
+                return pStop;
+        }
+        return wxWindow::FindFocus();
+    }
+};
+
+}  // namespace
+
+// Checks that Tab walks an item's form from its first control to its last, stopping at every
+// control in row order and skipping none. (A combo box holds a second stop inside, its arrow.)
+TEST_F(EditForm, TabStopsAtEveryControlInRowOrder) {
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_SelectPath = "items[0]";
+    Start(Options);
+    const std::vector<wxWindow*> Stops = TabStops();
+    ASSERT_GT(Stops.size(), 8u);
+    Click(Stops.front());
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Stops.front(); }));
+    std::vector<wxWindow*> Reached{Stops.front()};
+    for (size_t Press = 0; Press < 3 * Stops.size() && Reached.back() != Stops.back(); ++Press) {
+        wxWindow* pFrom = FocusedStop(Stops);
+        Key(WXK_TAB);
+        kvx_TestWaitFor([&] { return FocusedStop(Stops) != pFrom; }, 1000);
+        wxWindow* pNow = FocusedStop(Stops);
+        if (pNow && pNow != Reached.back())
+            Reached.push_back(pNow);
+    }
+    auto Names = [&](const std::vector<wxWindow*>& Windows) {
+        std::vector<std::string> Out;
+        for (wxWindow* pWin : Windows)
+            Out.push_back(Describe(pWin));
+        return Out;
+    };
+    EXPECT_EQ(Names(Reached), Names(Stops));
+}
