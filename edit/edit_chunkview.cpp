@@ -211,12 +211,18 @@ void kvx_CEditChunkView::OwnNotifModifDone(kvx_CGuiInterfDep* pDep) {
     m_Doc.ClearTextPending();
     UpdateRowMarks();
     m_Listener.ChunkModifDone(pStep);
+    if (IsTextPage(pDep))
+        m_Listener.ChunkTextStored();
+}
+
+bool kvx_CEditChunkView::IsTextPage(kvx_CGuiInterfDep* pDep) const {
+    return pDep && pDep == dynamic_cast<kvx_CGuiInterfDep*>(m_pNotebook);
 }
 
 // The text page's store is named as such; a row's edit after its row (see kvx_CEditUndo's namer)
 // and goes on the last step while the user types or drags in the same control.
 const kvx_CEditUndoStep* kvx_CEditChunkView::RecordModif(kvx_CGuiInterfDep* pDep) {
-    if (pDep && pDep == dynamic_cast<kvx_CGuiInterfDep*>(m_pNotebook))
+    if (IsTextPage(pDep))
         return m_Doc.RecordEdit(m_Path, "Text Edit");
     SpreadEdit();
     if (!kvx_CEditUndoFocus::IsContinuing())

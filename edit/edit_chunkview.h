@@ -30,6 +30,8 @@ public:
     virtual void ChunkModifDone(const kvx_CEditUndoStep* pStep) = 0;
     // Text was typed on the text page and is not in the document yet.
     virtual void ChunkTextPending() = 0;
+    // The text page's text was stored into the document (after ChunkModifDone).
+    virtual void ChunkTextStored() {}
 };
 
 // The view is the host of the form's rows (gui_util_rowhost.h): it filters them, marks stored and
@@ -124,6 +126,8 @@ private:
     void CreateTextOnly();
     void BindChunk(kvx_CUtilSnkChunk* pChunk);
     const kvx_CEditUndoStep* RecordModif(kvx_CGuiInterfDep* pDep);
+    // True when the notice came from the text page (a store), not from a row of the form.
+    bool IsTextPage(kvx_CGuiInterfDep* pDep) const;
 
     kvx_CEditCore& m_Core;
     kvx_CEditDoc& m_Doc;

@@ -14,12 +14,16 @@ kvx_CEditCore::~kvx_CEditCore() {
 
 bool kvx_CEditCore::LoadModule(const wxString& Path) {
     m_Env.SetSuppl(nullptr);
+    kvx_CEditMsgScope Scope(m_Msgs, kvx_EEditMsgScope::Module);
     bool Ok = m_Module.Load(&m_Msgs, Path);
     m_Env.SetSuppl(m_Module.GetSupplPtr());
     return Ok;
 }
 
 bool kvx_CEditCore::LoadKinds(const wxString& Path) {
+    // The problems of the kinds file in use are listed until another one is used.
+    m_Msgs.DropScope(kvx_EEditMsgScope::Kinds);
+    kvx_CEditMsgScope Scope(m_Msgs, kvx_EEditMsgScope::Kinds);
     if (!m_Ilks.Load(&m_Env, kvx_GuiInterfEngStrOfWxStr(Path)))
         return false;
     if (HasForms())

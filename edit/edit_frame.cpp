@@ -14,6 +14,7 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 
+#include "edit_check.h"
 #include "edit_chunkpath.h"
 #include "edit_core.h"
 #include "edit_find.h"
@@ -84,6 +85,19 @@ void kvx_CEditFrame::NameStepsByRows() {
             m_Core.GetIlks().OfChunk(kvx_EditChunkAt(m_Doc.GetRoot(), Path));
         return pIlk ? kvx_EditStepLabel(pIlk->GetRows(), Path, Changes) : kvx_CUtilStr();
     });
+}
+
+void kvx_CEditFrame::CheckDocument() {
+    kvx_CEditMsgSink& Msgs = m_Core.GetMsgs();
+    Msgs.DropScope(kvx_EEditMsgScope::Check);
+    kvx_CEditMsgScope Scope(Msgs, kvx_EEditMsgScope::Check);
+    kvx_EditCheckDocument(&Msgs, m_Core.GetIlks(), m_Doc.GetRoot());
+}
+
+void kvx_CEditFrame::ChunkTextStored() {
+    // The text's errors were those of text that is now stored.
+    m_Core.GetMsgs().DropSource("text page");
+    CheckDocument();
 }
 
 void kvx_CEditFrame::SetWindowIcons() {

@@ -112,6 +112,8 @@ private:
     void SetWindowIcons();
     // Undo steps of the form are named after the label of the row that made them.
     void NameStepsByRows();
+    // Lists the problems of the whole document anew (edit_check.h).
+    void CheckDocument();
     void CreateMenus();
     void CreatePanes();
     void UpdateTitle();
@@ -144,6 +146,7 @@ private:
     void ChunkModifBegun() override;
     void ChunkModifDone(const kvx_CEditUndoStep* pStep) override;
     void ChunkTextPending() override;
+    void ChunkTextStored() override;
 
     // Events.
     void OnTreeSelChanging(wxTreeEvent& Event);

@@ -60,6 +60,7 @@ bool kvx_CEditFrame::OpenFile(const wxString& Path) {
 }
 
 kvx_CEditSession::EOpen kvx_CEditFrame::ReadDocument(const wxString& Path) {
+    m_Core.GetMsgs().MarkDocumentStart();
     kvx_CEditSession::EOpen Result = m_pSession->Open(Path);
     if (Result == kvx_CEditSession::EOpen::Failed || Result == kvx_CEditSession::EOpen::Cancelled)
         return Result;

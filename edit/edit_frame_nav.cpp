@@ -83,6 +83,8 @@ bool FindHolder(kvx_CUtilSnkChunk* pRoot, const kvx_CUtilSnkField* pField, kvx_C
 // Tree and editor ---------------------------------------------------------------------------------
 
 void kvx_CEditFrame::AfterDocumentReplaced() {
+    m_Core.GetMsgs().StartDocument();
+    CheckDocument();
     m_pFind->Forget();
     m_TreeStale = false;
     m_pTree->Rebuild(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));

@@ -1,5 +1,7 @@
 #include "edit_msg.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/imaglist.h>
 
@@ -9,11 +11,11 @@ namespace {
 
 enum EColumn { kColLevel, kColPlace, kColText };
 
-std::string KeyOf(int Level, const kvx_CUtilMsg& Msg, const kvx_CUtilStr& Text) {
+std::string KeyOf(int Level, const kvx_CUtilStr& Id, const kvx_CUtilStr& Text,
+                  const kvx_CUtilStr& Place) {
     std::string Key = std::to_string(Level);
-    for (const kvx_CUtilStr* pPart : {&Msg.GetId(), &Text})
+    for (const kvx_CUtilStr* pPart : {&Id, &Text, &Place})
         Key.append("\x1f").append(pPart->GetView());
-    Key.append("\x1f").append(Msg.GetLocation().GetView());
     return Key;
 }
 
@@ -27,7 +29,7 @@ int ImageOfLevel(int Level) {
 
 void kvx_CEditMsgSink::Report(int Level, const kvx_CUtilMsg& Msg) {
     kvx_CUtilStr Text = Msg.GetFormatted();
-    std::string Key = KeyOf(Level, Msg, Text);
+    std::string Key = KeyOf(Level, Msg.GetId(), Text, Msg.GetLocation());
     auto Found = m_RowOfKey.find(Key);
     if (Found != m_RowOfKey.end()) {
         ++m_Msgs[std::size_t(Found->second)].m_Cnt;
@@ -36,7 +38,7 @@ void kvx_CEditMsgSink::Report(int Level, const kvx_CUtilMsg& Msg) {
         return;
     }
     int Row = int(m_Msgs.size());
-    m_Msgs.push_back({Level, Msg.GetId(), Msg.GetLocation(), Text, 1});
+    m_Msgs.push_back({Level, Msg.GetId(), Msg.GetLocation(), Text, 1, m_Scope});
     m_RowOfKey.emplace(std::move(Key), Row);
     if (m_pEcho)
         std::fprintf(m_pEcho, "%s: %s [%s]\n", kvx_UtilMsgLevelName(Level),
@@ -55,9 +57,70 @@ int kvx_CEditMsgSink::CountId(const char* pId) const {
 
 void kvx_CEditMsgSink::Clear() {
     m_Msgs.clear();
+    m_DocStartRow = std::size_t(-1);
     m_RowOfKey.clear();
     if (m_Listener)
         m_Listener(-1, false);
+}
+
+kvx_EEditMsgScope kvx_CEditMsgSink::SetScope(kvx_EEditMsgScope Scope) noexcept {
+    kvx_EEditMsgScope Before = m_Scope;
+    m_Scope = Scope;
+    return Before;
+}
+
+void kvx_CEditMsgSink::DropIf(const std::function<bool(const kvx_SEditMsg&, std::size_t)>& Pred) {
+    std::vector<kvx_SEditMsg> Kept;
+    std::size_t KeptBeforeStart = 0;
+    for (std::size_t Row = 0; Row < m_Msgs.size(); ++Row) {
+        if (Pred(m_Msgs[Row], Row))
+            continue;
+        KeptBeforeStart += Row < m_DocStartRow ? 1 : 0;
+        Kept.push_back(std::move(m_Msgs[Row]));
+    }
+    if (m_DocStartRow != std::size_t(-1))
+        m_DocStartRow = KeptBeforeStart;
+    if (Kept.size() == m_Msgs.size()) {
+        m_Msgs = std::move(Kept);
+        return;
+    }
+    m_Msgs = std::move(Kept);
+    m_RowOfKey.clear();
+    for (std::size_t Row = 0; Row < m_Msgs.size(); ++Row) {
+        const kvx_SEditMsg& Msg = m_Msgs[Row];
+        m_RowOfKey.emplace(KeyOf(Msg.m_Level, Msg.m_Id, Msg.m_Text, Msg.m_Place), int(Row));
+    }
+    if (m_Listener)
+        m_Listener(-1, false);
+}
+
+void kvx_CEditMsgSink::DropScope(kvx_EEditMsgScope Scope) {
+    DropIf([Scope](const kvx_SEditMsg& Msg, std::size_t) { return Msg.m_Scope == Scope; });
+}
+
+namespace {
+
+bool IsPlacedIn(const kvx_CUtilStr& Place, std::string_view Source) {
+    std::string_view View = Place.GetView();
+    return !Source.empty() && View.size() > Source.size() && View.substr(0, Source.size()) == Source &&
+           View[Source.size()] == ':';
+}
+
+}  // namespace
+
+void kvx_CEditMsgSink::StartDocument() {
+    std::size_t Start = std::min(m_DocStartRow, m_Msgs.size());
+    DropIf([Start](const kvx_SEditMsg& Msg, std::size_t Row) {
+        return Msg.m_Scope == kvx_EEditMsgScope::Check ||
+               (Msg.m_Scope == kvx_EEditMsgScope::Document && Row < Start);
+    });
+    m_DocStartRow = std::size_t(-1);
+}
+
+void kvx_CEditMsgSink::DropSource(const char* pSource) {
+    DropIf([pSource](const kvx_SEditMsg& Msg, std::size_t) {
+        return Msg.m_Scope == kvx_EEditMsgScope::Document && IsPlacedIn(Msg.m_Place, pSource);
+    });
 }
 
 kvx_CEditMsgList::kvx_CEditMsgList(wxWindow* pParent, kvx_CEditMsgSink& Sink)
