@@ -1,5 +1,6 @@
 #include "edit_test_app.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -81,6 +82,14 @@ void kvx_CEditAppFixture::StartExample() {
 
 std::string kvx_CEditAppFixture::FileText(const std::string& Name) {
     return kvx_EditTestNorm(m_Dir.Read(Name));
+}
+
+int kvx_CEditAppFixture::LineOf(const std::string& Text) {
+    std::string File = m_Dir.Read("catalogue.kvx");
+    std::size_t Pos = File.find(Text);
+    return Pos == std::string::npos
+               ? 0
+               : 1 + int(std::count(File.begin(), File.begin() + long(Pos), '\n'));
 }
 
 kvx_CUtilSnkChunk* kvx_CEditAppFixture::ChunkAt(const char* pPath) {

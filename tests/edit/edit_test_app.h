@@ -32,6 +32,8 @@ protected:
     // The current document as text, and the document file as text (both as the writer puts them).
     std::string DocText() { return kvx_EditTestText(Doc().GetRoot()); }
     std::string FileText(const std::string& Name);
+    // The line of the document file that holds Text (1 based; 0 when it holds none).
+    int LineOf(const std::string& Text);
     // The chunk at Path of the open document.
     kvx_CUtilSnkChunk* ChunkAt(const char* pPath);
 

@@ -21,13 +21,6 @@ protected:
         }
         m_Dir.Write("catalogue.kvx", Text);
     }
-    int LineOf(const std::string& Text) {
-        std::string File = m_Dir.Read("catalogue.kvx");
-        std::size_t Pos = File.find(Text);
-        return Pos == std::string::npos
-                   ? 0
-                   : 1 + int(std::count(File.begin(), File.begin() + long(Pos), '\n'));
-    }
     // "<id> @<line>" of each message of the check, in order.
     std::vector<std::string> CheckMsgs() {
         std::vector<std::string> Got;

@@ -30,14 +30,6 @@ protected:
         m_Dir.Write("catalogue.kvx", Text.replace(Pos, Old.size(), New));
         StartExample();
     }
-    // The line of the document file that holds Text (1 based).
-    int LineOf(const std::string& Text) {
-        std::string File = m_Dir.Read("catalogue.kvx");
-        std::size_t Pos = File.find(Text);
-        return Pos == std::string::npos
-                   ? 0
-                   : 1 + int(std::count(File.begin(), File.begin() + long(Pos), '\n'));
-    }
     // The row of the message list whose message has this id.
     // The row of the message list whose message has this id (and a place containing Place).
     long RowOf(const char* pId, const char* pPlace = "") {
