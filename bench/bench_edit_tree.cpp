@@ -21,6 +21,7 @@
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
 
+#include "bench_toolkit.h"
 #include "edit_chunkpath.h"
 #include "edit_tree.h"
 
@@ -37,11 +38,6 @@ void Settle(wxWindow* pWin) {
     pWin->Update();
     wxTheApp->Yield(true);
 }
-
-class CBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
 
 // N chunks: N / 2 items, each holding a "stats" chunk.
 kvx_CUtilPtr<kvx_CUtilSnkChunk> Catalogue(int Cnt) {
@@ -74,12 +70,8 @@ void FillAll(wxTreeCtrl& Tree, const wxTreeItemId& Parent, kvx_CUtilSnkChunk* pC
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new CBenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "the toolkit could not start; is there a display (xvfb-run)?\n");
+    if (!kvx_BenchStartToolkit(argc, argv))
         return 2;
-    }
-    wxTheApp->CallOnInit();
     auto* pFrame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(400, 700));
     pFrame->SetSizer(new wxBoxSizer(wxVERTICAL));
     pFrame->Show();
@@ -136,8 +128,6 @@ int main(int argc, char** argv) {
     std::printf("ratio: the median select time against the smallest document's (goal: flat, "
                 "and every select under 20 ms)\n");
     pFrame->Destroy();
-    wxTheApp->Yield(true);
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    kvx_BenchStopToolkit();
     return 0;
 }

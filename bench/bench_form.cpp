@@ -29,6 +29,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "bench_toolkit.h"
 #include "comp/comp_module_load.h"
 #include "gui/interf/gui_interf_ilk.h"
 #include "gui/interf/gui_interf_own.h"
@@ -323,11 +324,6 @@ private:
     std::vector<wxWindow*> m_Controls;
 };
 
-class CBenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 void PrintRatio(const char* pWhat, double Value, double Goal) {
     std::printf("  %-56s %6.2f  (goal <= %.2f)%s\n", pWhat, Value, Goal,
                 Value <= Goal ? "" : "  SHORT");
@@ -413,12 +409,8 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    wxApp::SetInstance(new CBenchApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "the toolkit could not start; is there a display (xvfb-run)?\n");
+    if (!kvx_BenchStartToolkit(argc, argv))
         return 2;
-    }
-    wxTheApp->CallOnInit();
     int Result = 1;
     {
         kvx_CUtilMsgHandlerPrint Print;

@@ -96,6 +96,9 @@ protected:
 TEST_F(EditStruct, TreeKeysInsertDuplicateMoveDeleteUndoThenSave) {
     StartExample();
     const std::string Before = Names("items");
+    kvx_CEditTree* pTree = Frame().GetTree();
+    // The hunting bow's node is closed; it stays closed wherever the edits move it.
+    pTree->Collapse(pTree->FindPath("items[2]"));
     ASSERT_TRUE(ClickChunk("items[1]"));
 
     // Insert: the catalogue's items hold items only, so no kind is asked for.
@@ -107,6 +110,8 @@ TEST_F(EditStruct, TreeKeysInsertDuplicateMoveDeleteUndoThenSave) {
         << "the kind's required fields with their defaults, and a name of its own";
     EXPECT_EQ(Selected(), std::vector<std::string>{"items[2]"});
     EXPECT_EQ(Frame().GetChunkView()->GetPath(), "items[2]") << "the new chunk's form is shown";
+    EXPECT_FALSE(pTree->IsExpanded(pTree->FindPath("items[3]"))) << "the bow, one place down";
+    EXPECT_TRUE(pTree->IsExpanded(pTree->FindPath("items[4]")));
 
     // Duplicate: the copy follows, with a fresh name.
     Key('D', wxMOD_CONTROL);
@@ -131,6 +136,8 @@ TEST_F(EditStruct, TreeKeysInsertDuplicateMoveDeleteUndoThenSave) {
     ASSERT_TRUE(kvx_TestWaitFor([&] { return Names("items").rfind("item_2", 0) == 0; }));
     EXPECT_EQ(Selected(), std::vector<std::string>{"items[1]"})
         << "the iron sword stays selected where undo put it";
+    EXPECT_FALSE(pTree->IsExpanded(pTree->FindPath("items[4]"))) << "the bow, after undo";
+    EXPECT_TRUE(pTree->IsExpanded(pTree->FindPath("items[1]")));
     Key('Y', wxMOD_CONTROL);
     ASSERT_TRUE(kvx_TestWaitFor([&] { return Names("items").rfind("iron_sword", 0) == 0; }));
 
