@@ -71,6 +71,9 @@ void kvx_CEditChunkView::CreateChunkEditor() {
 }
 
 void kvx_CEditChunkView::CreateTextOnly() {
+    // Without forms there are no rows to filter.
+    if (m_pFilter)
+        m_pFilter->Hide();
     auto* pNote = new wxStaticText(
         this, wxID_ANY,
         "No property module is loaded (see the messages below): chunks are shown as text only.");

@@ -138,6 +138,8 @@ private:
     kvx_CUtilStr m_Path;
     std::vector<kvx_CUtilStr> m_Selection;
     std::vector<SRow> m_Rows;
+    // The windows whose clicks reach the labels they hold (each bound once).
+    std::vector<wxWeakRef<wxWindow>> m_ClickParents;
     wxTextCtrl* m_pFilter = nullptr;
     wxStaticText* m_pSelNote = nullptr;
     bool m_ModifBegun = false;

@@ -1,6 +1,7 @@
 // The rows of the chunk view's form: the filter box above it, the marks on the labels (bold for a
 // stored field, italics where the selected chunks differ), the row commands (reset to default,
 // copy and paste of the value) and the spreading of an edit to every selected chunk.
+#include <algorithm>
 #include <set>
 
 #include <wx/frame.h>
@@ -110,9 +111,10 @@ void kvx_CEditChunkView::RowHostAdd(const kvx_SGuiUtilRow& Row) {
     if (wxWindow* pLabel = Row.m_pLabel.get()) {
         pLabel->Bind(wxEVT_RIGHT_UP, OnClick);
         wxWindow* pParent = pLabel->GetParent();
-        if (pParent && !pParent->GetClientObject()) {
-            // Marked so that one parent is bound once.
-            pParent->SetClientObject(new wxClientData);
+        auto Bound = std::find_if(m_ClickParents.begin(), m_ClickParents.end(),
+                                  [pParent](const wxWeakRef<wxWindow>& p) { return p == pParent; });
+        if (pParent && Bound == m_ClickParents.end()) {
+            m_ClickParents.emplace_back(pParent);
             pParent->Bind(wxEVT_RIGHT_UP, OnClick);
         }
     }

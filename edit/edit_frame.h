@@ -133,7 +133,9 @@ private:
     bool PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>>& Chunks, const char* pName);
 
     // The tree and the editor.
+    // Shows the first of the selected chunks and tells the view of them all.
     void ShowPaths(const std::vector<kvx_CUtilStr>& Paths);
+    void ShowSelectedPaths(const std::vector<kvx_CUtilStr>& Paths);
     void RebuildTree();
     void ScheduleTreeRebuild();
     void ShowSelection(const kvx_CUtilStr& Path);

@@ -96,11 +96,10 @@ void kvx_CEditFrame::AfterDocumentReplaced() {
 void kvx_CEditFrame::RebuildTree() {
     m_TreeStale = false;
     std::vector<kvx_CUtilStr> Paths = m_pTree->Resync(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
-    if (!Paths.empty() && Paths.front() == m_pView->GetPath()) {
-        m_pView->SetSelection(Paths);
-        return;
-    }
-    ShowPaths(Paths);
+    if (!Paths.empty() && Paths.front() == m_pView->GetPath())
+        ShowSelectedPaths(Paths);
+    else
+        ShowPaths(Paths);
 }
 
 void kvx_CEditFrame::ScheduleTreeRebuild() {
@@ -122,9 +121,13 @@ void kvx_CEditFrame::ShowSelection(const kvx_CUtilStr& Path) {
 }
 
 void kvx_CEditFrame::ShowPaths(const std::vector<kvx_CUtilStr>& Paths) {
+    m_pView->ShowChunk(Paths.empty() ? kvx_CUtilStr() : Paths.front());
+    ShowSelectedPaths(Paths);
+}
+
+void kvx_CEditFrame::ShowSelectedPaths(const std::vector<kvx_CUtilStr>& Paths) {
     kvx_CUtilStr First = Paths.empty() ? kvx_CUtilStr() : Paths.front();
     m_pView->SetSelection(Paths.empty() ? std::vector<kvx_CUtilStr>{First} : Paths);
-    m_pView->ShowChunk(First);
     wxString Where = First.IsEmpty() ? wxString("(document)") : WxOf(First);
     if (Paths.size() > 1)
         Where += wxString::Format(" and %d more", int(Paths.size()) - 1);
@@ -137,7 +140,9 @@ bool kvx_CEditFrame::SelectChunk(const kvx_CUtilStr& Path) {
     if (m_TreeStale)
         RebuildTree();
     kvx_CUtilStr Existing = kvx_EditChunkPathExisting(m_Doc.GetRoot(), Path);
-    if (Existing == m_pView->GetPath() && m_pTree->GetSelection() == m_pTree->FindPath(Existing))
+    // Shown and selected (perhaps among others): the selection stays as it is.
+    wxTreeItemId Item = m_pTree->FindPath(Existing);
+    if (Existing == m_pView->GetPath() && Item.IsOk() && m_pTree->IsSelected(Item))
         return true;
     ShowSelection(Existing);
     return true;
@@ -166,12 +171,11 @@ void kvx_CEditFrame::OnTreeSelChanged(wxTreeEvent& Event) {
     std::vector<kvx_CUtilStr> Paths = m_pTree->GetSelectedPaths();
     if (Paths.empty())
         return;
-    if (Paths.front() == m_pView->GetPath()) {
-        m_pView->SetSelection(Paths);
+    // Another chunk added to the selection leaves the shown one bound as it is.
+    if (Paths.front() == m_pView->GetPath())
+        ShowSelectedPaths(Paths);
+    else
         ShowPaths(Paths);
-        return;
-    }
-    ShowPaths(Paths);
 }
 
 void kvx_CEditFrame::ReleaseModuleObjects() {
@@ -250,6 +254,10 @@ void kvx_CEditFrame::AfterHistoryMove(const kvx_CEditUndoStep* pStep) {
         m_pTree->RefreshLabels(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
     }
     kvx_CUtilStr Path = kvx_EditChunkPathExisting(m_Doc.GetRoot(), pStep->GetChunkPath());
+    // A step made in several selected chunks names the chunk that holds them: the selection stays.
+    if (m_pView->GetSelection().size() > 1 &&
+        kvx_EditChunkPathCommon({Path, m_pView->GetPath()}) == Path)
+        Path = m_pView->GetPath();
     bool SameChunk = Path == m_pView->GetPath();
     kvx_CEditKeepFormView KeepView(SameChunk ? m_pView->GetNotebook() : nullptr);
     if (SameChunk)

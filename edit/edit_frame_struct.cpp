@@ -118,6 +118,7 @@ void kvx_CEditFrame::BindChunkCommands() {
         [this](const std::vector<kvx_CUtilStr>& Paths, const kvx_CUtilStr& Target, bool After) {
             return DropChunks(Paths, Target, After);
         });
+    UpdateChunkMenu();
     // The keys of the chunk commands are the keys of text editing too: they act only while the
     // tree has the keyboard, and elsewhere the focused control keeps them.
     Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& Event) {
@@ -137,9 +138,8 @@ void kvx_CEditFrame::UpdateChunkMenu() {
 void kvx_CEditFrame::OnTreeMenu(wxTreeEvent& Event) {
     wxTreeItemId Item = Event.GetItem();
     // A click outside the selection makes that chunk the selection, as file managers do.
-    if (Item.IsOk() && m_pTree->IsChunkNode(Item) && !m_pTree->IsSelected(Item) &&
-        SelectChunk(m_pTree->PathOf(Item)))
-        m_pView->SetSelection({m_pTree->PathOf(Item)});
+    if (Item.IsOk() && m_pTree->IsChunkNode(Item) && !m_pTree->IsSelected(Item))
+        SelectChunk(m_pTree->PathOf(Item));
     std::unique_ptr<wxMenu> pMenu(CreateChunkMenu());
     m_pTree->PopupMenu(pMenu.get(), Event.GetPoint());
 }

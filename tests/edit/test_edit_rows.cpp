@@ -88,6 +88,7 @@ TEST_F(EditRows, AnEditReachesEverySelectedChunkAsOneStep) {
     Key('Z', wxMOD_CONTROL);
     ASSERT_TRUE(kvx_TestWaitFor([&] { return Price("items[0]") == 120; }));
     EXPECT_EQ(Price("items[2]"), 90) << "undone in every chunk at once";
+    EXPECT_EQ(View().GetSelection().size(), 2u) << "undo keeps the selection";
 }
 
 TEST_F(EditRows, FilterShowsMatchingRowsAndEscapeClearsIt) {
