@@ -224,6 +224,9 @@ void kvx_CEditChunkView::UpdateRowMarks() {
         Font.SetStyle(Mixed ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
         if (pLabel->GetFont() != Font) {
             pLabel->SetFont(Font);
+            // GTK applies a new font to a label's style only on its next resize, so the best
+            // size would still measure the old weight and the column would cut the bold text.
+            pLabel->SetMinSize(wxSize(pLabel->GetTextExtent(pLabel->GetLabel()).x, -1));
             pLabel->InvalidateBestSize();
             Changed = true;
         }

@@ -127,6 +127,12 @@ TEST_F(EditRows, ResetCopyAndPasteAValueFromTheRowMenus) {
     ASSERT_TRUE(ClickChunk("items[0]"));
     EXPECT_TRUE(IsBold("price")) << "stored";
     EXPECT_FALSE(IsBold("upgrade_of")) << "shows a default";
+    // A bold label gets the room its bold text takes: the label column is not cut short.
+    for (const char* pField : {"price", "caption", "category"}) {
+        wxWindow* pLabel = Label(pField);
+        ASSERT_TRUE(pLabel && IsBold(pField)) << pField;
+        EXPECT_GE(pLabel->GetSize().x, pLabel->GetTextExtent(pLabel->GetLabel()).x) << pField;
+    }
 
     // Right-click on the label: the first entry resets.
     AnswerMenu(1);
