@@ -6,6 +6,7 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/bmpbndl.h>
+#include <wx/filename.h>
 #include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -283,6 +284,17 @@ void kvx_CEditFrame::OnAbout(wxCommandEvent&) {
 
 // Screenshot --------------------------------------------------------------------------------------
 
+// The picture shows the document, not the machine it was made on: the status bar names the file
+// without its folder.
+void kvx_CEditFrame::HideDocumentFolder() {
+    wxString Folder = wxFileName(WxOf(m_Doc.GetPath())).GetPath(wxPATH_GET_SEPARATOR);
+    for (int Field = 0; Field < GetStatusBar()->GetFieldsCount() && !Folder.empty(); ++Field) {
+        wxString Text = GetStatusBar()->GetStatusText(Field);
+        if (Text.Replace(Folder, wxString()) > 0)
+            SetStatusText(Text, Field);
+    }
+}
+
 void kvx_CEditFrame::ScheduleScreenshot(const wxString& Path, std::function<void(bool)> Done) {
     m_ShotPath = Path;
     m_ShotDone = std::move(Done);
@@ -292,6 +304,7 @@ void kvx_CEditFrame::ScheduleScreenshot(const wxString& Path, std::function<void
 }
 
 void kvx_CEditFrame::OnShotTimer(wxTimerEvent&) {
+    HideDocumentFolder();
     Update();
     wxString Error;
     bool Ok = kvx_EditCaptureWindow(this, m_ShotPath, Error);

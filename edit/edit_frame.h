@@ -172,6 +172,7 @@ private:
     void OnClearMessages(wxCommandEvent& Event);
     void OnAbout(wxCommandEvent& Event);
     void OnShotTimer(wxTimerEvent& Event);
+    void HideDocumentFolder();
 
     kvx_CEditCore& m_Core;
     kvx_SEditOptions m_Options;

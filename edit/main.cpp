@@ -29,7 +29,12 @@ public:
         SetAppName("korvex_edit");
         SetVendorName("Korvex");
         wxInitAllImageHandlers();
-        m_pCore = std::make_unique<kvx_CEditCore>(CreateConfig());
+        // A screenshot is no session of the user's: it neither reads nor writes their settings
+        // and recent files.
+        bool Shot = !m_Options.m_ScreenshotPath.empty();
+        if (Shot)
+            wxConfigBase::DontCreateOnDemand();
+        m_pCore = std::make_unique<kvx_CEditCore>(Shot ? nullptr : CreateConfig());
         if (m_Options.m_Verbose)
             m_pCore->GetMsgs().SetEcho(stderr);
         kvx_CEditFrame* pFrame = kvx_EditStart(*m_pCore, m_Options);

@@ -1,10 +1,13 @@
 # Runs the built editor as a person starts it, on the bundled example, with --screenshot, and
 # checks that it ends with exit code 0 and leaves a PNG. Settings go to a directory of the test's
-# own, never to the user's.
+# own, never to the user's; a screenshot leaves them (and the recent files in them) untouched.
 #   cmake -DEXE=<korvex_edit> -DWORK=<directory> -P check_screenshot.cmake
 set(Out ${WORK}/screenshot.png)
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/config)
+file(MAKE_DIRECTORY ${WORK}/config/korvex_edit)
+set(Settings ${WORK}/config/korvex_edit/settings.ini)
+set(SettingsText "Width=900\nHeight=700\n[RecentFiles]\nfile1=/nowhere/old.kvx\n")
+file(WRITE ${Settings} "${SettingsText}")
 set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
 execute_process(COMMAND ${EXE} --screenshot ${Out}
                 RESULT_VARIABLE Rc OUTPUT_VARIABLE StdOut ERROR_VARIABLE StdErr TIMEOUT 60)
@@ -17,6 +20,14 @@ endif()
 file(READ ${Out} Signature LIMIT 8 HEX)
 if(NOT Signature STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "${Out} is no PNG (it starts with ${Signature})")
+endif()
+file(READ ${Settings} SettingsAfter)
+if(NOT SettingsAfter STREQUAL SettingsText)
+    message(FATAL_ERROR "the screenshot changed the settings:\n${SettingsAfter}")
+endif()
+file(GLOB_RECURSE ConfigFiles RELATIVE ${WORK}/config ${WORK}/config/*)
+if(NOT ConfigFiles STREQUAL "korvex_edit/settings.ini")
+    message(FATAL_ERROR "the screenshot left files among the settings: ${ConfigFiles}")
 endif()
 file(SIZE ${Out} Size)
 message(STATUS "screenshot of ${Size} bytes at ${Out}")

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
+#include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
@@ -247,4 +248,23 @@ TEST_F(EditUndoSteps, ReferenceToNothingIsMarked) {
                          (!*Case.m_pTyped && !ChunkAt("items[0]")->FindField("category")); }));
         EXPECT_EQ(!pCategory->GetToolTipText().empty(), Case.m_Marked);
     }
+}
+
+// Checks that the screenshot's status bar names the document without the folder it lies in on
+// the machine that made it.
+TEST_F(EditUndoSteps, ScreenshotShowsNoFolderOfTheMachine) {
+    StartExample();
+    ASSERT_TRUE(Frame().GetStatusBar()->GetStatusText(0).Contains(m_Dir.Path()))
+        << "the status bar names the opened file with its folder";
+    bool Done = false, Ok = false;
+    Frame().ScheduleScreenshot(m_Dir.File("shot.png"), [&](bool Written) {
+        Done = true;
+        Ok = Written;
+    });
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Done; }));
+    EXPECT_TRUE(Ok);
+    for (int Field = 0; Field < Frame().GetStatusBar()->GetFieldsCount(); ++Field)
+        EXPECT_FALSE(Frame().GetStatusBar()->GetStatusText(Field).Contains(m_Dir.Path()))
+            << Frame().GetStatusBar()->GetStatusText(Field);
+    EXPECT_TRUE(Frame().GetStatusBar()->GetStatusText(0).Contains("catalogue.kvx"));
 }
