@@ -5,6 +5,8 @@
 //   nodes    the nodes the tree holds afterwards
 //   select   selecting one chunk as the editor does (its node made, selected, scrolled to and
 //            drawn): the median and the slowest of chunks spread over the document, deep ones too
+//   insert   a chunk inserted in the middle of the array and recorded as an undo step, and the
+//            memory that step keeps (the undo history's, not the tree's)
 // Anchor: the same document put into a plain tree control node by node at once, as the editor
 // did before (up to 100,000 chunks; beyond it takes minutes). The goal: selecting any chunk under
 // 20 ms at every size. Needs a display (run it through tests/run_on_display.sh or xvfb-run).
@@ -23,6 +25,8 @@
 
 #include "bench_toolkit.h"
 #include "edit_chunkpath.h"
+#include "edit_doc.h"
+#include "edit_struct.h"
 #include "edit_tree.h"
 
 namespace {
@@ -75,8 +79,8 @@ int main(int argc, char** argv) {
     auto* pFrame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(400, 700));
     pFrame->SetSizer(new wxBoxSizer(wxVERTICAL));
     pFrame->Show();
-    std::printf("%10s %10s %9s %12s %12s %14s %10s\n", "chunks", "show ms", "nodes",
-                "select med", "select max", "all-at-once ms", "ratio");
+    std::printf("%10s %10s %9s %12s %12s %14s %10s %10s %10s\n", "chunks", "show ms", "nodes",
+                "select med", "select max", "all-at-once ms", "ratio", "insert ms", "step KB");
     double FirstSelect = 0;
     for (int Cnt : {1000, 10000, 100000, 1000000}) {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = Catalogue(Cnt);
@@ -116,13 +120,22 @@ int main(int argc, char** argv) {
             AllAtOnce = Ms(Start);
             pPlain->Destroy();
         }
+        kvx_CEditDoc Doc;
+        Doc.New(pDoc);
+        kvx_CEditIlkTable NoKinds;
+        kvx_CEditStruct Struct(Doc.GetRoot(), NoKinds);
+        Start = Clock::now();
+        Struct.Put(kvx_SEditSlot{"", "items", Items / 2}, {Struct.NewChunk("item")});
+        const kvx_CEditUndoStep* pStep = Doc.RecordEdit("", "Insert");
+        double Insert = Ms(Start);
+        double StepKb = pStep ? double(pStep->GetBytes()) / 1024 : 0;
         double Median = Selects[Selects.size() / 2];
         if (FirstSelect == 0)
             FirstSelect = std::max(Median, 0.001);
-        std::printf("%10d %10.1f %9u %12.2f %12.2f %14s %10.2f\n", Cnt, Show, Nodes, Median,
-                    Selects.back(),
+        std::printf("%10d %10.1f %9u %12.2f %12.2f %14s %10.2f %10.1f %10.1f\n", Cnt, Show,
+                    Nodes, Median, Selects.back(),
                     AllAtOnce < 0 ? "-" : std::to_string(int(AllAtOnce)).c_str(),
-                    Median / FirstSelect);
+                    Median / FirstSelect, Insert, StepKb);
         wxTheApp->Yield(true);
     }
     std::printf("ratio: the median select time against the smallest document's (goal: flat, "

@@ -187,6 +187,11 @@ TEST_F(EditStruct, SeveralChunksAtOnceWithCtrlAndShift) {
     EXPECT_EQ(Selected(), (std::vector<std::string>{"categories[0]", "categories[1]", "categories[2]"}));
     ClickWith("categories[1]", WXK_CONTROL);
     EXPECT_EQ(Selected(), (std::vector<std::string>{"categories[0]", "categories[2]"}));
+    // The keys: Shift with an arrow extends the selection from the current chunk.
+    ASSERT_TRUE(ClickChunk("categories[0]"));
+    Key(WXK_DOWN, wxMOD_SHIFT);
+    Key(WXK_DOWN, wxMOD_SHIFT);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"categories[0]", "categories[1]", "categories[2]"}));
     ASSERT_TRUE(ClickChunk("items[1]"));
     ClickWith("items[3]", WXK_CONTROL);
     EXPECT_EQ(Selected(), (std::vector<std::string>{"items[1]", "items[3]"}));
