@@ -81,9 +81,11 @@ case "$cmd" in
             cp -r "fuzz/corpus/$target/." "$work/"
             run=(env)
             [ "$target" = form ] && run=(env ASAN_OPTIONS=detect_leaks=0 tests/run_on_display.sh)
+            dict=()
+            [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
             echo "fuzzing $target for ${seconds}s"
             "${run[@]}" "build-fuzz/bin/kvx_fuzz_$target" -max_total_time="$seconds" \
-                -print_final_stats=1 "$work" 2>&1 | grep -v -e '^$' -e 'Gtk-' | tail -n 12
+                -print_final_stats=1 "${dict[@]}" "$work" 2>&1 | grep -v -e '^$' -e 'Gtk-' | tail -n 12
             rm -rf "$work"
         done
         ;;

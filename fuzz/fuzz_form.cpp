@@ -9,8 +9,8 @@
 //   ---
 //   <document>         chunk text notation
 //   ---                optional: what the user then types
-//   <typed text>       into every text field of the row; check boxes are toggled and the first
-//                      entry of every choice picked
+//   <typed text>       into every text field of the row; check boxes are toggled, the first
+//                      entry of every choice picked, chunk editors turned to their text page
 //
 // For every input it checks that building, binding, refreshing, flushing and jumping never fault
 // nor trip a toolkit assertion; that showing the document changes nothing and tells the owner
@@ -28,6 +28,7 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -171,7 +172,8 @@ SInput ParseInput(std::string_view Text) {
 }
 
 // As the user would: text into every text field, every check box toggled, every choice set to
-// its first entry. Buttons are never pressed: they open modal dialogs.
+// its first entry, every chunk editor turned to its text page. Buttons are never pressed: they
+// open modal dialogs.
 void ActOnRow(wxWindow* pRoot, const wxString& Typed) {
     for (wxWindow* pChild : pRoot->GetChildren()) {
         if (auto* pText = dynamic_cast<wxTextCtrl*>(pChild)) {
@@ -183,6 +185,10 @@ void ActOnRow(wxWindow* pRoot, const wxString& Typed) {
             Event.SetEventObject(pBox);
             Event.SetInt(pBox->GetValue());
             pBox->HandleWindowEvent(Event);
+        } else if (auto* pBook = dynamic_cast<wxNotebook*>(pChild)) {
+            // A chunk editor: to its text page, which the typed text then replaces.
+            if (pBook->GetPageCount() > 1)
+                pBook->SetSelection(1);
         } else if (auto* pChoice = dynamic_cast<wxChoice*>(pChild)) {
             if (pChoice->GetCount() > 0) {
                 pChoice->SetSelection(0);
