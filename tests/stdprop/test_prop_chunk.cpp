@@ -851,3 +851,31 @@ TEST_F(PropChunk, PageChangesOfNotebooksInsideTheFormAreNotItsOwn) {
     EXPECT_EQ(m_pNb->GetSelection(), 0);
     EXPECT_TRUE(kvx_TestProbeLog().empty()) << "the form was not flushed";
 }
+
+// Checks that an owner that reports a new kind object on every call, each a form holding a chunk
+// editor, cannot nest editors without end: the sixteenth nested editor builds no form and reports
+// that, at the place of its description.
+TEST_F(PropChunk, EditorsNestNoDeeperThanSixteen) {
+    class CFreshKindOwner : public kvx_CTestOwner {
+    public:
+        explicit CFreshKindOwner(kvx_CGuiInterfEnv* pEnv) : m_pEnv(pEnv) {}
+        kvx_CGuiInterfIlk* OwnGetDepIlk(kvx_CGuiInterfDep*) override {
+            m_Made.emplace_back(new CTextIlk(m_pEnv, "child_array = [\n"
+                                                     "  { ident = \"prop_chunk\" param = { } }\n"
+                                                     "]"));
+            return m_Made.back().Get();
+        }
+        std::vector<kvx_CUtilPtr<CTextIlk>> m_Made;
+
+    private:
+        kvx_CGuiInterfEnv* m_pEnv;
+    } Owner(&m_Env);
+    kvx_CGuiInterfProp* pProp = MakeChunk(false);
+    ASSERT_NE(pProp, nullptr);
+    pProp->DepSetOwn(&Owner);
+    BindDoc(pProp, "on = 1");
+    EXPECT_EQ(kvx_TestCount<wxNotebook>(m_pNb), 17) << "this editor and sixteen nested ones";
+    EXPECT_EQ(Owner.m_Made.size(), 17u) << "the innermost one asked, and built nothing";
+    EXPECT_EQ(MsgPlaces("gui/stdprop.chunk_form_cycle"), (TStrs{"test:2"}));
+    EXPECT_EQ(Doc(), kvx_TestNorm("on = 1"));
+}
