@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
+#include <malloc.h>
+
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -326,6 +328,38 @@ void BM_PathAccess(benchmark::State& State) {
 
 BENCHMARK(BM_PathAccess)->Arg(1000)->Arg(10000)->Repetitions(5);
 
+// ----- memory
+
+// Heap bytes in use (the arena's and the large blocks' taken from the system): the same measure
+// for both trees, since our hooks and RapidJSON's allocator both end in malloc.
+std::size_t HeapInUse() {
+    struct mallinfo2 Info = mallinfo2();
+    return Info.uordblks + Info.hblkhd;
+}
+
+// Heap bytes that a tree holds while it lives, the text it was read from not counted (a tree
+// that keeps its source text holds a copy of its own, which counts).
+struct SMemory {
+    double m_Ours = 0;
+    double m_Json = 0;
+};
+
+SMemory MeasureMemory(const SDoc& Doc) {
+    SMemory Mem;
+    std::size_t Before = HeapInUse();
+    {
+        kvx_TChunkPtr pChunk = kvx_CUtilSnkText::Read(nullptr, "bench.kvx", Doc.m_Text.GetView());
+        Mem.m_Ours = double(HeapInUse() - Before);
+    }
+    Before = HeapInUse();
+    {
+        rapidjson::Document Json;
+        Json.Parse(Doc.m_Json.data(), Doc.m_Json.size());
+        Mem.m_Json = double(HeapInUse() - Before);
+    }
+    return Mem;
+}
+
 // ----- summary
 
 // Keeps the time per iteration of every run, for the ratios printed at the end.
@@ -372,6 +406,14 @@ public:
             Line("write", TextMb, Write);
             Ratio("read and release", Read, Json);
             Ratio("read alone", ReadOnly, JsonOnly);
+            SMemory Mem = MeasureMemory(Doc);
+            double OursPerByte = Mem.m_Ours / double(Doc.m_Text.GetLen());
+            double JsonPerByte = Mem.m_Json / double(Doc.m_Json.size());
+            std::printf("    tree memory: ours %.1f MB (%.2f bytes per text byte, the kept source "
+                        "text included), RapidJSON %.1f MB (%.2f bytes per JSON byte)\n",
+                        Mem.m_Ours / 1e6, OursPerByte, Mem.m_Json / 1e6, JsonPerByte);
+            std::printf("    ratio ours/RapidJSON, memory: %.2f per text byte, %.2f per document\n",
+                        OursPerByte / JsonPerByte, Mem.m_Ours / Mem.m_Json);
         }
         double Small = Get("BM_PathAccess/1000"), Large = Get("BM_PathAccess/10000");
         if (Small > 0 && Large > 0)

@@ -1,7 +1,7 @@
 // libFuzzer target of the chunk text notation. For every input it checks that reading never
-// faults; that a failed read has reported why and a successful one has reported nothing; and that
-// a tree read from the input, written and read again, is equal to the first and writes the same
-// text.
+// faults; that a failed read has reported why and a successful one has reported nothing; that a
+// tree read from the input writes back as the input byte for byte; and that its fresh form, read
+// again, is equal to the first and writes the same text.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,14 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t Siz
     if (Handler.m_Cnt != 0)
         Fail("a read succeeded with messages", kvx_CUtilStr(Input));
 
-    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pFirst.Get());
+    if (kvx_CUtilSnkText::Write(pFirst.Get()).GetView() != Input)
+        Fail("the tree read does not write back as its text", kvx_CUtilStr(Input));
+    kvx_CUtilStr Text = kvx_CUtilSnkText::WriteFresh(pFirst.Get());
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pSecond =
         kvx_CUtilSnkText::Read(&Handler, "fuzz", Text.GetView());
     if (!pSecond)
         Fail("the written text does not read", Text);
     if (!kvx_CUtilSnkWork::IsChunkEqual(pFirst.Get(), pSecond.Get()))
         Fail("the tree read back differs", Text);
-    if (kvx_CUtilSnkText::Write(pSecond.Get()) != Text)
+    if (kvx_CUtilSnkText::WriteFresh(pSecond.Get()) != Text)
         Fail("writing the tree read back gives another text", Text);
     return 0;
 }

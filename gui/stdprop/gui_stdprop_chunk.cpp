@@ -8,6 +8,7 @@
 #include "gui/util/gui_util_snktextctrl.h"
 #include "gui_stdprop_form.h"
 #include "gui_stdprop_pattern.h"
+#include "util/snk/util_snk_text.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
@@ -256,7 +257,10 @@ bool kvx_CGuiStdPropChunkWnd::StoreText() {
         ReportTextUnbound();
         return false;
     }
-    if (kvx_CUtilSnkWork::IsChunkEqual(m_pChunk.Get(), pNewChunk.Get()))
+    // The typed text is the chunk's new layout even when only blanks or comments changed; text
+    // that is the chunk's own text stores nothing.
+    if (kvx_CUtilSnkWork::IsChunkEqual(m_pChunk.Get(), pNewChunk.Get()) &&
+        kvx_CUtilSnkText::Write(m_pChunk.Get()) == kvx_CUtilSnkText::Write(pNewChunk.Get()))
         return true;
     // The bound chunk stays the same object, so every holder of it sees the new contents.
     kvx_CUtilSnkWork::CopyChunkRef(m_pChunk.Get(), pNewChunk.Get());

@@ -25,7 +25,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditTestChunk(const std::string& Text) {
 }
 
 std::string kvx_EditTestText(const kvx_CUtilSnkChunk* pChunk) {
-    return pChunk ? std::string(kvx_CUtilSnkText::Write(pChunk).GetView()) : "<null>";
+    return pChunk ? std::string(kvx_CUtilSnkText::WriteFresh(pChunk).GetView()) : "<null>";
 }
 
 std::string kvx_EditTestNorm(const std::string& Text) {

@@ -9,7 +9,7 @@
 
 // A chunk read from the text notation; a text that does not read fails the test and gives null.
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditTestChunk(const std::string& Text);
-// The chunk in the text notation ("<null>" for null).
+// The chunk in the fresh text form ("<null>" for null): its contents, whatever its layout.
 std::string kvx_EditTestText(const kvx_CUtilSnkChunk* pChunk);
 // The text notation of a document text as the writer puts it, for comparisons.
 std::string kvx_EditTestNorm(const std::string& Text);

@@ -71,7 +71,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_TestChunk(const std::string& Text) {
 }
 
 std::string kvx_TestText(const kvx_CUtilSnkChunk* pChunk) {
-    return pChunk ? StdOf(kvx_CUtilSnkText::Write(pChunk)) : std::string("<null>");
+    return pChunk ? StdOf(kvx_CUtilSnkText::WriteFresh(pChunk)) : std::string("<null>");
 }
 
 std::string kvx_TestNorm(const std::string& DocText) {

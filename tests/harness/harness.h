@@ -32,7 +32,8 @@ bool kvx_TestWaitFor(const std::function<bool()>& Cond, int TimeoutMs = 5000);
 
 // A chunk read from the text notation; a text that does not read fails the test and gives null.
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_TestChunk(const std::string& Text);
-// The chunk in the text notation ("<null>" for null), for comparisons that print what differed.
+// The chunk in the fresh text form ("<null>" for null), for comparisons of contents that print
+// what differed.
 std::string kvx_TestText(const kvx_CUtilSnkChunk* pChunk);
 
 // DocText as the writer writes it, to compare documents whatever their layout in a test.

@@ -394,8 +394,10 @@ TEST_F(PropChunk, LeavingTheTextPageStoresWhatChanged) {
     } const Cases[] = {
         {"untouched text stores nothing", nullptr, true, "on = 0\nlight = { shadow = 0 }", {},
          false},
-        {"text equal to the chunk", "on   =   0\n\n light = { shadow = 0 }", true,
+        {"the chunk's own text", "on = 0\nlight = { shadow = 0 }", true,
          "on = 0\nlight = { shadow = 0 }", {}, false},
+        {"the same contents in another layout", "on   =   0\n\n light = { shadow = 0 } # c", true,
+         "on = 0\nlight = { shadow = 0 }", {"Modif", "ModifDone"}, false},
         {"changed text", "on = 1\nlight = { shadow = 1 }\nextra = \"kept\"", true,
          "on = 1\nlight = { shadow = 1 }\nextra = \"kept\"", {"Modif", "ModifDone"}, true},
         {"text that does not parse", "on = = 1", false, "on = 0\nlight = { shadow = 0 }", {},

@@ -25,10 +25,14 @@ std::string Write(const kvx_CUtilSnkChunk* pChunk) {
     return kvx_CUtilSnkText::Write(pChunk).GetStr();
 }
 
+std::string WriteFresh(const kvx_CUtilSnkChunk* pChunk) {
+    return kvx_CUtilSnkText::WriteFresh(pChunk).GetStr();
+}
+
 // ----- reading
 
-// Each text reads without a message and writes back as the canonical text, which shows the types
-// (1 is an int, 1.0 a float, int[] an empty int array).
+// Each text reads without a message, writes back byte for byte, and writes in the fresh form as
+// the canonical text, which shows the types (1 is an int, 1.0 a float, int[] an empty int array).
 TEST(SnkTextRead, AcceptedForms) {
     struct SCase {
         const char* m_pLabel;
@@ -79,7 +83,8 @@ TEST(SnkTextRead, AcceptedForms) {
         SCOPED_TRACE(Case.m_pLabel);
         kvx_TChunkPtr pChunk = kvx_TestSnkRead(Case.m_pText);
         ASSERT_TRUE(pChunk);
-        EXPECT_EQ(Write(pChunk.Get()), std::string(Case.m_pCanonical));
+        EXPECT_EQ(Write(pChunk.Get()), std::string(Case.m_pText));
+        EXPECT_EQ(WriteFresh(pChunk.Get()), std::string(Case.m_pCanonical));
     }
 }
 
@@ -386,13 +391,14 @@ TEST(SnkTextWrite, FloatsReadBackBitExact) {
     }
 }
 
-// Checks that the places name the line where each field's text begins.
+// Checks that the places name the line where each field's text begins (in the fresh form, where
+// each field has a line of its own).
 TEST(SnkTextWrite, PlacesGiveEachFieldsLine) {
     kvx_TChunkPtr pChunk =
         kvx_TestSnkRead("a = 1 sub = { b = 2 c = { d = 3 } } arr = [{ e = 4 } { f = 5 }] g = 6");
     std::vector<kvx_SUtilSnkTextPlace> Places;
     Places.push_back({nullptr, 99});  // the writer starts the list afresh
-    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pChunk.Get(), &Places);
+    kvx_CUtilStr Text = kvx_CUtilSnkText::WriteFresh(pChunk.Get(), &Places);
     std::vector<std::string> Lines;
     std::string All = Text.GetStr();
     for (std::size_t Start = 0; Start < All.size();) {

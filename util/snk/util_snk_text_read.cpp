@@ -19,11 +19,8 @@
 #include <limits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "util_snk_intern.h"
+#include "util_snk_lex.h"
 #include "util_snk_pool.h"
 #include "util/snk/util_snk_text.h"
 #include "util/str/util_strlit.h"
@@ -37,86 +34,6 @@ constexpr int kMaxErrors = 20;
 
 constexpr const char* kIdSyntax = "util/snk/text.syntax";
 
-// Character classes, one table lookup per byte in the inner loops.
-enum : unsigned char {
-    kClassName = 1,        // may stand in a bare name
-    kClassStrStop = 2,     // ends the plain run of a string: '"', '\\', line break
-    kClassDelim = 4,       // may follow a number or word: blank, ',', ']', '}', '#'
-    kClassWord = 8,        // letters of value words (true, inf, int[] ...)
-    kClassTokenStop = 16,  // ends a number or word: a delimiter, or what starts another value
-    kClassFloatMark = 32,  // makes a number a float: '.', 'e', 'E'
-};
-
-struct SCharTable {
-    unsigned char m_Class[256] = {};
-    constexpr SCharTable() {
-        for (int Ch = 'a'; Ch <= 'z'; ++Ch)
-            m_Class[Ch] |= kClassName | kClassWord;
-        for (int Ch = 'A'; Ch <= 'Z'; ++Ch)
-            m_Class[Ch] |= kClassName | kClassWord;
-        for (int Ch = '0'; Ch <= '9'; ++Ch)
-            m_Class[Ch] |= kClassName;
-        for (int Ch = 0x80; Ch <= 0xFF; ++Ch)
-            m_Class[Ch] |= kClassName;
-        m_Class[int('_')] |= kClassName;
-        m_Class[int('-')] |= kClassName;
-        m_Class[int('.')] |= kClassName;
-        m_Class[int('"')] |= kClassStrStop;
-        m_Class[int('\\')] |= kClassStrStop;
-        m_Class[int('\n')] |= kClassStrStop | kClassDelim;
-        for (char Ch : {' ', '\t', '\r', ',', ']', '}', '#'})
-            m_Class[static_cast<unsigned char>(Ch)] |= kClassDelim;
-        for (char Ch : {' ', '\t', '\r', '\n', ',', ']', '}', '#', '"', '[', '{'})
-            m_Class[static_cast<unsigned char>(Ch)] |= kClassTokenStop;
-        for (char Ch : {'.', 'e', 'E'})
-            m_Class[static_cast<unsigned char>(Ch)] |= kClassFloatMark;
-    }
-    bool Is(char Ch, unsigned char Class) const {
-        return (m_Class[static_cast<unsigned char>(Ch)] & Class) != 0;
-    }
-};
-
-constexpr SCharTable kChars;
-
-// Sixteen bytes at a time for the long runs: indentation, and the plain part of strings. Each
-// function gives the first place at or after p, before pEnd, that may end the run (the caller's
-// byte loop decides); without SSE2 that place is p itself.
-#if defined(__SSE2__)
-const char* SkipSpaces16(const char* p, const char* pEnd) noexcept {
-    const __m128i Spaces = _mm_set1_epi8(' ');
-    while (pEnd - p >= 16) {
-        __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned Mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(Chunk, Spaces))) ^ 0xFFFFu;
-        if (Mask != 0)
-            return p + __builtin_ctz(Mask);
-        p += 16;
-    }
-    return p;
-}
-
-const char* SkipPlainStr16(const char* p, const char* pEnd) noexcept {
-    const __m128i Quote = _mm_set1_epi8('"'), Backslash = _mm_set1_epi8('\\'),
-                  LineBreak = _mm_set1_epi8('\n');
-    while (pEnd - p >= 16) {
-        __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i Stops = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(Chunk, Quote), _mm_cmpeq_epi8(Chunk, Backslash)),
-            _mm_cmpeq_epi8(Chunk, LineBreak));
-        unsigned Mask = unsigned(_mm_movemask_epi8(Stops));
-        if (Mask != 0)
-            return p + __builtin_ctz(Mask);
-        p += 16;
-    }
-    return p;
-}
-#else
-const char* SkipSpaces16(const char* p, const char*) noexcept {
-    return p;
-}
-const char* SkipPlainStr16(const char* p, const char*) noexcept {
-    return p;
-}
-#endif
 
 // Element type of an array being read.
 enum class EElem { Unknown, Int, Float, Str, Chunk };
@@ -137,96 +54,13 @@ const char* ElemName(EElem Elem) {
     return "unknown";
 }
 
-// ----- numbers
-
-// A number token, converted.
-struct SNum {
-    bool m_IsFloat = false;
-    int m_Int = 0;
-    float m_Float = 0.0f;
-};
-
-// How a number token converts.
-enum class EConv { Ok, Malformed, IntRange, FloatRange };
-
-// Decimal digits to an int, telling a malformed token from one out of range.
-EConv ConvertInt(std::string_view Digits, bool Negative, int& Val) {
-    const unsigned long long Limit = Negative ? 2147483648ull : 2147483647ull;
-    unsigned long long Mag = 0;
-    bool TooLarge = false;
-    for (char Ch : Digits) {
-        unsigned Digit = unsigned(Ch - '0');
-        if (Digit > 9)
-            return EConv::Malformed;
-        Mag = Mag * 10 + Digit;
-        if (Mag > Limit) {
-            TooLarge = true;
-            Mag = Limit;
-        }
-    }
-    if (TooLarge)
-        return EConv::IntRange;
-    Val = Negative ? int(-(long long)Mag) : int(Mag);
-    return EConv::Ok;
-}
-
-bool HasNegativeExponent(std::string_view Text) {
-    std::size_t Exp = Text.find_first_of("eE");
-    return Exp != std::string_view::npos && Exp + 1 < Text.size() && Text[Exp + 1] == '-';
-}
-
-// A float beyond single precision: too small rounds to zero, as IEEE arithmetic would; too
-// large is an error. Text has the form from_chars accepted.
-bool IsTiny(std::string_view Text, SNum& Num, bool Negative) {
-    double Wide = 0.0;
-    const char* pEnd = Text.data() + Text.size();
-    std::from_chars_result Res =
-        std::from_chars(Text.data(), pEnd, Wide, std::chars_format::general);
-    bool Tiny = Res.ec == std::errc() ? std::fabs(Wide) < 1.0 : HasNegativeExponent(Text);
-    if (Tiny)
-        Num.m_Float = Negative ? -0.0f : 0.0f;
-    return Tiny;
-}
-
-// Converts a whole token: an int without '.' and exponent, a float with one of them.
-EConv ConvertNumber(std::string_view Token, bool HasFloatMark, SNum& Num) {
-    std::string_view Body = Token;
-    bool Negative = false;
-    if (!Body.empty() && (Body[0] == '+' || Body[0] == '-')) {
-        Negative = Body[0] == '-';
-        Body.remove_prefix(1);
-    }
-    if (Body == "inf" || Body == "nan") {
-        Num.m_IsFloat = true;
-        float Val = Body == "inf" ? std::numeric_limits<float>::infinity()
-                                  : std::numeric_limits<float>::quiet_NaN();
-        Num.m_Float = Negative ? -Val : Val;
-        return EConv::Ok;
-    }
-    if (Body.empty() || !((Body[0] >= '0' && Body[0] <= '9') || Body[0] == '.'))
-        return EConv::Malformed;
-    Num.m_IsFloat = HasFloatMark;
-    // from_chars takes a '-' but no '+'.
-    const char* pBegin = Negative ? Body.data() - 1 : Body.data();
-    const char* pEnd = Body.data() + Body.size();
-    if (!Num.m_IsFloat)
-        return ConvertInt(Body, Negative, Num.m_Int);
-    std::from_chars_result Res =
-        std::from_chars(pBegin, pEnd, Num.m_Float, std::chars_format::general);
-    if (Res.ptr != pEnd)
-        return EConv::Malformed;
-    if (Res.ec == std::errc())
-        return EConv::Ok;
-    return IsTiny(std::string_view(pBegin, std::size_t(pEnd - pBegin)), Num, Negative)
-               ? EConv::Ok
-               : EConv::FloatRange;
-}
 
 class CReader {
 public:
     CReader(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& SourceName, std::string_view Text)
         : m_pMsgHandler(pMsgHandler),
-          m_pSource(new kvx_CUtilSnkSource(SourceName)),
+          m_pSource(SourceOf(SourceName, Text)),
+          m_pBegin(Text.data()),
           m_p(Text.data()),
           m_pEnd(Text.data() + Text.size()),
           m_pLineStart(Text.data()) {}
@@ -237,6 +71,7 @@ public:
             m_p += kBom.size();
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = m_Pool.NewChunk();
         pRoot->SetInfo(InfoOfLine(1));
+        pRoot->SetSpan(SpanOf(m_pBegin, m_pEnd));
         if (!ReadChunkBody(*pRoot, 0, nullptr) || m_ErrCnt > 0)
             return nullptr;
         return pRoot;
@@ -249,6 +84,19 @@ private:
         int m_Line;
         const char* m_pLineStart;
     };
+
+    // The source keeps the text for the spans, unless it is too long for them to count in.
+    static kvx_CUtilSnkSource* SourceOf(const kvx_CUtilStr& SourceName, std::string_view Text) {
+        if (Text.size() > std::size_t(UINT32_MAX))
+            return new kvx_CUtilSnkSource(SourceName);
+        return new kvx_CUtilSnkSource(SourceName, Text);
+    }
+
+    kvx_SUtilSnkSpan SpanOf(const char* pBegin, const char* pEnd) const {
+        if (m_pSource->GetBody().empty() && pEnd != pBegin)
+            return {};
+        return {m_pSource, std::uint32_t(pBegin - m_pBegin), std::uint32_t(pEnd - m_pBegin)};
+    }
 
     SPos Here() const { return {m_p, m_Line, m_pLineStart}; }
     bool AtEnd() const { return m_p == m_pEnd; }
@@ -320,7 +168,7 @@ private:
                 // One space between values is the common case; only a run goes to the wide loop.
                 ++p;
                 if (p != m_pEnd && *p == ' ')
-                    p = SkipSpaces16(p, m_pEnd);
+                    p = kvx_UtilSnkSkipSpaces16(p, m_pEnd);
             } else if (Ch == '\t' || Ch == '\r') {
                 ++p;
             } else if (Ch == '\n') {
@@ -450,6 +298,7 @@ private:
         pField->SetInfo(InfoOfLine(NamePos.m_Line));
         if (!ReadValue(*pField, Depth))
             return nullptr;
+        pField->SetSpan(SpanOf(NamePos.m_p, m_p));
         SkipSeparator();
         return pField;
     }
@@ -472,7 +321,7 @@ private:
             return ReadStr(Quoted);  // names are few: no need to spare a copy
         const char* pStart = m_p;
         const char* p = pStart;
-        while (p != m_pEnd && kChars.Is(*p, kClassName))
+        while (p != m_pEnd && kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassName))
             ++p;
         if (p == pStart)
             return Fail(Here(), "expected a field name, found [1]", {Describe(p)});
@@ -505,7 +354,7 @@ private:
             return ReadArray(Field, EElem::Unknown, Depth);
         if (IsNumberStart(Ch))
             return ReadScalarNumber(Field);
-        if (kChars.Is(Ch, kClassWord))
+        if (kvx_UtilSnkChars.Is(Ch, kvx_UtilSnkClassWord))
             return ReadWordValue(Field, Depth);
         return FailNoValue(Field);
     }
@@ -524,6 +373,7 @@ private:
         pChunk->SetInfo(InfoOfLine(Open.m_Line));
         if (!ReadChunkBody(*pChunk, Depth + 1, &Open))
             return nullptr;
+        pChunk->SetSpan(SpanOf(Open.m_p + 1, m_p - 1));
         return pChunk;
     }
 
@@ -544,8 +394,7 @@ private:
     // Only a string with a backslash goes through the literal notation; every other byte stands
     // for itself.
     static kvx_CUtilStr StrOf(const SStrScan& Scan) {
-        return Scan.m_HasEscape ? kvx_CUtilStrLit::Parse(kvx_CUtilStr(Scan.m_Inner))
-                                : kvx_CUtilStr(Scan.m_Inner);
+        return kvx_UtilSnkLexStrOf(Scan.m_Inner, Scan.m_HasEscape);
     }
 
     bool ScanStr(SStrScan& Scan) {
@@ -554,8 +403,8 @@ private:
         const char* p = pStart;
         bool HasEscape = false;
         for (;;) {
-            p = SkipPlainStr16(p, m_pEnd);
-            while (p != m_pEnd && !kChars.Is(*p, kClassStrStop))
+            p = kvx_UtilSnkSkipPlainStr16(p, m_pEnd);
+            while (p != m_pEnd && !kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassStrStop))
                 ++p;
             if (p != m_pEnd && *p == '"')
                 break;
@@ -583,7 +432,7 @@ private:
     // here in one pass;
     // false leaves m_p alone for ConvertNumber, which takes every other form and names what is
     // wrong.
-    bool ReadPlainNumber(SNum& Num) {
+    bool ReadPlainNumber(kvx_SUtilSnkNum& Num) {
         const char* p = m_p;
         bool Negative = *p == '-';
         if (*p == '-' || *p == '+')
@@ -603,7 +452,7 @@ private:
                 break;
             }
         }
-        if (DigitCnt == 0 || (p != m_pEnd && !kChars.Is(*p, kClassTokenStop)))
+        if (DigitCnt == 0 || (p != m_pEnd && !kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassTokenStop)))
             return false;
         if (Fraction < 0) {
             if (Digits > (Negative ? 2147483648ull : 2147483647ull))
@@ -660,18 +509,18 @@ private:
         const char* p = m_p;
         unsigned char Marks = 0;
         for (; p != m_pEnd; ++p) {
-            unsigned char Class = kChars.m_Class[static_cast<unsigned char>(*p)];
-            if (Class & kClassTokenStop)
+            unsigned char Class = kvx_UtilSnkChars.m_Class[static_cast<unsigned char>(*p)];
+            if (Class & kvx_UtilSnkClassTokenStop)
                 break;
             Marks |= Class;
         }
-        HasFloatMark = (Marks & kClassFloatMark) != 0;
+        HasFloatMark = (Marks & kvx_UtilSnkClassFloatMark) != 0;
         return p;
     }
 
     // A number, or "inf" and "nan" with an optional sign. False only when reading must stop;
     // Ok tells whether Num holds a value.
-    bool ReadNumber(SNum& Num, bool& Ok) {
+    bool ReadNumber(kvx_SUtilSnkNum& Num, bool& Ok) {
         Ok = true;
         if (ReadPlainNumber(Num))
             return true;
@@ -680,27 +529,27 @@ private:
         const char* pEnd = TokenEnd(HasFloatMark);
         std::string_view Token(m_p, std::size_t(pEnd - m_p));
         m_p = pEnd;
-        EConv Conv = ConvertNumber(Token, HasFloatMark, Num);
-        Ok = Conv == EConv::Ok;
+        kvx_EUtilSnkConv Conv = kvx_UtilSnkConvertNumber(Token, HasFloatMark, Num);
+        Ok = Conv == kvx_EUtilSnkConv::Ok;
         switch (Conv) {
-        case EConv::Ok:
+        case kvx_EUtilSnkConv::Ok:
             return true;
-        case EConv::IntRange:
+        case kvx_EUtilSnkConv::IntRange:
             return Soft(Start, "integer '[1]' is out of range (-2147483648 ... 2147483647)",
                         {kvx_UtilSnkShowName(Token)});
-        case EConv::FloatRange:
+        case kvx_EUtilSnkConv::FloatRange:
             return Soft(Start,
                         "float '[1]' is too large for single precision (largest 3.4028235e+38; "
                         "write inf for infinity)",
                         {kvx_UtilSnkShowName(Token)});
-        case EConv::Malformed:
+        case kvx_EUtilSnkConv::Malformed:
             break;
         }
         return Soft(Start, "malformed number '[1]'", {kvx_UtilSnkShowName(Token)});
     }
 
     bool ReadScalarNumber(kvx_CUtilSnkField& Field) {
-        SNum Num;
+        kvx_SUtilSnkNum Num;
         bool Ok = false;
         if (!ReadNumber(Num, Ok))
             return false;
@@ -717,7 +566,7 @@ private:
     bool ReadWordValue(kvx_CUtilSnkField& Field, int Depth) {
         SPos Start = Here();
         const char* pStart = m_p;
-        while (m_p != m_pEnd && kChars.Is(*m_p, kClassWord))
+        while (m_p != m_pEnd && kvx_UtilSnkChars.Is(*m_p, kvx_UtilSnkClassWord))
             ++m_p;
         std::string_view Word(pStart, std::size_t(m_p - pStart));
         if (!AtEnd() && *m_p == '[') {
@@ -733,7 +582,7 @@ private:
                             {kvx_UtilSnkShowName(Word)});
             return ReadArray(Field, Elem, Depth);
         }
-        if (!AtEnd() && !kChars.Is(*m_p, kClassDelim))
+        if (!AtEnd() && !kvx_UtilSnkChars.Is(*m_p, kvx_UtilSnkClassDelim))
             return FailWord(Start, Field);
         if (Word == "true" || Word == "false")
             Field.SetInt(Word == "true" ? 1 : 0);
@@ -863,7 +712,7 @@ private:
     }
 
     bool ReadNumberElem(SArrayState& State, const SPos& Start) {
-        SNum Num;
+        kvx_SUtilSnkNum Num;
         bool Ok = false;
         if (!ReadNumber(Num, Ok))
             return false;
@@ -904,6 +753,7 @@ private:
     kvx_CUtilSnkPool m_Pool;
     kvx_CUtilMsgHandler* m_pMsgHandler;
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
+    const char* m_pBegin;
     const char* m_p;
     const char* m_pEnd;
     const char* m_pLineStart;

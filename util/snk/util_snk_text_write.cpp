@@ -1,15 +1,35 @@
-// Writer of the chunk text notation (docs/chunk-notation.md): the form that the reader turns back
-// into an equal chunk, laid out for a person (one field per line, four spaces per level).
+// Writer of the chunk text notation (docs/chunk-notation.md).
+//
+// A tree built by a program is laid out for a person: one field per line, four spaces per level
+// (the fresh form). A tree read from text is written as it was read: the writer copies the source
+// text between and around the values (blanks, comments, commas, line ends) and renders anew only
+// what an edit changed, in the layout of its neighbours (the kept form). Whether a value changed
+// is found out at writing time, by decoding its source token and comparing: edits reach a tree in
+// many ways (setters, element writes, copies), and none of them has to report to the writer.
+//
+// Both forms walk the tree without recursion over its depth: a program can build trees far deeper
+// than any stack. The kept form descends only through chunks that carry a span, whose depth the
+// reader bounds; below a depth that no read text reaches, the rest is written in the fresh form.
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "util_snk_intern.h"
+#include "util_snk_lex.h"
 #include "util/snk/util_snk_text.h"
 
 namespace {
 
 // Scalar arrays break onto a further line once a line has grown past this column.
 constexpr std::size_t kWrapColumn = 96;
+// Chunks of the kept form nest at most this deep (a text-page store can put a read chunk inside
+// another); deeper ones are written in the fresh form.
+constexpr int kMaxKeptDepth = 1024;
 
 bool IsBareName(std::string_view Name) {
     if (Name.empty())
@@ -23,36 +43,122 @@ bool IsBareName(std::string_view Name) {
     return true;
 }
 
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool IsLineBlank(char Ch) {
+    return Ch == ' ' || Ch == '\t';
+}
+
+// Blanks within a line (a CR of a CR LF included) from Pos on, up to End.
+std::size_t SkipLineBlanks(std::string_view Text, std::size_t Pos, std::size_t End) {
+    while (Pos < End && (IsLineBlank(Text[Pos]) || Text[Pos] == '\r'))
+        ++Pos;
+    return Pos;
+}
+
+std::uint32_t FloatBits(float Val) {
+    if (std::isnan(Val))
+        return 0x7FC00000u;
+    std::uint32_t Bits;
+    std::memcpy(&Bits, &Val, sizeof Bits);
+    return Bits;
+}
+
+// The blanks that open the line holding Pos.
+std::string_view LineIndentAt(std::string_view Text, std::size_t Pos) {
+    std::size_t Start = Text.rfind('\n', Pos == 0 ? 0 : Pos - 1);
+    Start = Start == std::string_view::npos || Pos == 0 ? 0 : Start + 1;
+    std::size_t End = Start;
+    while (End < Text.size() && IsLineBlank(Text[End]))
+        ++End;
+    return Text.substr(Start, End - Start);
+}
+
+// Calls Fn with each line of Text, its line end included.
+template <class FLine>
+void ForEachLine(std::string_view Text, FLine Fn) {
+    for (std::size_t Pos = 0; Pos < Text.size();) {
+        std::size_t End = std::min(Text.size(), Text.find('\n', Pos) + 1);
+        if (End == 0)
+            End = Text.size();
+        Fn(Text.substr(Pos, End - Pos));
+        Pos = End;
+    }
+}
+
+// How a source ends its lines, and one level of its indentation: the writer's new lines follow
+// the document they go into.
+struct SStyle {
+    std::string_view m_NewLine = "\n";
+    std::string_view m_Unit = "    ";
+};
+
+SStyle StyleOf(std::string_view Text) {
+    SStyle Style;
+    std::size_t Nl = Text.find('\n');
+    if (Nl != std::string_view::npos && Nl > 0 && Text[Nl - 1] == '\r')
+        Style.m_NewLine = "\r\n";
+    // The first indented line that holds something gives the unit.
+    for (std::size_t Pos = 0; Nl != std::string_view::npos; Nl = Text.find('\n', Pos)) {
+        Pos = Nl + 1;
+        std::size_t End = Pos;
+        while (End < Text.size() && IsLineBlank(Text[End]))
+            ++End;
+        if (End == Pos || End >= Text.size() || Text[End] == '\r' || Text[End] == '\n' ||
+            Text[End] == '#')
+            continue;
+        std::string_view Run = Text.substr(Pos, End - Pos);
+        Style.m_Unit = Run[0] == '\t' ? std::string_view("\t") : Run.size() <= 8 ? Run : "    ";
+        break;
+    }
+    return Style;
+}
+
 class CWriter {
 public:
-    CWriter(kvx_TUtilStdStr& Out, std::vector<kvx_SUtilSnkTextPlace>* pPlaces)
-        : m_Out(Out), m_pPlaces(pPlaces) {}
+    CWriter(kvx_TUtilStdStr& Out, bool WantPlaces, const SStyle& Style)
+        : m_Out(Out), m_WantPlaces(WantPlaces), m_Style(Style) {}
 
-    void WriteFields(const kvx_CUtilSnkChunk& Chunk, int Level) {
-        for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
-            const kvx_CUtilSnkField& Field = *Chunk.GetFieldAt(Idx);
-            Indent(Level);
-            if (m_pPlaces)
-                m_pPlaces->push_back({&Field, m_Line});
-            WriteName(Field.GetName());
-            m_Out.append(" = ");
-            WriteValue(Field, Level);
-            NewLine();
-        }
+    const std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() const { return m_Places; }
+    std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() { return m_Places; }
+
+    // The fields of a chunk at indentation Base, in the fresh form.
+    void WriteFreshFields(const kvx_CUtilSnkChunk& Chunk, std::string_view Base) {
+        m_FreshBase = Base;
+        RunFresh(SFrame{&Chunk, nullptr, 0, 0, false});
     }
+
+    // The fields of a chunk with a span, in the kept form; Base is the indentation of the line
+    // that opens the chunk (for fields added to a chunk that had none).
+    void WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Base, int Depth);
+
+    // A chunk's text on its own (the text page): a document as it is, the inside of a nested
+    // chunk with the indentation of its place taken off.
+    void WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk);
 
 private:
-    void NewLine() {
-        m_Out.push_back('\n');
-        m_LineStart = m_Out.size();
-        ++m_Line;
+    // ----- output
+
+    void Append(std::string_view Text) { m_Out.append(Text.data(), Text.size()); }
+    void NewLine() { Append(m_Style.m_NewLine); }
+    bool AtLineStart() const { return m_Out.size() == m_LineStartAllowed || EndsWithNewLine(); }
+    bool EndsWithNewLine() const { return !m_Out.empty() && m_Out.back() == '\n'; }
+
+    // The line of the output's end, counting on from where the last count stopped.
+    int LineHere() {
+        for (; m_CountedTo < m_Out.size(); ++m_CountedTo)
+            m_CountedLines += m_Out[m_CountedTo] == '\n';
+        return m_CountedLines + 1;
     }
 
-    void Indent(int Level) { m_Out.append(std::size_t(Level) * 4, ' '); }
+    void Place(const kvx_CUtilSnkField& Field) {
+        if (m_WantPlaces)
+            m_Places.push_back({&Field, LineHere()});
+    }
 
     void WriteName(const kvx_CUtilStr& Name) {
         if (IsBareName(Name.GetView()))
-            m_Out.append(Name.GetStr(), std::size_t(Name.GetLen()));
+            Append(Name.GetView());
         else
             kvx_UtilSnkAppendQuoted(m_Out, Name);
     }
@@ -63,10 +169,118 @@ private:
         m_Out.append(Buf, std::size_t(Res.ptr - Buf));
     }
 
-    void WriteValue(const kvx_CUtilSnkField& Field, int Level) {
+    // ----- the fresh form
+
+    void FreshIndent(int Level) {
+        Append(m_FreshBase);
+        for (int Idx = 0; Idx < Level; ++Idx)
+            Append(m_Style.m_Unit);
+    }
+
+    // One level of the fresh form's walk: the fields of a chunk, or the chunks of an array. The
+    // frame that opened it has written the '{' or '[' and its line end; the level closes with the
+    // matching bracket on a line of its own (Close), then ends that line unless it is the value
+    // the walk was asked for (Outer).
+    struct SFrame {
+        const kvx_CUtilSnkChunk* m_pChunk;
+        const kvx_CUtilSnkField* m_pArray;
+        int m_Idx;
+        int m_Level;
+        bool m_Close;
+        bool m_Outer = false;
+    };
+
+    void RunFresh(SFrame First) {
+        std::vector<SFrame> Stack{First};
+        while (!Stack.empty()) {
+            SFrame& Frame = Stack.back();
+            int Cnt = Frame.m_pChunk ? Frame.m_pChunk->GetFieldCnt() : Frame.m_pArray->GetChunkCnt();
+            if (Frame.m_Idx == Cnt) {
+                SFrame Done = Frame;
+                Stack.pop_back();
+                if (!Done.m_Close)
+                    continue;
+                FreshIndent(Done.m_Level - 1);
+                m_Out.push_back(Done.m_pChunk ? '}' : ']');
+                if (!Done.m_Outer)
+                    NewLine();
+                continue;
+            }
+            int Level = Frame.m_Level;
+            if (Frame.m_pChunk) {
+                const kvx_CUtilSnkField& Field = *Frame.m_pChunk->GetFieldAt(Frame.m_Idx++);
+                FreshIndent(Level);
+                Place(Field);
+                WriteName(Field.GetName());
+                Append(" = ");
+                if (std::optional<SFrame> Inner = FreshOpen(Field, Level))
+                    Stack.push_back(*Inner);
+                else
+                    NewLine();
+            } else {
+                const kvx_CUtilSnkChunk* pElem = Frame.m_pArray->GetChunkAt(Frame.m_Idx++);
+                FreshIndent(Level);
+                if (std::optional<SFrame> Inner = FreshOpenChunk(pElem, Level))
+                    Stack.push_back(*Inner);
+                else
+                    NewLine();
+            }
+        }
+    }
+
+    // Writes Field's value at Level: a scalar or an empty value in full (nothing returned), else
+    // its opening line, and the frame that writes the rest.
+    std::optional<SFrame> FreshOpen(const kvx_CUtilSnkField& Field, int Level) {
+        if (Field.GetType() == kvx_EUtilSnkType::Chunk)
+            return FreshOpenChunk(Field.GetChunk(), Level);
+        if (Field.GetType() != kvx_EUtilSnkType::ChunkArray) {
+            WriteFreshScalar(Field, Level);
+            return std::nullopt;
+        }
+        if (Field.GetChunkCnt() == 0) {
+            Append("chunk[]");
+            return std::nullopt;
+        }
+        m_Out.push_back('[');
+        NewLine();
+        return SFrame{nullptr, &Field, 0, Level + 1, true};
+    }
+
+    std::optional<SFrame> FreshOpenChunk(const kvx_CUtilSnkChunk* pChunk, int Level) {
+        if (!pChunk || pChunk->GetFieldCnt() == 0) {
+            Append("{}");
+            return std::nullopt;
+        }
+        m_Out.push_back('{');
+        NewLine();
+        return SFrame{pChunk, nullptr, 0, Level + 1, true};
+    }
+
+    // A whole value in the fresh form at indentation Base, without a line end after it.
+    void WriteFreshValue(const kvx_CUtilSnkField& Field, std::string_view Base) {
+        std::string_view Saved = m_FreshBase;
+        m_FreshBase = Base;
+        if (std::optional<SFrame> Inner = FreshOpen(Field, 0)) {
+            Inner->m_Outer = true;
+            RunFresh(*Inner);
+        }
+        m_FreshBase = Saved;
+    }
+
+    void WriteFreshChunk(const kvx_CUtilSnkChunk* pChunk, std::string_view Base) {
+        std::string_view Saved = m_FreshBase;
+        m_FreshBase = Base;
+        if (std::optional<SFrame> Inner = FreshOpenChunk(pChunk, 0)) {
+            Inner->m_Outer = true;
+            RunFresh(*Inner);
+        }
+        m_FreshBase = Saved;
+    }
+
+    void WriteFreshScalar(const kvx_CUtilSnkField& Field, int Level) {
         switch (Field.GetType()) {
         case kvx_EUtilSnkType::None:
-            m_Out.append("none");
+            Append("none");
             break;
         case kvx_EUtilSnkType::Int:
             WriteInt(Field.GetIntVal());
@@ -90,10 +304,7 @@ private:
             });
             break;
         case kvx_EUtilSnkType::Chunk:
-            WriteChunk(Field.GetChunk(), Level);
-            break;
         case kvx_EUtilSnkType::ChunkArray:
-            WriteChunkArray(Field, Level);
             break;
         }
     }
@@ -103,15 +314,18 @@ private:
     void WriteScalarArray(const char* pType, const kvx_CUtilArray<T>& Array, int Level,
                           FWrite WriteElem) {
         if (Array.IsEmpty()) {
-            m_Out.append(pType);
-            m_Out.append("[]");
+            Append(pType);
+            Append("[]");
             return;
         }
         m_Out.push_back('[');
+        std::size_t LineStart = m_Out.rfind('\n');
+        LineStart = LineStart == kvx_TUtilStdStr::npos ? 0 : LineStart + 1;
         for (int Idx = 0; Idx < Array.GetCnt(); ++Idx) {
-            if (Idx > 0 && m_Out.size() - m_LineStart > kWrapColumn) {
+            if (Idx > 0 && m_Out.size() - LineStart > kWrapColumn) {
                 NewLine();
-                Indent(Level + 1);
+                LineStart = m_Out.size();
+                FreshIndent(Level + 1);
             } else if (Idx > 0) {
                 m_Out.push_back(' ');
             }
@@ -120,51 +334,651 @@ private:
         m_Out.push_back(']');
     }
 
-    // "{}" for an empty (or missing) chunk, else its fields on their own lines.
-    void WriteChunk(const kvx_CUtilSnkChunk* pChunk, int Level) {
-        if (!pChunk || pChunk->GetFieldCnt() == 0) {
-            m_Out.append("{}");
-            return;
-        }
-        m_Out.push_back('{');
-        NewLine();
-        WriteFields(*pChunk, Level + 1);
-        Indent(Level);
-        m_Out.push_back('}');
-    }
+    // ----- the kept form
 
-    void WriteChunkArray(const kvx_CUtilSnkField& Field, int Level) {
-        if (Field.GetChunkCnt() == 0) {
-            m_Out.append("chunk[]");
-            return;
-        }
-        m_Out.push_back('[');
-        NewLine();
-        for (int Idx = 0; Idx < Field.GetChunkCnt(); ++Idx) {
-            Indent(Level + 1);
-            WriteChunk(Field.GetChunkAt(Idx), Level + 1);
-            NewLine();
-        }
-        Indent(Level);
-        m_Out.push_back(']');
-    }
+public:
+    struct SUnit;
+    struct SSeq;
+    // The start of the output is inside a line (the inside of a chunk written on its own).
+    void StartInsideLine() { m_LineStartAllowed = std::string::npos; }
+
+private:
+    void WriteKeptField(const kvx_CUtilSnkField& Field, std::string_view Text,
+                        const kvx_SUtilSnkLexItem& Item, int Depth);
+    void WriteNewField(const kvx_CUtilSnkField& Field, std::string_view Indent, int Depth);
+    void WriteKeptValue(const kvx_CUtilSnkField& Field, std::string_view Text, std::size_t Begin,
+                        std::size_t End, std::string_view Indent, int Depth);
+    void WriteChunkAnywhere(const kvx_CUtilSnkChunk* pChunk, std::string_view Indent, int Depth);
+    bool WriteKeptChunkIfHere(const kvx_CUtilSnkChunk* pChunk, std::string_view Text,
+                              std::size_t Open, std::string_view Indent, int Depth);
+    void WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_view Text,
+                             std::size_t Begin, std::size_t End, std::string_view Indent,
+                             int Depth);
+    bool WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_view Text,
+                              std::size_t Begin, std::size_t End);
+    bool IsScalarKept(const kvx_CUtilSnkField& Field, std::string_view Token);
+    template <class FWrite>
+    void WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrite WriteItem);
+    template <class FWrite>
+    void WriteIntoEmpty(const SSeq& Seq, std::size_t Cnt, FWrite WriteItem);
+    void SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkTextPlace>& Places,
+                     std::string_view Indent);
 
     kvx_TUtilStdStr& m_Out;
-    std::vector<kvx_SUtilSnkTextPlace>* m_pPlaces;
-    std::size_t m_LineStart = 0;
-    int m_Line = 1;
+    bool m_WantPlaces;
+    SStyle m_Style;
+    std::vector<kvx_SUtilSnkTextPlace> m_Places;
+    std::size_t m_CountedTo = 0;
+    int m_CountedLines = 0;
+    // The output position that counts as a line start although no line end precedes it: the
+    // start of a document.
+    std::size_t m_LineStartAllowed = 0;
+    std::string_view m_FreshBase;
+    kvx_SUtilSnkLexScalar m_Decoded;
 };
+
+// ----- sequences: the fields of a chunk, the elements of an array
+
+// An item of the source with the text around it that goes where it goes. An item alone on its
+// line (OwnLine) owns that line: its indentation, and after it a comma, a comment and the line
+// end. An item that shares its line owns the blanks before it and its comma. The rest (blank
+// lines, comments on lines of their own, a shared line's comment) is free text, which stays where
+// it was: after the item before it.
+struct CWriter::SUnit {
+    std::size_t m_Begin;
+    std::size_t m_CommaEnd;
+    std::size_t m_End;
+    bool m_FirstOnLine;
+    bool m_OwnLine;
+    std::size_t m_FreeEnd;  // free text after the item: [m_End, m_FreeEnd)
+};
+
+struct CWriter::SSeq {
+    std::string_view m_Text;
+    std::size_t m_Begin;
+    std::size_t m_End;
+    const std::vector<kvx_SUtilSnkLexItem>* m_pItems;
+    bool m_Document;         // a document's top chunk: its start and end are line starts and ends
+    std::string_view m_Base;  // the indentation of the line that opens the sequence
+};
+
+template <class FWrite>
+void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrite WriteItem) {
+    std::string_view Text = Seq.m_Text;
+    const std::vector<kvx_SUtilSnkLexItem>& Items = *Seq.m_pItems;
+    const std::size_t Cnt = Items.size();
+    if (Cnt == 0) {
+        WriteIntoEmpty(Seq, Orig.size(), WriteItem);
+        return;
+    }
+    std::vector<SUnit> Units(Cnt);
+    std::size_t Pos = Seq.m_Begin;
+    if (Seq.m_Document && Text.substr(0, 3) == kBom)
+        Pos = 3;
+    bool MultiLine = false, Commas = false;
+    std::string_view SiblingIndent, SiblingLead = " ";
+    for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
+        SUnit& Unit = Units[Idx];
+        const kvx_SUtilSnkLexItem& Item = Items[Idx];
+        std::string_view Lead = Text.substr(Pos, Item.m_Begin - Pos);
+        std::size_t Nl = Lead.rfind('\n');
+        // The line end before the item may belong to the item before it.
+        bool AfterLineEnd = Idx > 0 ? Text[Pos - 1] == '\n' : Seq.m_Document;
+        Unit.m_FirstOnLine = Nl != std::string_view::npos || AfterLineEnd;
+        Unit.m_Begin = Nl != std::string_view::npos ? Pos + Nl + 1 : Pos;
+        if (Idx > 0)
+            Units[Idx - 1].m_FreeEnd = Unit.m_Begin;
+        if (Unit.m_FirstOnLine)
+            SiblingIndent = Text.substr(Unit.m_Begin, Item.m_Begin - Unit.m_Begin);
+        else if (Idx > 0)
+            SiblingLead = Lead;
+        // After the item: blanks, a comma, blanks, a comment, and the line end if one follows.
+        std::size_t Next = Idx + 1 < Cnt ? Items[Idx + 1].m_Begin : Seq.m_End;
+        std::size_t After = SkipLineBlanks(Text, Item.m_End, Next);
+        Unit.m_CommaEnd = Item.m_End;
+        if (After < Next && Text[After] == ',') {
+            Unit.m_CommaEnd = ++After;
+            Commas = true;
+        }
+        After = SkipLineBlanks(Text, After, Next);
+        if (After < Next && Text[After] == '#')
+            After = std::min(Next, Text.find('\n', After));
+        bool ReachesEnd = (After < Next && Text[After] == '\n') ||
+                          (After == Seq.m_End && Seq.m_Document);
+        Unit.m_OwnLine = Unit.m_FirstOnLine && ReachesEnd;
+        MultiLine |= Unit.m_OwnLine;
+        Unit.m_End = !Unit.m_OwnLine ? Unit.m_CommaEnd : After < Next ? After + 1 : After;
+        Pos = Unit.m_End;
+    }
+    if (SiblingIndent.data() == nullptr)
+        SiblingIndent = Seq.m_Base;
+    // The blanks before the closing bracket stay at the end, wherever the last item goes.
+    const std::size_t TailBegin = Units[Cnt - 1].m_End;
+    const std::size_t RestNl = Text.substr(TailBegin, Seq.m_End - TailBegin).rfind('\n');
+    const std::size_t Tail = RestNl == std::string_view::npos ? TailBegin : TailBegin + RestNl + 1;
+    Units[Cnt - 1].m_FreeEnd = Tail;
+    const bool CloseOnOwnLine =
+        !Seq.m_Document && (RestNl != std::string_view::npos || Units[Cnt - 1].m_OwnLine);
+    const bool LastEndsLine = Tail > Seq.m_Begin && Text[Tail - 1] == '\n';
+
+    std::vector<char> Present(Cnt, 0);
+    for (int Idx : Orig)
+        if (Idx >= 0)
+            Present[std::size_t(Idx)] = 1;
+    // The free text of item Idx, and of the removed items right after it.
+    auto WriteFreeFrom = [&](std::size_t Idx) {
+        for (;;) {
+            Append(Text.substr(Units[Idx].m_End, Units[Idx].m_FreeEnd - Units[Idx].m_End));
+            if (++Idx >= Cnt || Present[Idx])
+                return;
+        }
+    };
+    const std::size_t SeqOut = m_Out.size();
+    Append(Text.substr(Seq.m_Begin, Units[0].m_Begin - Seq.m_Begin));
+    if (!Present[0])
+        WriteFreeFrom(0);
+    for (std::size_t Cur = 0; Cur < Orig.size(); ++Cur) {
+        if (Orig[Cur] < 0 && MultiLine) {
+            if (!AtLineStart())
+                NewLine();
+            Append(SiblingIndent);
+            WriteItem(Cur, SiblingIndent);
+            if (Cur + 1 < Orig.size() || LastEndsLine)
+                NewLine();
+            continue;
+        }
+        if (Orig[Cur] < 0) {
+            // On one line with its neighbours, separated as they are.
+            std::size_t Back = m_Out.size();
+            while (Back > SeqOut && IsLineBlank(m_Out[Back - 1]))
+                --Back;
+            if (Commas && Back > SeqOut && m_Out[Back - 1] != ',')
+                m_Out.push_back(',');
+            Append(m_Out.size() == SeqOut ? Text.substr(Seq.m_Begin, Items[0].m_Begin - Seq.m_Begin)
+                                          : SiblingLead);
+            WriteItem(Cur, SiblingIndent);
+            continue;
+        }
+        const SUnit& Unit = Units[std::size_t(Orig[Cur])];
+        const kvx_SUtilSnkLexItem& Item = Items[std::size_t(Orig[Cur])];
+        std::string_view Lead = Text.substr(Unit.m_Begin, Item.m_Begin - Unit.m_Begin);
+        if (Unit.m_FirstOnLine && MultiLine && !AtLineStart())
+            NewLine();
+        if (AtLineStart() && !Unit.m_FirstOnLine)
+            Lead = LineIndentAt(Text, Item.m_Begin);
+        else if (!AtLineStart() && Lead.empty() && !m_Out.empty() && !IsLineBlank(m_Out.back()) &&
+                 m_Out.back() != '{' && m_Out.back() != '[')
+            Lead = " ";
+        Append(Lead);
+        WriteItem(Cur, LineIndentAt(Text, Item.m_Begin));
+        Append(Text.substr(Item.m_End, Unit.m_End - Item.m_End));
+        WriteFreeFrom(std::size_t(Orig[Cur]));
+    }
+    if (CloseOnOwnLine && !AtLineStart())
+        NewLine();
+    Append(Text.substr(Tail, Seq.m_End - Tail));
+}
+
+// Items into a sequence that had none: on lines of their own, one level deeper than the line that
+// opens it (a document's fields at the margin), after what the sequence held (comments).
+template <class FWrite>
+void CWriter::WriteIntoEmpty(const SSeq& Seq, std::size_t Cnt, FWrite WriteItem) {
+    std::string_view Body = Seq.m_Text.substr(Seq.m_Begin, Seq.m_End - Seq.m_Begin);
+    if (Cnt == 0) {
+        Append(Body);
+        return;
+    }
+    std::string Indent(Seq.m_Base);
+    if (!Seq.m_Document)
+        Indent.append(m_Style.m_Unit.data(), m_Style.m_Unit.size());
+    std::size_t Nl = Body.rfind('\n');
+    std::string_view Close = Nl == std::string_view::npos ? std::string_view() : Body.substr(Nl + 1);
+    if (Nl != std::string_view::npos)
+        Append(Body.substr(0, Nl + 1));
+    else if (Seq.m_Document)
+        Append(Body);
+    if (!AtLineStart() && !(Seq.m_Document && Body == kBom))
+        NewLine();
+    for (std::size_t Cur = 0; Cur < Cnt; ++Cur) {
+        Append(Indent);
+        WriteItem(Cur, std::string_view(Indent));
+        NewLine();
+    }
+    Append(Nl == std::string_view::npos && !Seq.m_Document ? Seq.m_Base : Close);
+}
+
+// ----- chunks
+
+void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Base, int Depth) {
+    const kvx_SUtilSnkSpan& Span = Chunk.GetSpan();
+    std::string_view Text = Span.m_pSource->GetBody();
+    std::vector<kvx_SUtilSnkLexItem> Items;
+    kvx_UtilSnkLexItems(Text, Span.m_Begin, Span.m_End, true, Items);
+    // Each field takes the item that its span names, once (a copy of a field elsewhere in the
+    // chunk is a new field with a known text).
+    std::vector<int> Orig(std::size_t(Chunk.GetFieldCnt()), -1);
+    std::vector<char> Taken(Items.size(), 0);
+    bool InOrder = Orig.size() == Items.size();
+    for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
+        const kvx_SUtilSnkSpan& FieldSpan = Chunk.GetFieldAt(Idx)->GetSpan();
+        if (FieldSpan.m_pSource != Span.m_pSource)
+            continue;
+        auto It = std::lower_bound(
+            Items.begin(), Items.end(), std::size_t(FieldSpan.m_Begin),
+            [](const kvx_SUtilSnkLexItem& Item, std::size_t Pos) { return Item.m_Begin < Pos; });
+        if (It == Items.end() || It->m_Begin != FieldSpan.m_Begin || Taken[It - Items.begin()])
+            continue;
+        Taken[It - Items.begin()] = 1;
+        Orig[std::size_t(Idx)] = int(It - Items.begin());
+    }
+    for (std::size_t Idx = 0; InOrder && Idx < Orig.size(); ++Idx)
+        InOrder = Orig[Idx] == int(Idx);
+    if (InOrder) {
+        // Nothing added, removed or moved: the text between the fields stays as it is.
+        std::size_t Pos = Span.m_Begin;
+        for (std::size_t Idx = 0; Idx < Items.size(); ++Idx) {
+            Append(Text.substr(Pos, Items[Idx].m_Begin - Pos));
+            WriteKeptField(*Chunk.GetFieldAt(int(Idx)), Text, Items[Idx], Depth);
+            Pos = Items[Idx].m_End;
+        }
+        Append(Text.substr(Pos, Span.m_End - Pos));
+        return;
+    }
+    SSeq Seq{Text, Span.m_Begin, Span.m_End, &Items, Span.m_Begin == 0, Base};
+    WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view Indent) {
+        const kvx_CUtilSnkField& Field = *Chunk.GetFieldAt(int(Cur));
+        if (Orig[Cur] >= 0)
+            WriteKeptField(Field, Text, Items[std::size_t(Orig[Cur])], Depth);
+        else
+            WriteNewField(Field, Indent, Depth);
+    });
+}
+
+// "name = value" of a field that was read from Text at Item.
+void CWriter::WriteKeptField(const kvx_CUtilSnkField& Field, std::string_view Text,
+                             const kvx_SUtilSnkLexItem& Item, int Depth) {
+    Place(Field);
+    std::string_view NameToken = Text.substr(Item.m_Begin, Item.m_NameEnd - Item.m_Begin);
+    if (kvx_UtilSnkLexName(NameToken) == Field.GetName())
+        Append(NameToken);
+    else
+        WriteName(Field.GetName());
+    Append(Text.substr(Item.m_NameEnd, Item.m_ValueBegin - Item.m_NameEnd));
+    WriteKeptValue(Field, Text, Item.m_ValueBegin, Item.m_End, LineIndentAt(Text, Item.m_Begin),
+                   Depth);
+}
+
+// A field that its chunk did not hold when it was read: its own text when it has one (a copy, a
+// field moved here), else the fresh form at the indentation of its new neighbours.
+void CWriter::WriteNewField(const kvx_CUtilSnkField& Field, std::string_view Indent, int Depth) {
+    const kvx_SUtilSnkSpan& Span = Field.GetSpan();
+    if (Span.IsSet()) {
+        std::string_view Text = Span.m_pSource->GetBody();
+        std::vector<kvx_SUtilSnkLexItem> Items;
+        kvx_UtilSnkLexItems(Text, Span.m_Begin, Span.m_End, true, Items);
+        if (Items.size() == 1 && Items[0].m_End == Span.m_End) {
+            WriteKeptField(Field, Text, Items[0], Depth);
+            return;
+        }
+    }
+    Place(Field);
+    WriteName(Field.GetName());
+    Append(" = ");
+    WriteFreshValue(Field, Indent);
+}
+
+void CWriter::WriteKeptValue(const kvx_CUtilSnkField& Field, std::string_view Text,
+                             std::size_t Begin, std::size_t End, std::string_view Indent,
+                             int Depth) {
+    std::string_view Token = Text.substr(Begin, End - Begin);
+    switch (Field.GetType()) {
+    case kvx_EUtilSnkType::Chunk:
+        if (!WriteKeptChunkIfHere(Field.GetChunk(), Text, Begin, Indent, Depth))
+            WriteChunkAnywhere(Field.GetChunk(), Indent, Depth);
+        return;
+    case kvx_EUtilSnkType::ChunkArray:
+        WriteKeptChunkArray(Field, Text, Begin, End, Indent, Depth);
+        return;
+    case kvx_EUtilSnkType::IntArray:
+    case kvx_EUtilSnkType::FloatArray:
+    case kvx_EUtilSnkType::StrArray:
+        if (!WriteKeptScalarArray(Field, Text, Begin, End))
+            WriteFreshValue(Field, Indent);
+        return;
+    default:
+        if (IsScalarKept(Field, Token))
+            Append(Token);
+        else
+            WriteFreshValue(Field, Indent);
+        return;
+    }
+}
+
+// A chunk read at Open ('{') of Text, written there with its kept layout; false when the chunk
+// comes from elsewhere.
+bool CWriter::WriteKeptChunkIfHere(const kvx_CUtilSnkChunk* pChunk, std::string_view Text,
+                                   std::size_t Open, std::string_view Indent, int Depth) {
+    if (!pChunk || Depth >= kMaxKeptDepth || Open >= Text.size() || Text[Open] != '{')
+        return false;
+    const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
+    if (!Span.IsSet() || Span.m_pSource->GetBody().data() != Text.data() ||
+        Span.m_Begin != Open + 1)
+        return false;
+    m_Out.push_back('{');
+    WriteKeptBody(*pChunk, Indent, Depth + 1);
+    m_Out.push_back('}');
+    return true;
+}
+
+// A chunk in a place it was not read at: a nested chunk's text as it was; a document (the text
+// page stores one into a nested chunk) between braces, one level deeper than Indent; a chunk
+// without a span in the fresh form.
+void CWriter::WriteChunkAnywhere(const kvx_CUtilSnkChunk* pChunk, std::string_view Indent,
+                                 int Depth) {
+    if (!pChunk || !pChunk->GetSpan().IsSet() || Depth >= kMaxKeptDepth) {
+        WriteFreshChunk(pChunk, Indent);
+        return;
+    }
+    const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
+    if (Span.m_Begin > 0) {
+        m_Out.push_back('{');
+        WriteKeptBody(*pChunk, Indent, Depth + 1);
+        m_Out.push_back('}');
+        return;
+    }
+    kvx_TUtilStdStr Body;
+    CWriter Inner(Body, m_WantPlaces, m_Style);
+    Inner.WriteKeptBody(*pChunk, "", Depth + 1);
+    SpliceAlone(Body.c_str(), Inner.GetPlaces(), Indent);
+}
+
+// Puts a document's text in braces here: on one line when it is one line, else each line one
+// level deeper than Indent. Its places move to the lines they land on.
+void CWriter::SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkTextPlace>& Places,
+                          std::string_view Indent) {
+    std::size_t First = 0, Last = Body.size();
+    while (First < Last && (IsLineBlank(Body[First]) || Body[First] == '\r' || Body[First] == '\n'))
+        ++First;
+    while (Last > First && (IsLineBlank(Body[Last - 1]) || Body[Last - 1] == '\r' ||
+                            Body[Last - 1] == '\n'))
+        --Last;
+    std::string_view Inside = Body.substr(First, Last - First);
+    int LinesBefore = int(std::count(Body.begin(), Body.begin() + long(First), '\n'));
+    int Line = LineHere();
+    if (Inside.empty()) {
+        Append("{}");
+        return;
+    }
+    bool OneLine = Body.find('\n') == std::string_view::npos;
+    if (OneLine) {
+        Append("{ ");
+        Append(Inside);
+        Append(" }");
+    } else {
+        m_Out.push_back('{');
+        NewLine();
+        ForEachLine(Inside, [&](std::string_view Line) {
+            if (Line != "\n" && Line != "\r\n") {
+                Append(Indent);
+                Append(m_Style.m_Unit);
+            }
+            Append(Line);
+        });
+        NewLine();
+        Append(Indent);
+        m_Out.push_back('}');
+    }
+    for (const kvx_SUtilSnkTextPlace& Place : Places)
+        m_Places.push_back(
+            {Place.m_pField, OneLine ? Line : Line + Place.m_Line - LinesBefore});
+}
+
+void CWriter::WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk) {
+    const kvx_SUtilSnkSpan& Span = Chunk.GetSpan();
+    if (Span.m_Begin == 0) {
+        WriteKeptBody(Chunk, "", 0);
+        return;
+    }
+    std::string_view Base = LineIndentAt(Span.m_pSource->GetBody(), Span.m_Begin - 1);
+    kvx_TUtilStdStr Body;
+    CWriter Inner(Body, m_WantPlaces, m_Style);
+    Inner.StartInsideLine();
+    Inner.WriteKeptBody(Chunk, Base, 1);
+    // The lines of a nested chunk start with the indentation of its place; the text of the chunk
+    // alone starts at the left margin. A chunk written on one line stays one line.
+    std::string_view All(Body.data(), Body.size());
+    int LinesDropped = 0;
+    std::size_t FirstNl = All.find('\n');
+    if (FirstNl != std::string_view::npos &&
+        All.substr(0, FirstNl).find_first_not_of(" \t\r") == std::string_view::npos) {
+        All.remove_prefix(FirstNl + 1);
+        LinesDropped = 1;
+    }
+    while (!All.empty() && IsLineBlank(All.back()))
+        All.remove_suffix(1);
+    if (All.find('\n') == std::string_view::npos) {
+        std::size_t Start = All.find_first_not_of(" \t");
+        Append(Start == std::string_view::npos ? std::string_view() : All.substr(Start));
+    } else {
+        std::size_t Common = std::string_view::npos;
+        ForEachLine(All, [&](std::string_view Line) {
+            std::size_t Blanks = Line.find_first_not_of(" \t");
+            if (Blanks != std::string_view::npos && Line[Blanks] != '\r' && Line[Blanks] != '\n')
+                Common = std::min(Common, Blanks);
+        });
+        ForEachLine(All, [&](std::string_view Line) {
+            std::size_t Blanks = std::min(Line.find_first_not_of(" \t"), Line.size());
+            Append(Line.substr(std::min(Common, Blanks)));
+        });
+    }
+    for (const kvx_SUtilSnkTextPlace& Place : Inner.GetPlaces())
+        m_Places.push_back({Place.m_pField, Place.m_Line - LinesDropped});
+}
+
+// ----- arrays
+
+void CWriter::WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_view Text,
+                                  std::size_t Begin, std::size_t End, std::string_view Indent,
+                                  int Depth) {
+    std::size_t Open = kvx_UtilSnkLexOpenOf(Text, Begin);
+    int Cnt = Field.GetChunkCnt();
+    if (Open >= End || Text[Open] != '[' || Cnt == 0 || Depth >= kMaxKeptDepth) {
+        if (Cnt == 0 && Open < End && Text.substr(Begin, End - Begin).find('{') ==
+                                          std::string_view::npos)
+            Append(Text.substr(Begin, End - Begin));  // an empty array as it was written
+        else
+            WriteFreshValue(Field, Indent);
+        return;
+    }
+    std::vector<kvx_SUtilSnkLexItem> Items;
+    kvx_UtilSnkLexItems(Text, Open + 1, End - 1, false, Items);
+    std::vector<int> Orig(std::size_t(Cnt), -1);
+    std::vector<char> Taken(Items.size(), 0);
+    for (int Idx = 0; Idx < Cnt; ++Idx) {
+        const kvx_CUtilSnkChunk* pElem = Field.GetChunkAt(Idx);
+        const kvx_SUtilSnkSpan& Span = pElem->GetSpan();
+        if (!Span.IsSet() || Span.m_pSource->GetBody().data() != Text.data())
+            continue;
+        auto It = std::lower_bound(
+            Items.begin(), Items.end(), std::size_t(Span.m_Begin - 1),
+            [](const kvx_SUtilSnkLexItem& Item, std::size_t Pos) { return Item.m_Begin < Pos; });
+        if (It == Items.end() || It->m_Begin + 1 != Span.m_Begin || Taken[It - Items.begin()])
+            continue;
+        Taken[It - Items.begin()] = 1;
+        Orig[std::size_t(Idx)] = int(It - Items.begin());
+    }
+    Append(Text.substr(Begin, Open + 1 - Begin));
+    SSeq Seq{Text, Open + 1, End - 1, &Items, false, Indent};
+    WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view ElemIndent) {
+        const kvx_CUtilSnkChunk* pElem = Field.GetChunkAt(int(Cur));
+        if (Orig[Cur] < 0 ||
+            !WriteKeptChunkIfHere(pElem, Text, Items[std::size_t(Orig[Cur])].m_Begin, ElemIndent,
+                                  Depth))
+            WriteChunkAnywhere(pElem, ElemIndent, Depth);
+    });
+    m_Out.push_back(']');
+}
+
+// An array of numbers or strings: unchanged elements keep their text and the blanks between
+// them; changed ones are written anew in their place; elements added or removed in the middle
+// go with single blanks. False when the array is of another type than its text (then it is
+// written anew).
+bool CWriter::WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_view Text,
+                                   std::size_t Begin, std::size_t End) {
+    using EKind = kvx_SUtilSnkLexScalar::EKind;
+    std::size_t Open = kvx_UtilSnkLexOpenOf(Text, Begin);
+    if (Open >= End || Text[Open] != '[')
+        return false;
+    std::string_view Word = Text.substr(Begin, Open - Begin);
+    std::vector<kvx_SUtilSnkLexItem> Items;
+    kvx_UtilSnkLexItems(Text, Open + 1, End - 1, false, Items);
+    const kvx_EUtilSnkType Type = Field.GetType();
+    std::vector<kvx_SUtilSnkLexScalar> Vals(Items.size());
+    bool AnyFloat = Word == "float", AnyStr = Word == "str";
+    for (std::size_t Idx = 0; Idx < Items.size(); ++Idx) {
+        kvx_UtilSnkLexDecode(
+            Text.substr(Items[Idx].m_Begin, Items[Idx].m_End - Items[Idx].m_Begin), Vals[Idx]);
+        AnyFloat |= Vals[Idx].m_Kind == EKind::Float;
+        AnyStr |= Vals[Idx].m_Kind == EKind::Str;
+    }
+    const kvx_EUtilSnkType WrittenType = AnyStr     ? kvx_EUtilSnkType::StrArray
+                                         : AnyFloat ? kvx_EUtilSnkType::FloatArray
+                                                    : kvx_EUtilSnkType::IntArray;
+    const int Cnt = Type == kvx_EUtilSnkType::IntArray     ? Field.GetIntArr().GetCnt()
+                    : Type == kvx_EUtilSnkType::FloatArray ? Field.GetFloatArr().GetCnt()
+                                                           : Field.GetStrArr().GetCnt();
+    const char* pTypeWord = Type == kvx_EUtilSnkType::IntArray     ? "int"
+                            : Type == kvx_EUtilSnkType::FloatArray ? "float"
+                                                                   : "str";
+    if (!Word.empty() && Word != pTypeWord)
+        return false;
+    if (Items.empty() || Cnt == 0) {
+        // An empty array stays as it was written ("int[]"); one that got or lost all its
+        // elements is written anew.
+        if (!Items.empty() || Cnt != 0)
+            return false;
+        Append(Text.substr(Begin, End - Begin));
+        return true;
+    }
+    if (WrittenType != Type)
+        return false;
+    auto IsSame = [&](int Cur, std::size_t Idx) {
+        const kvx_SUtilSnkLexScalar& Val = Vals[Idx];
+        if (Type == kvx_EUtilSnkType::IntArray)
+            return Val.m_Kind == EKind::Int && Val.m_Int == Field.GetIntArr()[Cur];
+        if (Type == kvx_EUtilSnkType::FloatArray) {
+            float Was = Val.m_Kind == EKind::Int ? float(Val.m_Int) : Val.m_Float;
+            return (Val.m_Kind == EKind::Int || Val.m_Kind == EKind::Float) &&
+                   FloatBits(Was) == FloatBits(Field.GetFloatArr()[Cur]);
+        }
+        return Val.m_Kind == EKind::Str && Val.m_Str == Field.GetStrArr()[Cur];
+    };
+    auto WriteElem = [&](int Cur) {
+        if (Type == kvx_EUtilSnkType::IntArray)
+            WriteInt(Field.GetIntArr()[Cur]);
+        else if (Type == kvx_EUtilSnkType::FloatArray)
+            kvx_UtilSnkAppendFloat(m_Out, Field.GetFloatArr()[Cur]);
+        else
+            kvx_UtilSnkAppendQuoted(m_Out, Field.GetStrArr()[Cur]);
+    };
+    // Elements that match from the front and from the back keep their text.
+    const std::size_t Old = Items.size();
+    std::size_t Front = 0, Back = 0;
+    if (std::size_t(Cnt) == Old) {
+        Front = Old;
+    } else {
+        while (Front < Old && Front < std::size_t(Cnt) && IsSame(int(Front), Front))
+            ++Front;
+        while (Back < Old - Front && Back < std::size_t(Cnt) - Front &&
+               IsSame(Cnt - 1 - int(Back), Old - 1 - Back))
+            ++Back;
+    }
+    const std::size_t OutStart = m_Out.size();
+    // Without a type word a float array must show a float among its elements to read as one.
+    bool ShowsFloat = Type != kvx_EUtilSnkType::FloatArray || !Word.empty();
+    Append(Text.substr(Begin, Items[0].m_Begin - Begin));
+    long PrevOrig = -2;
+    for (int Cur = 0; Cur < Cnt; ++Cur) {
+        long OrigIdx = std::size_t(Cur) < Front                  ? long(Cur)
+                       : std::size_t(Cur) >= std::size_t(Cnt) - Back ? long(Old) - (Cnt - Cur)
+                                                                    : -1;
+        if (Cur > 0) {
+            if (OrigIdx >= 0 && PrevOrig >= 0 && OrigIdx == PrevOrig + 1)
+                Append(Text.substr(Items[std::size_t(PrevOrig)].m_End,
+                                   Items[std::size_t(OrigIdx)].m_Begin -
+                                       Items[std::size_t(PrevOrig)].m_End));
+            else
+                m_Out.push_back(' ');
+        }
+        if (OrigIdx >= 0 && IsSame(Cur, std::size_t(OrigIdx))) {
+            const kvx_SUtilSnkLexItem& Item = Items[std::size_t(OrigIdx)];
+            Append(Text.substr(Item.m_Begin, Item.m_End - Item.m_Begin));
+            ShowsFloat |= Vals[std::size_t(OrigIdx)].m_Kind == EKind::Float;
+        } else {
+            WriteElem(Cur);
+            ShowsFloat = true;
+        }
+        PrevOrig = OrigIdx;
+    }
+    if (!ShowsFloat) {
+        m_Out.resize(OutStart);
+        return false;
+    }
+    Append(Text.substr(Items[Old - 1].m_End, End - Items[Old - 1].m_End));
+    return true;
+}
+
+// True when Token, as read, gives the field's value: the token is written again as it was.
+bool CWriter::IsScalarKept(const kvx_CUtilSnkField& Field, std::string_view Token) {
+    using EKind = kvx_SUtilSnkLexScalar::EKind;
+    kvx_UtilSnkLexDecode(Token, m_Decoded);
+    switch (Field.GetType()) {
+    case kvx_EUtilSnkType::None:
+        return m_Decoded.m_Kind == EKind::None;
+    case kvx_EUtilSnkType::Int:
+        return m_Decoded.m_Kind == EKind::Int && m_Decoded.m_Int == Field.GetIntVal();
+    case kvx_EUtilSnkType::Float:
+        return m_Decoded.m_Kind == EKind::Float &&
+               FloatBits(m_Decoded.m_Float) == FloatBits(Field.GetFloatVal());
+    case kvx_EUtilSnkType::Str:
+        return m_Decoded.m_Kind == EKind::Str && m_Decoded.m_Str == Field.GetStrVal();
+    default:
+        return false;
+    }
+}
 
 }  // namespace
 
-kvx_CUtilStr kvx_CUtilSnkText::Write(const kvx_CUtilSnkChunk* pChunk,
-                                     std::vector<kvx_SUtilSnkTextPlace>* pPlaces) {
+namespace {
+
+kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
+                       std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep) {
     if (pPlaces)
         pPlaces->clear();
     kvx_CUtilStr Text;
     if (!pChunk)
         return Text;
-    CWriter Writer(Text.GetStd(), pPlaces);
-    Writer.WriteFields(*pChunk, 0);
+    const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
+    Keep = Keep && Span.IsSet();
+    SStyle Style = Keep ? StyleOf(Span.m_pSource->GetBody()) : SStyle();
+    CWriter Writer(Text.GetStd(), pPlaces != nullptr, Style);
+    if (Keep)
+        Writer.WriteKeptAlone(*pChunk);
+    else
+        Writer.WriteFreshFields(*pChunk, "");
+    if (pPlaces)
+        *pPlaces = std::move(Writer.GetPlaces());
     return Text;
+}
+
+}  // namespace
+
+kvx_CUtilStr kvx_CUtilSnkText::Write(const kvx_CUtilSnkChunk* pChunk,
+                                     std::vector<kvx_SUtilSnkTextPlace>* pPlaces) {
+    return WriteText(pChunk, pPlaces, true);
+}
+
+kvx_CUtilStr kvx_CUtilSnkText::WriteFresh(const kvx_CUtilSnkChunk* pChunk,
+                                          std::vector<kvx_SUtilSnkTextPlace>* pPlaces) {
+    return WriteText(pChunk, pPlaces, false);
 }

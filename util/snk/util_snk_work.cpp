@@ -19,6 +19,7 @@ void CopyValue(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source);
 kvx_CUtilPtr<kvx_CUtilSnkField> CloneField(const kvx_CUtilSnkField& Source) {
     kvx_CUtilPtr<kvx_CUtilSnkField> pCopy(new kvx_CUtilSnkField(Source.GetName()));
     CopyValue(*pCopy, Source);
+    pCopy->SetSpan(Source.GetSpan());
     return pCopy;
 }
 
@@ -31,6 +32,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> CloneChunkOrEmpty(const kvx_CUtilSnkChunk* pSour
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy(new kvx_CUtilSnkChunk);
     if (pSource) {
         pCopy->SetInfo(pSource->GetInfoRef());
+        pCopy->SetSpan(pSource->GetSpan());
         CopyFields(*pCopy, *pSource);
     }
     return pCopy;
@@ -136,6 +138,7 @@ void kvx_CUtilSnkWork::CopyChunkRef(kvx_CUtilSnkChunk* pDest, const kvx_CUtilSnk
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = CloneChunkOrEmpty(pSource);
     pDest->RemoveAll();
     pDest->SetInfo(pCopy->GetInfoRef());
+    pDest->SetSpan(pCopy->GetSpan());
     for (int Idx = 0; Idx < pCopy->GetFieldCnt(); ++Idx)
         pDest->AddField(pCopy->GetFieldAt(Idx));
 }

@@ -7,7 +7,9 @@
 // than a handful of fields, so paths resolve in time independent of the chunk size.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "sys/sys_export.h"
@@ -24,14 +26,38 @@ struct kvx_SUtilSnkPoolBlock;
 // document. Its reference count, like every count in the data tree, is a plain int, not an atomic:
 // the tree and its infos belong to the GUI thread and are never shared across threads (a reader on
 // another thread hands its finished tree over whole, and no longer touches it).
+//
+// A source that the text reader made also keeps the text it read (the body), so that a document
+// can be written back as it was written: the fields and chunks of the tree hold spans into it.
 class KVX_EXPORT kvx_CUtilSnkSource : public kvx_CUtilPtrBase {
 public:
     explicit kvx_CUtilSnkSource(const kvx_CUtilStr& Text) : m_Text(Text) {}
+    kvx_CUtilSnkSource(const kvx_CUtilStr& Text, std::string_view Body)
+        : m_Text(Text), m_Body(Body) {}
     ~kvx_CUtilSnkSource() override;
     const kvx_CUtilStr& GetText() const noexcept { return m_Text; }
+    // The text that was read; empty for a source that names a place only.
+    std::string_view GetBody() const noexcept { return m_Body.GetView(); }
 
 private:
     const kvx_CUtilStr m_Text;
+    const kvx_CUtilStr m_Body;
+};
+
+// Where a field or a chunk stands in the text it was read from: a range of the source's body.
+// A field's span runs from the first character of its name to the last of its value; a chunk's
+// is the inside of its braces, or the whole text for a document's top chunk (Begin 0). A tree
+// built by a program has no spans; the writer lays such parts out itself.
+struct kvx_SUtilSnkSpan {
+    kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
+    std::uint32_t m_Begin = 0;
+    std::uint32_t m_End = 0;
+
+    bool IsSet() const noexcept { return bool(m_pSource); }
+    std::string_view GetText() const noexcept {
+        return m_pSource ? m_pSource->GetBody().substr(m_Begin, m_End - m_Begin)
+                         : std::string_view();
+    }
 };
 
 // Where a value was written: a shared source text and a line. The text form is "<source>:<line>",
@@ -99,6 +125,11 @@ public:
     void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Info = Info; }
     void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { m_Info = std::move(Info); }
     void SetInfo(const kvx_CUtilStr& Text) { m_Info = kvx_CUtilSnkInfo(Text); }
+
+    // Where the field was read from (kvx_SUtilSnkSpan); the writer keeps the text of an unchanged
+    // field as it was. Copies of a field carry its span along.
+    const kvx_SUtilSnkSpan& GetSpan() const noexcept { return m_Span; }
+    void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Span = Span; }
 
     // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
     // kvx_CUtilSnkAccess report such a mismatch).
@@ -182,6 +213,7 @@ private:
     kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
     kvx_CUtilStr m_Name;
     kvx_CUtilSnkInfo m_Info;
+    kvx_SUtilSnkSpan m_Span;
     UVal m_Val;
     // The reader's block that holds this field, or null for a field on the heap.
     kvx_SUtilSnkPoolBlock* m_pPoolBlock = nullptr;
@@ -202,6 +234,12 @@ public:
     void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Info = Info; }
     void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { m_Info = std::move(Info); }
     void SetInfo(const kvx_CUtilStr& Text) { m_Info = kvx_CUtilSnkInfo(Text); }
+
+    // Where the chunk's fields were read from (kvx_SUtilSnkSpan): the writer keeps their layout,
+    // blanks and comments between them included. Adding, removing and renaming fields leave the
+    // span as it is; the writer finds out what changed.
+    const kvx_SUtilSnkSpan& GetSpan() const noexcept { return m_Span; }
+    void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Span = Span; }
 
     int GetFieldCnt() const noexcept { return m_Fields.GetCnt(); }
     kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept { return m_Fields.GetAt(Idx); }
@@ -225,6 +263,7 @@ private:
     void IndexAll() const;
 
     kvx_CUtilSnkInfo m_Info;
+    kvx_SUtilSnkSpan m_Span;
     kvx_CUtilPtrArray<kvx_CUtilSnkField> m_Fields;
     // Name hash to field position, built once the chunk has enough fields for a scan to cost more
     // than a lookup. It keeps hashes, never views of the names, and compares the name itself on a

@@ -27,9 +27,18 @@ public:
     static kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadFile(kvx_CUtilMsgHandler* pMsgHandler,
                                                     const kvx_CUtilStr& Path);
 
-    // The chunk's fields as text that Read turns back into an equal chunk (IsChunkEqual). Floats
+    // The chunk's fields as text that Read turns back into an equal chunk (IsChunkEqual). A tree
+    // read from text is written as it was read, with its edits: comments, blanks, line ends and
+    // the spelling of values stay, and only what changed is written anew, in the layout of its
+    // neighbours. A nested chunk read from text is written as the text of its inside, without the
+    // indentation of its place. A tree built by a program gets the fresh form (WriteFresh). Floats
     // are written with enough digits to read back exactly. When pPlaces is given it receives the
     // line of each field written.
     static kvx_CUtilStr Write(const kvx_CUtilSnkChunk* pChunk,
                               std::vector<kvx_SUtilSnkTextPlace>* pPlaces = nullptr);
+    // The fresh form, whatever the tree was read from: one field per line, four spaces of
+    // indentation per level, values in their shortest exact spelling, no comments. Equal trees
+    // give equal texts.
+    static kvx_CUtilStr WriteFresh(const kvx_CUtilSnkChunk* pChunk,
+                                   std::vector<kvx_SUtilSnkTextPlace>* pPlaces = nullptr);
 };

@@ -1,0 +1,355 @@
+// Tests of the kept layout: a tree read from text writes back as the text it was read from, and an
+// edit changes only what it must.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_snk_util.h"
+#include "util/snk/util_snk_access.h"
+#include "util/snk/util_snk_text.h"
+#include "util/snk/util_snk_work.h"
+
+namespace {
+
+using kvx_TChunkPtr = kvx_CUtilPtr<kvx_CUtilSnkChunk>;
+using FEdit = std::function<void(kvx_CUtilSnkChunk&)>;
+
+std::string Write(const kvx_CUtilSnkChunk* pChunk) {
+    return kvx_CUtilSnkText::Write(pChunk).GetStr();
+}
+
+kvx_CUtilSnkChunk& Sub(kvx_CUtilSnkChunk& Chunk, const char* pName) {
+    return *Chunk.FindField(pName)->GetChunk();
+}
+
+kvx_TChunkPtr NewChunk(const char* pName, int Val) {
+    kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+    pChunk->FetchField(pName)->SetInt(Val);
+    return pChunk;
+}
+
+struct SEditCase {
+    const char* m_pLabel;
+    const char* m_pText;
+    FEdit m_Edit;
+    const char* m_pWant;
+};
+
+// Reads Case's text, applies its edit, and checks the written text and that it reads back into the
+// edited tree.
+void CheckEdit(const SEditCase& Case) {
+    SCOPED_TRACE(Case.m_pLabel);
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead(Case.m_pText);
+    ASSERT_TRUE(pDoc);
+    Case.m_Edit(*pDoc);
+    std::string Text = Write(pDoc.Get());
+    EXPECT_EQ(Text, std::string(Case.m_pWant));
+    kvx_TChunkPtr pBack = kvx_TestSnkRead(Text);
+    EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pBack.Get(), pDoc.Get())) << Text;
+}
+
+// Checks that a value edit rewrites that value's token and nothing else.
+TEST(SnkKeep, SettingAValueRewritesOnlyItsToken) {
+    const SEditCase kCases[] = {
+        {"int with comment", "a = 007 # keep\nb = +3\n",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("a")->SetInt(8); }, "a = 8 # keep\nb = +3\n"},
+        {"same value keeps its spelling", "a = 007\n",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("a")->SetInt(7); }, "a = 007\n"},
+        {"float on a shared line", "x = 1e3, y = .5 # both\n",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("y")->SetFloat(0.25f); },
+         "x = 1e3, y = 0.25 # both\n"},
+        {"float that became an int", "x = 5.\n",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("x")->SetInt(5); }, "x = 5\n"},
+        {"escapes of other strings stay", "s = \"a\\x41\" t = \"q\"\r\n",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("t")->SetStr("r\n"); },
+         "s = \"a\\x41\" t = \"r\\n\"\r\n"},
+        {"new type", "a = 1 # c",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("a")->SetStr("x"); }, "a = \"x\" # c"},
+        {"rename keeps the value's text", "old = 1 # c\n",
+         [](kvx_CUtilSnkChunk& C) { C.RenameField(0, "new name"); }, "\"new name\" = 1 # c\n"},
+        {"deep in a nested chunk", "top = {\n  mid = { v = 1 } # m\n\n  w = [1, 2]\n}\n",
+         [](kvx_CUtilSnkChunk& C) { Sub(Sub(C, "top"), "mid").FindField("v")->SetInt(2); },
+         "top = {\n  mid = { v = 2 } # m\n\n  w = [1, 2]\n}\n"},
+        {"array element", "v = [1.0, 2.5 ,3] # v\n",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModFloatArr()[1] = 4.0f; },
+         "v = [1.0, 4.0 ,3] # v\n"},
+        {"array element added", "v = [1  2 3]",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModIntArr().InsertBack(4); },
+         "v = [1  2 3 4]"},
+        {"array element removed", "v = [ 1  2  3 ]",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModIntArr().Remove(1, 1); }, "v = [ 1 3 ]"},
+        {"float array that would read as ints", "v = [1 2.5]",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModFloatArr().Remove(1, 1); }, "v = [1.0]"},
+        {"typed array", "v = float[1 2]",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModFloatArr()[0] = 3.0f; },
+         "v = float[3.0 2]"},
+    };
+    for (const SEditCase& Case : kCases)
+        CheckEdit(Case);
+}
+
+// Checks that new fields take the layout of their siblings and deleted ones take their line (or
+// their tokens on a shared line) with them.
+TEST(SnkKeep, AddedAndDeletedFieldsFollowTheirSiblings) {
+    const SEditCase kCases[] = {
+        {"tabs and CR LF", "sub = {\r\n\tx = 1\r\n}\r\n",
+         [](kvx_CUtilSnkChunk& C) { Sub(C, "sub").FetchField("y")->SetInt(2); },
+         "sub = {\r\n\tx = 1\r\n\ty = 2\r\n}\r\n"},
+        {"one-line chunk with commas", "p = { x = 1, y = 2 }\n",
+         [](kvx_CUtilSnkChunk& C) { Sub(C, "p").FetchField("z")->SetInt(3); },
+         "p = { x = 1, y = 2, z = 3 }\n"},
+        {"no final line end", "a = 1\nb = 2",
+         [](kvx_CUtilSnkChunk& C) { C.FetchField("c")->SetInt(3); }, "a = 1\nb = 2\nc = 3"},
+        {"new chunk in the file's indentation", "s = {\n  a = 1\n}\n",
+         [](kvx_CUtilSnkChunk& C) {
+             C.FetchField("t")->SetChunk(NewChunk("k", 1));
+         },
+         "s = {\n  a = 1\n}\nt = {\n  k = 1\n}\n"},
+        {"into an empty chunk", "e = {}\n",
+         [](kvx_CUtilSnkChunk& C) { Sub(C, "e").FetchField("x")->SetInt(1); },
+         "e = {\n    x = 1\n}\n"},
+        {"into an empty document with a comment", "# header\n",
+         [](kvx_CUtilSnkChunk& C) { C.FetchField("x")->SetInt(1); }, "# header\nx = 1\n"},
+        {"own line with its comment", "a = 1\nb = 2 # about b\nc = 3\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("b"); }, "a = 1\nc = 3\n"},
+        {"the comment line above stays", "# about b\nb = 2\n\nc = 3\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("b"); }, "# about b\n\nc = 3\n"},
+        {"last on a shared line", "a = 1 b = 2 # line\nc = 3\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("b"); }, "a = 1 # line\nc = 3\n"},
+        {"first on a shared line", "  a = 1 b = 2 # line\nc = 3\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("a"); }, "  b = 2 # line\nc = 3\n"},
+        {"in a one-line chunk", "p = { x = 1 y = 2 }",
+         [](kvx_CUtilSnkChunk& C) { Sub(C, "p").RemoveField("x"); }, "p = { y = 2 }"},
+        {"the last field of a chunk", "p = {\n    x = 1\n    y = 2\n}\n",
+         [](kvx_CUtilSnkChunk& C) { Sub(C, "p").RemoveField("y"); }, "p = {\n    x = 1\n}\n"},
+        {"deleted and added", "a = 1\nb = 2\n",
+         [](kvx_CUtilSnkChunk& C) {
+             C.RemoveField("a");
+             C.FetchField("c")->SetStr("c");
+         },
+         "b = 2\nc = \"c\"\n"},
+    };
+    for (const SEditCase& Case : kCases)
+        CheckEdit(Case);
+}
+
+// Checks the chunk-array edits of the editor: add, duplicate, delete and move chunks.
+TEST(SnkKeep, ChunkArrayEditsKeepTheOtherChunks) {
+    const char* const kRows = "rows = [\n    { a = 1 } # first\n    { a = 2 }\n]\n";
+    auto Rows = [](kvx_CUtilSnkChunk& C) -> kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& {
+        return C.FindField("rows")->ModChunkArr();
+    };
+    const SEditCase kCases[] = {
+        {"add", kRows, [&](kvx_CUtilSnkChunk& C) { Rows(C).InsertBack(NewChunk("a", 3)); },
+         "rows = [\n    { a = 1 } # first\n    { a = 2 }\n    {\n        a = 3\n    }\n]\n"},
+        {"duplicate", kRows,
+         [&](kvx_CUtilSnkChunk& C) {
+             Rows(C).InsertBack(kvx_CUtilSnkWork::CloneChunk(Rows(C).GetAt(0)));
+         },
+         "rows = [\n    { a = 1 } # first\n    { a = 2 }\n    { a = 1 }\n]\n"},
+        {"delete", kRows, [&](kvx_CUtilSnkChunk& C) { Rows(C).Remove(0); },
+         "rows = [\n    { a = 2 }\n]\n"},
+        {"move", kRows,
+         [&](kvx_CUtilSnkChunk& C) {
+             kvx_TChunkPtr pFirst = Rows(C).GetAt(0);
+             Rows(C).Remove(0);
+             Rows(C).InsertBack(pFirst);
+         },
+         "rows = [\n    { a = 2 }\n    { a = 1 } # first\n]\n"},
+        {"edit inside one", kRows,
+         [&](kvx_CUtilSnkChunk& C) { Rows(C).GetAt(1)->FetchField("b")->SetInt(5); },
+         "rows = [\n    { a = 1 } # first\n    { a = 2 b = 5 }\n]\n"},
+        {"on one line", "r = [{} {x = 1}]",
+         [&](kvx_CUtilSnkChunk& C) {
+             C.FindField("r")->ModChunkArr().InsertBack(new kvx_CUtilSnkChunk);
+         },
+         "r = [{} {x = 1} {}]"},
+        {"emptied", "r = [{}]", [&](kvx_CUtilSnkChunk& C) { C.FindField("r")->ModChunkArr().Clear(); },
+         "r = chunk[]"},
+    };
+    for (const SEditCase& Case : kCases)
+        CheckEdit(Case);
+}
+
+// Checks the text page's round trip: a nested chunk shows as its inside without the indentation of
+// its place, and text typed for it becomes its layout as typed.
+TEST(SnkKeep, TextTypedForAChunkIsItsLayout) {
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead("a = 1\nsub = {\n    x = 1 # old\n    y = [1 2]\n}\nz = 3\n");
+    kvx_CUtilSnkChunk* pSub = pDoc->FindField("sub")->GetChunk();
+    EXPECT_EQ(Write(pSub), "x = 1 # old\ny = [1 2]\n");
+
+    kvx_TChunkPtr pTyped = kvx_TestSnkRead("x = 2   # new\n\ny = [1 2]\n", "text");
+    kvx_CUtilSnkWork::CopyChunkRef(pSub, pTyped.Get());
+    EXPECT_EQ(Write(pDoc.Get()), "a = 1\nsub = {\n    x = 2   # new\n\n    y = [1 2]\n}\nz = 3\n");
+    EXPECT_EQ(Write(pSub), "x = 2   # new\n\ny = [1 2]\n");
+
+    kvx_TChunkPtr pOneLine = kvx_TestSnkRead("p = { x = 1  y = 2 }");
+    kvx_CUtilSnkChunk* pP = pOneLine->FindField("p")->GetChunk();
+    EXPECT_EQ(Write(pP), "x = 1  y = 2");
+    kvx_CUtilSnkWork::CopyChunkRef(pP, kvx_TestSnkRead("x = 3  y = 2", "text").Get());
+    EXPECT_EQ(Write(pOneLine.Get()), "p = { x = 3  y = 2 }");
+
+    // The whole document typed anew is the document's text.
+    const char* const kWhole = "# typed\r\nq = 1,\r\n";
+    kvx_CUtilSnkWork::CopyChunkRef(pDoc.Get(), kvx_TestSnkRead(kWhole, "text").Get());
+    EXPECT_EQ(Write(pDoc.Get()), kWhole);
+}
+
+// Checks that copies keep the text (undo keeps a copy of the document) and that equality stays
+// about contents.
+TEST(SnkKeep, CopiesKeepTheTextAndEqualityIgnoresIt) {
+    const char* const kText = "a = 007 # seven\nb = { c = [1, 2] }\n";
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead(kText);
+    kvx_TChunkPtr pCopy = kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
+    EXPECT_EQ(Write(pCopy.Get()), kText);
+    kvx_TChunkPtr pOther = kvx_TestSnkRead("a = 7\nb = {\n    c = [1 2]\n}\n");
+    EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pDoc.Get(), pOther.Get()));
+    kvx_CUtilSnkWork::CopyFieldRec(pOther->FindField("a"), pDoc->FindField("a"));
+    EXPECT_EQ(Write(pOther.Get()), "a = 7\nb = {\n    c = [1 2]\n}\n");
+    pCopy->FindField("a")->SetInt(8);
+    EXPECT_EQ(Write(pDoc.Get()), kText) << "the original is not touched by an edit of its copy";
+}
+
+// Checks that the places of the kept form name the lines of the written text.
+TEST(SnkKeep, PlacesNameTheLinesWritten) {
+    kvx_TChunkPtr pDoc =
+        kvx_TestSnkRead("# head\na = 1 b = 2\nsub = {\n\n  c = 3\n}\nrows = [{ d = 4 }\n]\n");
+    pDoc->FetchField("e")->SetInt(5);
+    std::vector<kvx_SUtilSnkTextPlace> Places;
+    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pDoc.Get(), &Places);
+    ASSERT_EQ(Text, kvx_CUtilStr("# head\na = 1 b = 2\nsub = {\n\n  c = 3\n}\nrows = [{ d = 4 }\n]\ne = 5\n"));
+    const std::pair<const char*, int> kWant[] = {{"a", 2},    {"b", 2}, {"sub", 3}, {"c", 5},
+                                                 {"rows", 7}, {"d", 7}, {"e", 9}};
+    ASSERT_EQ(Places.size(), std::size(kWant));
+    for (std::size_t Idx = 0; Idx < Places.size(); ++Idx) {
+        EXPECT_EQ(Places[Idx].m_pField->GetName(), kvx_CUtilStr(kWant[Idx].first));
+        EXPECT_EQ(Places[Idx].m_Line, kWant[Idx].second) << kWant[Idx].first;
+    }
+}
+
+// Checks that a tree built by a program inside a read document gets the fresh form there, and one
+// without any text the fresh form throughout.
+TEST(SnkKeep, ProgramBuiltPartsGetTheFreshForm) {
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead("a = 1 # one\n");
+    kvx_CUtilPtr<kvx_CUtilSnkField> pNew = kvx_CUtilSnkAccessTree::AccessFieldVal(nullptr, "", pDoc.Get(),
+                                                                     "n/m/k", false, true);
+    ASSERT_TRUE(pNew);
+    pNew->SetFloat(2.0f);
+    EXPECT_EQ(Write(pDoc.Get()), "a = 1 # one\nn = {\n    m = {\n        k = 2.0\n    }\n}\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The same document in other layouts: all on one line with commas, and with a comment after every
+// line and CR LF line ends.
+std::string OneLine(const std::string& Fresh) {
+    std::string Out;
+    for (std::size_t Pos = 0; Pos < Fresh.size(); ++Pos) {
+        if (Fresh[Pos] != '\n') {
+            Out += Fresh[Pos];
+            continue;
+        }
+        Out += Out.empty() || Out.back() == '[' || Out.back() == '{' ? " " : ", ";
+        while (Pos + 1 < Fresh.size() && Fresh[Pos + 1] == ' ')
+            ++Pos;
+    }
+    return Out;
+}
+
+std::string Commented(const std::string& Fresh) {
+    std::string Out;
+    for (char Ch : Fresh)
+        Out += Ch == '\n' ? std::string(" # note\r\n\t") : std::string(1, Ch);
+    return Out;
+}
+
+// Random edits of the kinds an editor makes, anywhere in a tree.
+class CRandomEditor {
+public:
+    explicit CRandomEditor(unsigned Seed) : m_Rng(Seed) {}
+
+    void Edit(kvx_CUtilSnkChunk& Root) {
+        // Held, since an edit may remove a chunk that a later edit picks.
+        std::vector<kvx_TChunkPtr> Chunks{&Root};
+        for (std::size_t Idx = 0; Idx < Chunks.size(); ++Idx)
+            for (int Field = 0; Field < Chunks[Idx]->GetFieldCnt(); ++Field)
+                for (int Elem = 0; Elem < Chunks[Idx]->GetFieldAt(Field)->GetChunkCnt(); ++Elem)
+                    Chunks.push_back(Chunks[Idx]->GetFieldAt(Field)->GetChunkAt(Elem));
+        for (int Cnt = Pick(4) + 1; Cnt > 0; --Cnt)
+            EditChunk(*Chunks[std::size_t(Pick(int(Chunks.size())))]);
+    }
+
+private:
+    int Pick(int Below) { return int(m_Rng() % unsigned(Below)); }
+
+    void EditChunk(kvx_CUtilSnkChunk& Chunk) {
+        int Cnt = Chunk.GetFieldCnt();
+        kvx_CUtilSnkField* pField = Cnt ? Chunk.GetFieldAt(Pick(Cnt)) : nullptr;
+        switch (Pick(7)) {
+        case 0:
+            Chunk.FetchField(("new" + std::to_string(Pick(3))).c_str())->SetFloat(0.5f);
+            break;
+        case 1:
+            if (pField)
+                Chunk.RemoveField(pField->GetName());
+            break;
+        case 2:
+            if (pField)
+                pField->SetInt(Pick(100));
+            break;
+        case 3:
+            if (pField && pField->GetType() == kvx_EUtilSnkType::FloatArray)
+                pField->ModFloatArr().InsertBack(2.25f);
+            else if (pField && pField->GetType() == kvx_EUtilSnkType::StrArray)
+                pField->ModStrArr().Remove(0, 1);
+            break;
+        case 4:
+            if (pField)
+                Chunk.RenameField(Chunk.FindFieldIdx(pField->GetName()), "renamed");
+            break;
+        default:
+            if (pField && pField->GetChunkCnt() > 0) {
+                kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Elems = pField->ModChunkArr();
+                kvx_TChunkPtr pElem = Elems.GetAt(Pick(Elems.GetCnt()));
+                if (Pick(2))
+                    Elems.InsertBack(kvx_CUtilSnkWork::CloneChunk(pElem.Get()));
+                Elems.Remove(0);
+                Elems.InsertBack(pElem);
+            }
+            break;
+        }
+    }
+
+    std::mt19937 m_Rng;
+};
+
+}  // namespace
+
+// Checks on random trees in several layouts that an unchanged read writes back byte for byte and
+// that after random edits the text still reads, into the edited tree.
+TEST(SnkKeep, RandomEditsWriteTextsThatReadBack) {
+    for (unsigned Seed = 1; Seed <= 300; ++Seed) {
+        SCOPED_TRACE("seed " + std::to_string(Seed));
+        kvx_CTestSnkRandomTree Gen(Seed);
+        std::string Fresh = kvx_CUtilSnkText::Write(Gen.MakeChunk(0).Get()).GetStr();
+        for (const std::string& Text : {Fresh, OneLine(Fresh), Commented(Fresh)}) {
+            kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+            ASSERT_TRUE(pDoc);
+            ASSERT_EQ(Write(pDoc.Get()), Text);
+            CRandomEditor(Seed).Edit(*pDoc);
+            std::string Edited = Write(pDoc.Get());
+            kvx_CUtilMsgHandlerRecord Record;
+            kvx_TChunkPtr pBack = kvx_CUtilSnkText::Read(&Record, "back", Edited);
+            ASSERT_TRUE(pBack) << Text << "\n---- edited:\n" << Edited;
+            ASSERT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pBack.Get(), pDoc.Get()))
+                << Text << "\n---- edited:\n" << Edited << "\n---- want:\n"
+                << kvx_CUtilSnkText::WriteFresh(pDoc.Get()).GetStr();
+        }
+    }
+}
