@@ -388,7 +388,7 @@ public:
             double ReadOnly = Get("BM_SnkReadOnly" + Arg);
             double JsonOnly = Get("BM_RapidJsonParseOnly" + Arg);
             double Write = Get("BM_SnkWrite" + Arg);
-            if (Read <= 0 || Json <= 0 || ReadOnly <= 0 || JsonOnly <= 0 || Write <= 0)
+            if (Read <= 0 || Json <= 0 || ReadOnly <= 0 || JsonOnly <= 0)
                 continue;
             double TextMb = Doc.m_Text.GetLen() / 1e6, JsonMb = Doc.m_Json.size() / 1e6;
             auto Line = [](const char* pWhat, double Mb, double Seconds) {
@@ -403,7 +403,8 @@ public:
             Line("RapidJSON DOM parse, then released", JsonMb, Json);
             Line("read alone (release not timed)", TextMb, ReadOnly);
             Line("RapidJSON DOM parse alone", JsonMb, JsonOnly);
-            Line("write", TextMb, Write);
+            if (Write > 0)
+                Line("write", TextMb, Write);
             Ratio("read and release", Read, Json);
             Ratio("read alone", ReadOnly, JsonOnly);
             SMemory Mem = MeasureMemory(Doc);
