@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "sys/sys_alloc.h"
 #include "test_snk_util.h"
 #include "util/snk/util_snk_access.h"
+#include "util/snk/util_snk_text.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
@@ -211,6 +215,52 @@ TEST(SnkWorkCopy, CopiesLeakNothing) {
         kvx_CUtilSnkWork::CopyChunkRef(pCopy.Get(), pTree.Get());
         if (pTree->GetFieldCnt() > 1)
             kvx_CUtilSnkWork::CopyFieldRec(pTree->GetFieldAt(0), pTree->GetFieldAt(1));
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+}  // namespace
+
+namespace {
+
+// Checks that a tree as deep as a field path can make (100,000 nested chunks) is cloned, compared,
+// copied, searched, written and freed without running out of stack, and gives all memory back.
+TEST(SnkWorkDeep, HundredThousandLevelsTakeNoStackPerLevel) {
+    constexpr int kDepth = 100000;
+    long long Before = kvx_SysLiveAllocCount();
+    {
+        std::string Path;
+        Path.reserve(kDepth * 2 + 4);
+        for (int Level = 0; Level < kDepth; ++Level)
+            Path += "a/";
+        Path += "leaf";
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_TestSnkRead("top = 1 # kept\n");
+        kvx_CUtilPtr<kvx_CUtilSnkField> pLeaf = kvx_CUtilSnkAccessTree::AccessFieldVal(
+            nullptr, "test", pDoc.Get(), Path.c_str(), false, true);
+        ASSERT_TRUE(pLeaf);
+        pLeaf->SetInt(7);
+        pLeaf->SetInfo("deep:1");
+
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
+        EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pCopy.Get(), pDoc.Get()));
+        EXPECT_EQ(kvx_CUtilSnkWork::FindFieldWithInfo(pCopy.Get(), "deep:1")->GetIntVal(), 7);
+        pLeaf->SetInt(8);
+        EXPECT_FALSE(kvx_CUtilSnkWork::IsChunkEqual(pCopy.Get(), pDoc.Get()));
+        EXPECT_FALSE(kvx_CUtilSnkWork::IsFieldEqual(pCopy->FindField("a"), pDoc->FindField("a")));
+        kvx_CUtilSnkWork::CopyFieldRec(pCopy->FindField("a"), pDoc->FindField("a"));
+        EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pCopy.Get(), pDoc.Get()));
+        kvx_CUtilSnkWork::CopyChunkRef(pCopy.Get(), pDoc.Get());
+        EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pCopy.Get(), pDoc.Get()));
+
+        for (bool Fresh : {false, true}) {
+            std::string Text =
+                (Fresh ? kvx_CUtilSnkText::WriteFresh(pDoc.Get()) : kvx_CUtilSnkText::Write(pDoc.Get()))
+                    .GetStr();
+            std::string Start = Fresh ? "top = 1\na = {\n    a = {\n" : "top = 1 # kept\na = {\n    a";
+            EXPECT_EQ(Text.substr(0, Start.size()), Start);
+            EXPECT_EQ(std::count(Text.begin(), Text.end(), '{'), kDepth);
+            EXPECT_NE(Text.find("leaf = 8\n"), std::string::npos);
+        }
     }
     EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
 }

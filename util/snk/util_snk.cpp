@@ -490,7 +490,40 @@ struct kvx_CUtilSnkChunk::SIndex : kvx_CSysHeapObj {
 kvx_CUtilSnkChunk::kvx_CUtilSnkChunk() = default;
 kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() = default;
 
+namespace {
+
+// The chunks whose last reference went while another chunk was being destroyed, and which the
+// outermost release destroys one after the other. Destroying a chunk inside the destruction of
+// the one that held it would take stack in proportion to the tree's depth, and a program can
+// build trees far deeper than the stack.
+thread_local std::vector<kvx_CUtilSnkChunk*, kvx_CUtilAllocator<kvx_CUtilSnkChunk*>>* t_pDoomed =
+    nullptr;
+
+}  // namespace
+
 void kvx_CUtilSnkChunk::RefCntGotDownToZero() {
+    if (t_pDoomed) {
+        try {
+            t_pDoomed->push_back(this);
+            return;
+        } catch (...) {
+            // No memory for the list: this one is destroyed here, a level deeper.
+        }
+        Destroy();
+        return;
+    }
+    std::vector<kvx_CUtilSnkChunk*, kvx_CUtilAllocator<kvx_CUtilSnkChunk*>> Doomed;
+    t_pDoomed = &Doomed;
+    Destroy();
+    while (!Doomed.empty()) {
+        kvx_CUtilSnkChunk* pNext = Doomed.back();
+        Doomed.pop_back();
+        pNext->Destroy();
+    }
+    t_pDoomed = nullptr;
+}
+
+void kvx_CUtilSnkChunk::Destroy() noexcept {
     kvx_SUtilSnkPoolBlock* pBlock = m_pPoolBlock;
     if (!pBlock) {
         delete this;

@@ -29,7 +29,11 @@ namespace {
 constexpr std::size_t kWrapColumn = 96;
 // Chunks of the kept form nest at most this deep (a text-page store can put a read chunk inside
 // another); deeper ones are written in the fresh form.
-constexpr int kMaxKeptDepth = 1024;
+constexpr int kMaxKeptDepth = 320;
+// Lines deeper than this many levels are indented as this level: a program can build trees of any
+// depth, and indentation in proportion to the depth would make the text of a deep tree grow as
+// the square of its depth.
+constexpr int kMaxIndentLevels = 32;
 
 bool IsBareName(std::string_view Name) {
     if (Name.empty())
@@ -173,7 +177,7 @@ private:
 
     void FreshIndent(int Level) {
         Append(m_FreshBase);
-        for (int Idx = 0; Idx < Level; ++Idx)
+        for (int Idx = 0; Idx < std::min(Level, kMaxIndentLevels); ++Idx)
             Append(m_Style.m_Unit);
     }
 
@@ -256,25 +260,25 @@ private:
         return SFrame{pChunk, nullptr, 0, Level + 1, true};
     }
 
-    // A whole value in the fresh form at indentation Base, without a line end after it.
-    void WriteFreshValue(const kvx_CUtilSnkField& Field, std::string_view Base) {
+    // A whole value in the fresh form at indentation Base, without a line end after it: Open
+    // writes it or its opening line (FreshOpen, FreshOpenChunk).
+    template <class FOpen>
+    void WriteFreshAt(std::string_view Base, FOpen Open) {
         std::string_view Saved = m_FreshBase;
         m_FreshBase = Base;
-        if (std::optional<SFrame> Inner = FreshOpen(Field, 0)) {
+        if (std::optional<SFrame> Inner = Open()) {
             Inner->m_Outer = true;
             RunFresh(*Inner);
         }
         m_FreshBase = Saved;
     }
 
+    void WriteFreshValue(const kvx_CUtilSnkField& Field, std::string_view Base) {
+        WriteFreshAt(Base, [&] { return FreshOpen(Field, 0); });
+    }
+
     void WriteFreshChunk(const kvx_CUtilSnkChunk* pChunk, std::string_view Base) {
-        std::string_view Saved = m_FreshBase;
-        m_FreshBase = Base;
-        if (std::optional<SFrame> Inner = FreshOpenChunk(pChunk, 0)) {
-            Inner->m_Outer = true;
-            RunFresh(*Inner);
-        }
-        m_FreshBase = Saved;
+        WriteFreshAt(Base, [&] { return FreshOpenChunk(pChunk, 0); });
     }
 
     void WriteFreshScalar(const kvx_CUtilSnkField& Field, int Level) {

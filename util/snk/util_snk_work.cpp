@@ -3,6 +3,8 @@
 #include "util/snk/util_snk_work.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,34 +16,33 @@ kvx_CUtilPtr<T> HoldIfCounted(const T* p) {
     return p && p->RefGetCnt() > 0 ? kvx_CUtilPtr<T>(const_cast<T*>(p)) : kvx_CUtilPtr<T>();
 }
 
-void CopyValue(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source);
+// Every walk over a tree below keeps its own list of what is left to do instead of recursing: a
+// program can build trees far deeper than the stack (a field path of 100,000 components makes
+// 100,000 nested chunks).
 
-kvx_CUtilPtr<kvx_CUtilSnkField> CloneField(const kvx_CUtilSnkField& Source) {
-    kvx_CUtilPtr<kvx_CUtilSnkField> pCopy(new kvx_CUtilSnkField(Source.GetName()));
-    CopyValue(*pCopy, Source);
-    pCopy->SetSpan(Source.GetSpan());
-    return pCopy;
-}
+// A chunk still to be filled with copies of another's fields.
+using TCopies = std::vector<std::pair<const kvx_CUtilSnkChunk*, kvx_CUtilSnkChunk*>>;
 
-void CopyFields(kvx_CUtilSnkChunk& Dest, const kvx_CUtilSnkChunk& Source) {
-    for (int Idx = 0; Idx < Source.GetFieldCnt(); ++Idx)
-        Dest.AddField(CloneField(*Source.GetFieldAt(Idx)));
-}
-
-kvx_CUtilPtr<kvx_CUtilSnkChunk> CloneChunkOrEmpty(const kvx_CUtilSnkChunk* pSource) {
+// An empty chunk with pSource's info and span (none for null).
+kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunkLike(const kvx_CUtilSnkChunk* pSource) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy(new kvx_CUtilSnkChunk);
     if (pSource) {
         pCopy->SetInfo(pSource->GetInfoRef());
         pCopy->SetSpan(pSource->GetSpan());
-        CopyFields(*pCopy, *pSource);
     }
     return pCopy;
 }
 
-// Dest takes a deep copy of Source's value and info. Dest must not lie in Source's sub-tree and
-// vice versa unless the caller holds Source (CopyFieldRec does); the sub-chunks are cloned before
-// Dest lets go of its own.
-void CopyValue(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source) {
+// A new chunk for pSource, listed in Todo to be filled.
+kvx_CUtilPtr<kvx_CUtilSnkChunk> ChunkToFill(const kvx_CUtilSnkChunk* pSource, TCopies& Todo) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = NewChunkLike(pSource);
+    if (pSource && pSource->GetFieldCnt() > 0)
+        Todo.emplace_back(pSource, pCopy.Get());
+    return pCopy;
+}
+
+// Dest takes Source's value and info; its sub-chunks are new, empty chunks listed in Todo.
+void CopyValueShallow(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source, TCopies& Todo) {
     switch (Source.GetType()) {
     case kvx_EUtilSnkType::None:
         Dest.Clear();
@@ -65,17 +66,55 @@ void CopyValue(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source) {
         Dest.SetStrArray(Source.GetStrArr());
         break;
     case kvx_EUtilSnkType::Chunk:
-        Dest.SetChunk(CloneChunkOrEmpty(Source.GetChunk()));
+        Dest.SetChunk(ChunkToFill(Source.GetChunk(), Todo));
         break;
     case kvx_EUtilSnkType::ChunkArray: {
         kvx_CUtilPtrArray<kvx_CUtilSnkChunk> Chunks;
         Chunks.Reserve(Source.GetChunkCnt());
         for (int Idx = 0; Idx < Source.GetChunkCnt(); ++Idx)
-            Chunks.InsertBack(CloneChunkOrEmpty(Source.GetChunkAt(Idx)));
+            Chunks.InsertBack(ChunkToFill(Source.GetChunkAt(Idx), Todo));
         Dest.SetChunkArray(Chunks);
         break;
     }
     }
+    Dest.SetInfo(Source.GetInfoRef());
+}
+
+void FillCopies(TCopies& Todo) {
+    while (!Todo.empty()) {
+        auto [pSource, pDest] = Todo.back();
+        Todo.pop_back();
+        pDest->ReserveFields(pSource->GetFieldCnt());
+        for (int Idx = 0; Idx < pSource->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField& Field = *pSource->GetFieldAt(Idx);
+            kvx_CUtilPtr<kvx_CUtilSnkField> pCopy(new kvx_CUtilSnkField(Field.GetName()));
+            CopyValueShallow(*pCopy, Field, Todo);
+            pCopy->SetSpan(Field.GetSpan());
+            pDest->AddField(pCopy);
+        }
+    }
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> CloneChunkOrEmpty(const kvx_CUtilSnkChunk* pSource) {
+    TCopies Todo;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = ChunkToFill(pSource, Todo);
+    FillCopies(Todo);
+    return pCopy;
+}
+
+// Dest takes a deep copy of Source's value and info. The copy is made in full before Dest changes:
+// either may lie in the other's sub-tree (the caller holds Source).
+void CopyValue(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source) {
+    kvx_CUtilPtr<kvx_CUtilSnkField> pCopy(new kvx_CUtilSnkField(Source.GetName()));
+    TCopies Todo;
+    CopyValueShallow(*pCopy, Source, Todo);
+    FillCopies(Todo);
+    if (pCopy->GetType() == kvx_EUtilSnkType::Chunk)
+        Dest.SetChunk(pCopy->GetChunk());
+    else if (pCopy->GetType() == kvx_EUtilSnkType::ChunkArray)
+        Dest.SetChunkArray(pCopy->ModChunkArr());
+    else
+        CopyValueShallow(Dest, *pCopy, Todo);
     Dest.SetInfo(Source.GetInfoRef());
 }
 
@@ -92,14 +131,14 @@ bool IsFloatArrayEqual(const kvx_CUtilArray<float>& A, const kvx_CUtilArray<floa
     return true;
 }
 
-// Elements of chunk arrays: two missing elements are alike, unlike the public test of nulls.
-bool IsElemEqual(const kvx_CUtilSnkChunk* pA, const kvx_CUtilSnkChunk* pB) {
-    if (!pA || !pB)
-        return pA == pB;
-    return kvx_CUtilSnkWork::IsChunkEqual(pA, pB);
-}
+// Chunks still to compare.
+using TPairs = std::vector<std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkChunk*>>;
 
-bool IsValueEqual(const kvx_CUtilSnkField& A, const kvx_CUtilSnkField& B) {
+// Name, type and value of two fields; their sub-chunks are listed in Todo for comparison. Two
+// missing elements of chunk arrays are alike.
+bool IsFieldEqualShallow(const kvx_CUtilSnkField& A, const kvx_CUtilSnkField& B, TPairs& Todo) {
+    if (A.GetName() != B.GetName() || A.GetType() != B.GetType())
+        return false;
     switch (A.GetType()) {
     case kvx_EUtilSnkType::None:
         return true;
@@ -119,12 +158,35 @@ bool IsValueEqual(const kvx_CUtilSnkField& A, const kvx_CUtilSnkField& B) {
     case kvx_EUtilSnkType::ChunkArray:
         if (A.GetChunkCnt() != B.GetChunkCnt())
             return false;
-        for (int Idx = 0; Idx < A.GetChunkCnt(); ++Idx)
-            if (!IsElemEqual(A.GetChunkAt(Idx), B.GetChunkAt(Idx)))
-                return false;
+        for (int Idx = 0; Idx < A.GetChunkCnt(); ++Idx) {
+            const kvx_CUtilSnkChunk* pA = A.GetChunkAt(Idx);
+            const kvx_CUtilSnkChunk* pB = B.GetChunkAt(Idx);
+            if (!pA || !pB) {
+                if (pA != pB)
+                    return false;
+            } else if (pA != pB) {
+                Todo.emplace_back(pA, pB);
+            }
+        }
         return true;
     }
     return false;
+}
+
+bool ArePairsEqual(TPairs& Todo) {
+    while (!Todo.empty()) {
+        auto [pA, pB] = Todo.back();
+        Todo.pop_back();
+        if (pA->GetFieldCnt() != pB->GetFieldCnt())
+            return false;
+        for (int Idx = 0; Idx < pA->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField* pFieldA = pA->GetFieldAt(Idx);
+            const kvx_CUtilSnkField* pFieldB = pB->GetFieldAt(Idx);
+            if (pFieldA != pFieldB && !IsFieldEqualShallow(*pFieldA, *pFieldB, Todo))
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -157,14 +219,8 @@ void kvx_CUtilSnkWork::CopyFieldRec(kvx_CUtilSnkField* pDest, const kvx_CUtilSnk
 bool kvx_CUtilSnkWork::IsChunkEqual(const kvx_CUtilSnkChunk* pA, const kvx_CUtilSnkChunk* pB) {
     if (!pA || !pB)
         return false;
-    if (pA == pB)
-        return true;
-    if (pA->GetFieldCnt() != pB->GetFieldCnt())
-        return false;
-    for (int Idx = 0; Idx < pA->GetFieldCnt(); ++Idx)
-        if (!IsFieldEqual(pA->GetFieldAt(Idx), pB->GetFieldAt(Idx)))
-            return false;
-    return true;
+    TPairs Todo{{pA, pB}};
+    return pA == pB || ArePairsEqual(Todo);
 }
 
 bool kvx_CUtilSnkWork::IsFieldEqual(const kvx_CUtilSnkField* pA, const kvx_CUtilSnkField* pB) {
@@ -172,8 +228,8 @@ bool kvx_CUtilSnkWork::IsFieldEqual(const kvx_CUtilSnkField* pA, const kvx_CUtil
         return false;
     if (pA == pB)
         return true;
-    return pA->GetName() == pB->GetName() && pA->GetType() == pB->GetType() &&
-           IsValueEqual(*pA, *pB);
+    TPairs Todo;
+    return IsFieldEqualShallow(*pA, *pB, Todo) && ArePairsEqual(Todo);
 }
 
 bool kvx_CUtilSnkWork::FieldHasInfo(const kvx_CUtilSnkField* pField, const kvx_CUtilStr& Info) {
@@ -184,13 +240,33 @@ kvx_CUtilSnkField* kvx_CUtilSnkWork::FindFieldWithInfo(const kvx_CUtilSnkChunk* 
                                                        const kvx_CUtilStr& Info) {
     if (!pChunk || Info.IsEmpty())
         return nullptr;
-    for (int Idx = 0; Idx < pChunk->GetFieldCnt(); ++Idx) {
-        kvx_CUtilSnkField* pField = pChunk->GetFieldAt(Idx);
-        if (FieldHasInfo(pField, Info))
-            return pField;
-        for (int Elem = 0; Elem < pField->GetChunkCnt(); ++Elem)
-            if (kvx_CUtilSnkField* pFound = FindFieldWithInfo(pField->GetChunkAt(Elem), Info))
-                return pFound;
+    // Depth first, in field order: each level keeps the field and the element it is at.
+    struct SLevel {
+        const kvx_CUtilSnkChunk* m_pChunk;
+        int m_Field;
+        int m_Elem;  // -1: the field itself is still to be tested
+    };
+    std::vector<SLevel> Stack{{pChunk, 0, -1}};
+    while (!Stack.empty()) {
+        SLevel& Level = Stack.back();
+        if (Level.m_Field >= Level.m_pChunk->GetFieldCnt()) {
+            Stack.pop_back();
+            continue;
+        }
+        kvx_CUtilSnkField* pField = Level.m_pChunk->GetFieldAt(Level.m_Field);
+        if (Level.m_Elem < 0) {
+            if (FieldHasInfo(pField, Info))
+                return pField;
+            Level.m_Elem = 0;
+        }
+        if (Level.m_Elem < pField->GetChunkCnt()) {
+            const kvx_CUtilSnkChunk* pElem = pField->GetChunkAt(Level.m_Elem++);
+            if (pElem)
+                Stack.push_back({pElem, 0, -1});
+            continue;
+        }
+        ++Level.m_Field;
+        Level.m_Elem = -1;
     }
     return nullptr;
 }

@@ -261,6 +261,8 @@ public:
 private:
     friend class kvx_CUtilSnkPool;
     void IndexAll() const;
+    // Ends the chunk and gives its memory back (the heap, or the reader's block).
+    void Destroy() noexcept;
 
     kvx_CUtilSnkInfo m_Info;
     kvx_SUtilSnkSpan m_Span;
