@@ -1,4 +1,4 @@
-// The scanner of the chunk text notation: number conversion and the walks of util_snk_lex.h.
+// The shared pieces of the chunk text notation: number conversion and the walks of util_snk_lex.h.
 
 #include "util_snk_lex.h"
 

@@ -1,8 +1,9 @@
-// The scanner of the chunk text notation (docs/chunk-notation.md): the character classes, the
-// conversion of number tokens, and the token walks that the writer uses to find its way through
-// a text that was read before (where every construct is known to be well formed).
+// What the scanner, the parser and the writer of the chunk text notation share
+// (docs/chunk-notation.md): the character classes, the conversion of number tokens, and the token
+// walks that the writer uses to find its way through a text that was read before (where every
+// construct is known to be well formed).
 //
-// The parser (util_snk_text_read.cpp) reads with these pieces in its own fast loops; the writer
+// The scanner (util_snk_scan.h) runs its fast loops on the classes; the writer
 // (util_snk_text_write.cpp) uses the walks to tell the fields and elements of a source apart from
 // the blanks and comments between them.
 #pragma once

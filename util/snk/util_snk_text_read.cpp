@@ -1,6 +1,8 @@
 // Reader of the chunk text notation (docs/chunk-notation.md).
 //
-// One pass over the text with a recursive descent, one function per construct. Speed matters
+// The scanner (util_snk_scan.h) cuts the text into blanks, names, strings, numbers and words;
+// this parser reads constructs from them in one pass with a recursive descent, one function per
+// construct, and builds the tree. Speed matters
 // (documents of many megabytes load at start-up), so the reader works on the text in place: names
 // and plain strings go straight from the text into the tree, numbers are converted with
 // std::from_chars, and every info shares the one source string and costs a line number.
@@ -21,6 +23,7 @@
 
 #include "util_snk_intern.h"
 #include "util_snk_lex.h"
+#include "util_snk_scan.h"
 #include "util_snk_pool.h"
 #include "util/snk/util_snk_text.h"
 #include "util/str/util_strlit.h"
@@ -55,15 +58,14 @@ const char* ElemName(EElem Elem) {
 }
 
 
-class CReader {
+// The parser: constructs of the notation from the scanner's tokens, the tree they make, and the
+// messages about what does not read.
+class CReader : private kvx_CUtilSnkScanner {
 public:
     CReader(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& SourceName, std::string_view Text)
-        : m_pMsgHandler(pMsgHandler),
-          m_pSource(SourceOf(SourceName, Text)),
-          m_pBegin(Text.data()),
-          m_p(Text.data()),
-          m_pEnd(Text.data() + Text.size()),
-          m_pLineStart(Text.data()) {}
+        : kvx_CUtilSnkScanner(Text),
+          m_pMsgHandler(pMsgHandler),
+          m_pSource(SourceOf(SourceName, Text)) {}
 
     kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDocument() {
         static constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -78,13 +80,6 @@ public:
     }
 
 private:
-    // A place in the text, kept for messages about a construct that began earlier.
-    struct SPos {
-        const char* m_p;
-        int m_Line;
-        const char* m_pLineStart;
-    };
-
     // The source keeps the text for the spans, unless it is too long for them to count in.
     static kvx_CUtilSnkSource* SourceOf(const kvx_CUtilStr& SourceName, std::string_view Text) {
         if (Text.size() > std::size_t(UINT32_MAX))
@@ -98,20 +93,13 @@ private:
         return {m_pSource, std::uint32_t(pBegin - m_pBegin), std::uint32_t(pEnd - m_pBegin)};
     }
 
-    SPos Here() const { return {m_p, m_Line, m_pLineStart}; }
-    bool AtEnd() const { return m_p == m_pEnd; }
     kvx_CUtilSnkInfo InfoOfLine(int Line) const { return kvx_CUtilSnkInfo(m_pSource.Get(), Line); }
 
     // ----- messages
 
     kvx_CUtilStr LocationOf(const SPos& Pos) const {
-        // Columns count characters, so UTF-8 continuation bytes do not count.
-        int Column = 1;
-        for (const char* p = Pos.m_pLineStart; p < Pos.m_p; ++p)
-            if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
-                ++Column;
         return m_pSource->GetText() + ":" + kvx_UtilSnkIntText(Pos.m_Line) + ":" +
-               kvx_UtilSnkIntText(Column);
+               kvx_UtilSnkIntText(ColumnOf(Pos));
     }
 
     // What stands at p, for "found ..." in messages.
@@ -154,44 +142,6 @@ private:
             return true;
         return Fail(Here(), "chunks and arrays nest deeper than [1] levels here",
                     {kvx_UtilSnkIntText(kMaxDepth)});
-    }
-
-    // ----- blanks
-
-    // The loops in this reader work on a local pointer and store it back once: the compiler
-    // cannot keep a member in a register across the stores into the tree.
-    void SkipBlank() {
-        const char* p = m_p;
-        while (p != m_pEnd) {
-            char Ch = *p;
-            if (Ch == ' ') {
-                // One space between values is the common case; only a run goes to the wide loop.
-                ++p;
-                if (p != m_pEnd && *p == ' ')
-                    p = kvx_UtilSnkSkipSpaces16(p, m_pEnd);
-            } else if (Ch == '\t' || Ch == '\r') {
-                ++p;
-            } else if (Ch == '\n') {
-                ++p;
-                ++m_Line;
-                m_pLineStart = p;
-            } else if (Ch == '#') {
-                const void* pNl = std::memchr(p, '\n', std::size_t(m_pEnd - p));
-                p = pNl ? static_cast<const char*>(pNl) : m_pEnd;
-            } else {
-                break;
-            }
-        }
-        m_p = p;
-    }
-
-    // One optional comma after a value.
-    void SkipSeparator() {
-        SkipBlank();
-        if (m_p != m_pEnd && *m_p == ',') {
-            ++m_p;
-            SkipBlank();
-        }
     }
 
     // ----- chunks and fields
@@ -319,14 +269,9 @@ private:
     bool ReadName(std::string_view& Bare, kvx_CUtilStr& Quoted) {
         if (!AtEnd() && *m_p == '"')
             return ReadStr(Quoted);  // names are few: no need to spare a copy
-        const char* pStart = m_p;
-        const char* p = pStart;
-        while (p != m_pEnd && kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassName))
-            ++p;
-        if (p == pStart)
-            return Fail(Here(), "expected a field name, found [1]", {Describe(p)});
-        m_p = p;
-        Bare = std::string_view(pStart, std::size_t(p - pStart));
+        Bare = ScanBareName();
+        if (Bare.empty())
+            return Fail(Here(), "expected a field name, found [1]", {Describe(m_p)});
         return true;
     }
 
@@ -377,12 +322,6 @@ private:
         return pChunk;
     }
 
-    // A string in double quotes, on one line: where its text lies, for StrOf.
-    struct SStrScan {
-        std::string_view m_Inner;
-        bool m_HasEscape = false;
-    };
-
     bool ReadStr(kvx_CUtilStr& Val) {
         SStrScan Scan;
         if (!ScanStr(Scan))
@@ -391,138 +330,25 @@ private:
         return true;
     }
 
+    bool ScanStr(SStrScan& Scan) {
+        if (ScanQuoted(Scan))
+            return true;
+        return Fail(Here(),
+                    "unterminated string: the string that starts here has no closing '\"' on "
+                    "its line (write \\n for a line break, \\\\ for a backslash)");
+    }
+
     // Only a string with a backslash goes through the literal notation; every other byte stands
     // for itself.
     static kvx_CUtilStr StrOf(const SStrScan& Scan) {
         return kvx_UtilSnkLexStrOf(Scan.m_Inner, Scan.m_HasEscape);
     }
 
-    bool ScanStr(SStrScan& Scan) {
-        SPos Open = Here();
-        const char* pStart = m_p + 1;
-        const char* p = pStart;
-        bool HasEscape = false;
-        for (;;) {
-            p = kvx_UtilSnkSkipPlainStr16(p, m_pEnd);
-            while (p != m_pEnd && !kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassStrStop))
-                ++p;
-            if (p != m_pEnd && *p == '"')
-                break;
-            if (p != m_pEnd && *p == '\\' && p + 1 != m_pEnd && p[1] != '\n') {
-                HasEscape = true;
-                p += 2;
-                continue;
-            }
-            return Fail(Open,
-                        "unterminated string: the string that starts here has no closing '\"' on "
-                        "its line (write \\n for a line break, \\\\ for a backslash)");
-        }
-        Scan.m_Inner = std::string_view(pStart, std::size_t(p - pStart));
-        Scan.m_HasEscape = HasEscape;
-        m_p = p + 1;
-        return true;
-    }
-
-    static bool IsNumberStart(char Ch) {
-        return (Ch >= '0' && Ch <= '9') || Ch == '-' || Ch == '+' || Ch == '.';
-    }
-
-    // Most numbers are plain: an int in range, or a decimal without exponent of at most 18
-    // digits, ten of them after the point ("2.5", "-0.125", "-734.12354"). Such numbers are read
-    // here in one pass;
-    // false leaves m_p alone for ConvertNumber, which takes every other form and names what is
-    // wrong.
-    bool ReadPlainNumber(kvx_SUtilSnkNum& Num) {
-        const char* p = m_p;
-        bool Negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        std::uint64_t Digits = 0;
-        int DigitCnt = 0;
-        int Fraction = -1;  // digits after the point; -1 before it
-        for (; p != m_pEnd; ++p) {
-            unsigned Digit = unsigned(*p - '0');
-            if (Digit <= 9 && DigitCnt < 18) {
-                Digits = Digits * 10 + Digit;
-                ++DigitCnt;
-                Fraction += Fraction >= 0;
-            } else if (*p == '.' && Fraction < 0) {
-                Fraction = 0;
-            } else {
-                break;
-            }
-        }
-        if (DigitCnt == 0 || (p != m_pEnd && !kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassTokenStop)))
-            return false;
-        if (Fraction < 0) {
-            if (Digits > (Negative ? 2147483648ull : 2147483647ull))
-                return false;
-            Num.m_IsFloat = false;
-            Num.m_Int = Negative ? int(-(long long)Digits) : int(Digits);
-        } else {
-            if (Fraction > 10 || !PlainDecimalToFloat(Digits, Fraction, Num.m_Float))
-                return false;
-            Num.m_IsFloat = true;
-            if (Negative)
-                Num.m_Float = -Num.m_Float;
-        }
-        m_p = p;
-        return true;
-    }
-
-    // Digits / 10^Fraction, correctly rounded, for Fraction <= 10; false for the rare digits that
-    // need the full conversion. Up to 24 bits of digits, one float division rounds correctly.
-    // Up to 53 bits, the double division does; rounding that double once more to a float gives
-    // the right float too, unless the double fell exactly on the midpoint between two floats
-    // (then the decimal may have been just beside it). Floats' midpoints have exactly bit 28 set
-    // among a double's low 29 mantissa bits; the values here are far from float's ends, so every
-    // result is a normal float and the pattern holds.
-    static bool PlainDecimalToFloat(std::uint64_t Digits, int Fraction, float& Val) noexcept {
-        static constexpr float kPow10F[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-        static constexpr double kPow10D[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
-                                             1e6, 1e7, 1e8, 1e9, 1e10};
-        if (Digits <= (1u << 24)) {
-            Val = float(Digits) / kPow10F[Fraction];
-            return true;
-        }
-        if (Digits > (std::uint64_t(1) << 53))
-            return false;
-        double Wide = double(Digits) / kPow10D[Fraction];
-        std::uint64_t Bits = 0;
-        std::memcpy(&Bits, &Wide, sizeof Bits);
-        constexpr std::uint64_t kLow29 = (std::uint64_t(1) << 29) - 1;
-        if ((Bits & kLow29) == (std::uint64_t(1) << 28))
-            return false;
-        Val = float(Wide);
-        return true;
-    }
-
-    // The end of the token at m_p: up to the next delimiter.
-    const char* TokenEnd() const {
-        bool HasFloatMark = false;
-        return TokenEnd(HasFloatMark);
-    }
-
-    // The same, telling whether the token holds a '.' or an exponent.
-    const char* TokenEnd(bool& HasFloatMark) const {
-        const char* p = m_p;
-        unsigned char Marks = 0;
-        for (; p != m_pEnd; ++p) {
-            unsigned char Class = kvx_UtilSnkChars.m_Class[static_cast<unsigned char>(*p)];
-            if (Class & kvx_UtilSnkClassTokenStop)
-                break;
-            Marks |= Class;
-        }
-        HasFloatMark = (Marks & kvx_UtilSnkClassFloatMark) != 0;
-        return p;
-    }
-
     // A number, or "inf" and "nan" with an optional sign. False only when reading must stop;
     // Ok tells whether Num holds a value.
     bool ReadNumber(kvx_SUtilSnkNum& Num, bool& Ok) {
         Ok = true;
-        if (ReadPlainNumber(Num))
+        if (ScanPlainNumber(Num))
             return true;
         SPos Start = Here();
         bool HasFloatMark = false;
@@ -565,10 +391,7 @@ private:
     // A word in value place: true, false, none, inf, nan, or a type before an array.
     bool ReadWordValue(kvx_CUtilSnkField& Field, int Depth) {
         SPos Start = Here();
-        const char* pStart = m_p;
-        while (m_p != m_pEnd && kvx_UtilSnkChars.Is(*m_p, kvx_UtilSnkClassWord))
-            ++m_p;
-        std::string_view Word(pStart, std::size_t(m_p - pStart));
+        std::string_view Word = ScanWord();
         if (!AtEnd() && *m_p == '[') {
             EElem Elem = Word == "int"     ? EElem::Int
                          : Word == "float" ? EElem::Float
@@ -753,11 +576,6 @@ private:
     kvx_CUtilSnkPool m_Pool;
     kvx_CUtilMsgHandler* m_pMsgHandler;
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
-    const char* m_pBegin;
-    const char* m_p;
-    const char* m_pEnd;
-    const char* m_pLineStart;
-    int m_Line = 1;
     int m_ErrCnt = 0;
     TScratch<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Pending;
     TScratch<std::uint64_t> m_PendingKeys;
