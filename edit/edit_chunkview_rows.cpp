@@ -89,6 +89,9 @@ wxString kvx_CEditChunkView::GetSelectionNote() const {
     int Edited = int(EditedChunks().size());
     if (Edited == Cnt)
         return wxString::Format("%d chunks selected: the form edits all of them", Cnt);
+    if (Edited == 1)
+        return wxString::Format("%d chunks of other kinds selected: the form edits the first only",
+                                Cnt);
     return wxString::Format("%d chunks selected, %d of this kind: the form edits those", Cnt,
                             Edited);
 }

@@ -91,6 +91,25 @@ TEST_F(EditRows, AnEditReachesEverySelectedChunkAsOneStep) {
     EXPECT_EQ(View().GetSelection().size(), 2u) << "undo keeps the selection";
 }
 
+TEST_F(EditRows, ChunksOfAnotherKindInTheSelectionAreLeftAlone) {
+    StartExample();
+    ASSERT_TRUE(ClickChunk("items[0]"));
+    ClickWithCtrl("items[1]");
+    ClickWithCtrl("categories[0]");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return View().GetSelection().size() == 3; }));
+    EXPECT_EQ(View().GetPath(), "categories[0]") << "the first in document order";
+    EXPECT_EQ(View().GetSelectionNote(),
+              "3 chunks of other kinds selected: the form edits the first only");
+    const std::string Items = kvx_EditTestText(ChunkAt("items[0]")) + kvx_EditTestText(ChunkAt("items[1]"));
+    auto* pCaption = RowCtrlOf<wxTextCtrl>("Caption");
+    ASSERT_NE(pCaption, nullptr);
+    Click(pCaption);
+    Key('A', wxMOD_CONTROL);
+    Type("Blades");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return kvx_EditChunkStr(ChunkAt("categories[0]"), "caption") == "Blades"; }));
+    EXPECT_EQ(kvx_EditTestText(ChunkAt("items[0]")) + kvx_EditTestText(ChunkAt("items[1]")), Items);
+}
+
 TEST_F(EditRows, FilterShowsMatchingRowsAndEscapeClearsIt) {
     StartExample();
     ASSERT_TRUE(ClickChunk("items[1]"));

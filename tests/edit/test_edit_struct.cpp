@@ -171,6 +171,22 @@ TEST_F(EditStruct, ContextMenuAndMenuBarRunTheSameCommands) {
     kvx_TestYield();
     ASSERT_TRUE(kvx_TestWaitFor([&] { return Names("categories") == "weapons category_4 armour potions"; }))
         << Names("categories");
+    // The menu key opens the same menu on the selected chunk: Duplicate is its second entry.
+    wxTimer AnswerKey;
+    AnswerKey.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        m_Sim.Char(WXK_DOWN);
+        m_Sim.Char(WXK_DOWN);
+        m_Sim.Char(WXK_RETURN);
+    });
+    AnswerKey.StartOnce(400);
+    Key(WXK_MENU);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Names("categories") == "weapons category_4 category_2 armour potions"; }))
+        << Names("categories");
+    // The menu bar's entry, as the menu sends it.
+    FocusTree();
+    wxCommandEvent Delete(wxEVT_MENU, Frame().GetMenuBar()->FindMenuItem("Chunk", "Delete"));
+    Frame().GetEventHandler()->ProcessEvent(Delete);
+    EXPECT_EQ(Names("categories"), "weapons category_4 armour potions");
     // With the form focused the chunk keys are the form's: Delete edits text, not the tree.
     wxWindow* pName = RowCtrl("Name");
     ASSERT_NE(pName, nullptr);
