@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <wx/datetime.h>
+#include <wx/scopeguard.h>
 
 #include "gui/interf/gui_interf_str.h"
 #include "util/fs/util_filesystem.h"
@@ -149,21 +150,24 @@ void kvx_CEditSession::New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot) {
     m_HasDeclined = false;
 }
 
-wxString kvx_CEditSession::OutsideChange() {
-    kvx_SEditDiskStamp Now;
-    switch (kvx_EditDiskCompare(PathOf(m_Doc), m_Doc.GetStamp(), Now)) {
-    case kvx_EEditDiskChange::None:
-        if (Now.m_Exists)
-            m_Doc.SetStamp(Now);  // touched only: the content is what was read
-        return wxString();
+kvx_EEditDiskChange kvx_CEditSession::OutsideChange(kvx_SEditDiskStamp& Now) {
+    kvx_EEditDiskChange Change = kvx_EditDiskCompare(PathOf(m_Doc), m_Doc.GetStamp(), Now);
+    if (Change == kvx_EEditDiskChange::None && Now.m_Exists)
+        m_Doc.SetStamp(Now);  // touched only: the content is what was read
+    return Change;
+}
+
+wxString kvx_CEditSession::WhatOf(kvx_EEditDiskChange Change) {
+    switch (Change) {
     case kvx_EEditDiskChange::Changed:
         return "it was changed on disk by another program";
     case kvx_EEditDiskChange::Replaced:
         return "it was replaced on disk by another file";
     case kvx_EEditDiskChange::Gone:
         return "it was deleted from disk";
+    default:
+        return wxString();
     }
-    return wxString();
 }
 
 kvx_CEditSession::ESave kvx_CEditSession::WriteTo(const wxString& Path) {
@@ -193,10 +197,12 @@ kvx_CEditSession::ESave kvx_CEditSession::Save(const wxString& Path) {
         return ESave::Failed;
     }
     if (ToOwn) {
-        wxString What = OutsideChange();
+        kvx_SEditDiskStamp Now;
+        kvx_EEditDiskChange Change = OutsideChange(Now);
         // A deleted file is simply written again: nothing on disk is lost by it.
-        if (!What.empty() && What != "it was deleted from disk") {
-            switch (m_Ask.AskOutsideChange(WxOf(m_Doc.GetDisplayName()), What, m_Doc.IsDirty())) {
+        if (Change == kvx_EEditDiskChange::Changed || Change == kvx_EEditDiskChange::Replaced) {
+            switch (m_Ask.AskOutsideChange(WxOf(m_Doc.GetDisplayName()), WhatOf(Change),
+                                           m_Doc.IsDirty())) {
             case kvx_CEditSessionAsk::EOutside::Reload:
                 return Reload() ? ESave::Reloaded : ESave::Failed;
             case kvx_CEditSessionAsk::EOutside::SaveAs:
@@ -225,17 +231,12 @@ kvx_CEditSession::ECheck kvx_CEditSession::CheckOutside() {
     if (m_Checking || m_Doc.IsUntitled())
         return ECheck::Same;
     m_Checking = true;
-    struct SEnd {
-        bool& m_Flag;
-        ~SEnd() { m_Flag = false; }
-    } End{m_Checking};
-    wxString What = OutsideChange();
-    if (What.empty())
-        return ECheck::Same;
+    wxON_BLOCK_EXIT_SET(m_Checking, false);
     kvx_SEditDiskStamp Now;
-    kvx_EditDiskCompare(PathOf(m_Doc), m_Doc.GetStamp(), Now);
-    if (m_HasDeclined && SameStamp(Now, m_Declined))
+    kvx_EEditDiskChange Change = OutsideChange(Now);
+    if (Change == kvx_EEditDiskChange::None || (m_HasDeclined && SameStamp(Now, m_Declined)))
         return ECheck::Same;
+    wxString What = WhatOf(Change);
     wxString Name = WxOf(m_Doc.GetDisplayName());
     if (!Now.m_Exists) {
         m_Declined = Now;

@@ -87,8 +87,10 @@ private:
     // Writes the document to Path and makes what follows from it: the stamp, the lock of a new
     // path, no recovery copy.
     ESave WriteTo(const wxString& Path);
-    // What the outside change is, for a question; "" when there is none.
-    wxString OutsideChange();
+    // How the file differs from what was read (Now: as it is); a touch only renews the stamp.
+    kvx_EEditDiskChange OutsideChange(kvx_SEditDiskStamp& Now);
+    // The change in words, for a question; "" for none.
+    static wxString WhatOf(kvx_EEditDiskChange Change);
     void OnRecoveryTimer(wxTimerEvent& Event);
 
     kvx_CEditDoc& m_Doc;
