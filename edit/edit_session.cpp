@@ -112,7 +112,8 @@ void kvx_CEditSession::RemoveLeftoverSaves(const std::string& Path) {
 void kvx_CEditSession::OfferRecovery(bool& Restored) {
     Restored = false;
     std::vector<kvx_SEditRecoveryCopy> Copies = kvx_CEditRecovery::FindLeftovers(PathOf(m_Doc));
-    if (Copies.empty() || Copies.front().m_MtimeNs <= m_Doc.GetStamp().m_MtimeNs)
+    // A copy as old as the file is offered too: the clock's grain cannot tell which came last.
+    if (Copies.empty() || Copies.front().m_MtimeNs < m_Doc.GetStamp().m_MtimeNs)
         return;
     const kvx_SEditRecoveryCopy& Newest = Copies.front();
     wxDateTime Written(time_t(Newest.m_MtimeNs / 1000000000LL));
