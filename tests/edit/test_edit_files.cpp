@@ -487,6 +487,16 @@ TEST_F(EditFileSession, DeclinedRecoveryKeepsTheCopyUntilDiscarded) {
     EXPECT_FALSE(Doc().IsDirty());
     TearDown();
     EXPECT_EQ(kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).size(), 1u);
+
+    // A file saved after the copy was written is newer: nothing to offer (a question would fail).
+    auto DocFile = std::filesystem::path(m_Dir.File("catalogue.kvx"));
+    auto CopyTime = std::filesystem::last_write_time(RecoveryCopies()[0]);
+    std::filesystem::last_write_time(DocFile, CopyTime + std::chrono::seconds(10));
+    StartExample();
+    EXPECT_FALSE(Doc().IsDirty());
+    TearDown();
+    std::filesystem::last_write_time(DocFile, CopyTime - std::chrono::seconds(10));
+
     wxTEST_DIALOG(StartExample(), CAnswer(wxID_NO, &Seen));
     EXPECT_EQ(PriceInDoc(), 120);
     EXPECT_TRUE(kvx_CEditRecovery::FindLeftovers(m_Dir.File("catalogue.kvx")).empty());
