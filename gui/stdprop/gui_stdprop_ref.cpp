@@ -1,6 +1,7 @@
 #include "gui_stdprop_ref.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <wx/combobox.h>
 
@@ -74,23 +75,46 @@ private:
         return RefList;
     }
 
-    // Entries that already read right are left alone, so an unchanged list does not disturb the
-    // one the user may have picked; surplus entries go from the end.
+    // Brings the entries to the sorted RefList with the fewest changes: a rebind to a neighbouring
+    // chunk adds or removes a few names, and each entry the toolkit inserts or rewrites costs it a
+    // walk of its own list. Entries that stay are left alone, so an unchanged list does not disturb
+    // the one the user may have picked.
     void ReplaceEntries(const kvx_CUtilArray<kvx_CUtilStr>& RefList) {
-        int OldCnt = int(GetCount());
-        for (int Idx = 0; Idx < RefList.GetCnt(); ++Idx) {
-            wxString Ref = kvx_GuiInterfWxStrOfEngStr(RefList[Idx]);
-            if (Idx >= OldCnt)
-                Append(Ref);
-            else if (GetString(unsigned(Idx)) != Ref)
-                SetString(unsigned(Idx), Ref);
+        if (m_Entries.empty()) {
+            AppendAll(RefList);
+            return;
         }
-        while (OldCnt > RefList.GetCnt())
-            Delete(unsigned(--OldCnt));
+        std::size_t Pos = 0;
+        int New = 0;
+        while (Pos < m_Entries.size() || New < RefList.GetCnt()) {
+            if (New == RefList.GetCnt() ||
+                (Pos < m_Entries.size() && m_Entries[Pos] < RefList[New])) {
+                Delete(unsigned(Pos));
+                m_Entries.erase(m_Entries.begin() + std::ptrdiff_t(Pos));
+            } else if (Pos == m_Entries.size() || RefList[New] < m_Entries[Pos]) {
+                Insert(kvx_GuiInterfWxStrOfEngStr(RefList[New]), unsigned(Pos));
+                m_Entries.insert(m_Entries.begin() + std::ptrdiff_t(Pos), RefList[New]);
+                ++Pos, ++New;
+            } else {
+                ++Pos, ++New;
+            }
+        }
+    }
+
+    // The first fill in one call, so the toolkit takes the whole list at once.
+    void AppendAll(const kvx_CUtilArray<kvx_CUtilStr>& RefList) {
+        wxArrayString Items;
+        Items.reserve(std::size_t(RefList.GetCnt()));
+        for (int Idx = 0; Idx < RefList.GetCnt(); ++Idx)
+            Items.push_back(kvx_GuiInterfWxStrOfEngStr(RefList[Idx]));
+        if (!Items.empty())
+            Append(Items);
+        m_Entries.assign(RefList.GetData(), RefList.GetData() + RefList.GetCnt());
     }
 
     bool m_OnlyBefore;
     kvx_CUtilStr m_Val;
+    std::vector<kvx_CUtilStr> m_Entries;  // the box's entries, in their order (sorted)
     kvx_CGuiUtilInvalidMark m_Mark{this};
 
     wxDECLARE_EVENT_TABLE();
