@@ -328,3 +328,17 @@ TEST_F(EditFrame, SaveAsWritesTheChosenFile) {
     EXPECT_EQ(Frame().GetTitle(), "copy.kvx - korvex_edit");
     EXPECT_EQ(FileText("copy.kvx"), DocText());
 }
+
+// Checks that a save keeps the file as its author wrote it: one price edited in the bundled
+// example changes that price's token and nothing else, comments and layout included.
+TEST_F(EditFrame, SavingAnEditChangesOnlyItsToken) {
+    const std::string Original = m_Dir.Read("catalogue.kvx");
+    StartOnFirstItem();
+    TypeInto("Price", "125");
+    ASSERT_TRUE(Frame().Save());
+    std::string Expected = Original;
+    const std::size_t Pos = Expected.find("price = 120");
+    ASSERT_NE(Pos, std::string::npos);
+    Expected.replace(Pos, 11, "price = 125");
+    EXPECT_EQ(m_Dir.Read("catalogue.kvx"), Expected);
+}
