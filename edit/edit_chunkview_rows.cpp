@@ -44,7 +44,11 @@ kvx_CUtilPtr<kvx_CUtilSnkField> RowField(kvx_CUtilSnkChunk* pChunk, const kvx_SG
 
 bool IsStored(kvx_CUtilSnkChunk* pChunk, const kvx_SGuiUtilRow& Row) {
     kvx_CUtilPtr<kvx_CUtilSnkField> pField = RowField(pChunk, Row);
-    return pField && (Row.m_ElemIdx < 0 || !kvx_EditValueText(pField.Get(), Row.m_ElemIdx).IsEmpty());
+    if (!pField || Row.m_ElemIdx < 0)
+        return bool(pField);
+    int Cnt = std::max({pField->GetIntArr().GetCnt(), pField->GetFloatArr().GetCnt(),
+                        pField->GetStrArr().GetCnt()});
+    return Row.m_ElemIdx < Cnt;
 }
 
 wxString LabelText(const kvx_SGuiUtilRow& Row) {
@@ -214,9 +218,10 @@ void kvx_CEditChunkView::UpdateRowMarks() {
         wxWindow* pLabel = Row.m_pLabel.get();
         if (!pLabel)
             continue;
+        // Values are compared only when there is more than one chunk to compare.
         std::set<std::string> Values;
-        for (kvx_CUtilSnkChunk* pChunk : Chunks) {
-            kvx_CUtilPtr<kvx_CUtilSnkField> pField = RowField(pChunk, Row);
+        for (std::size_t Idx = 0; Chunks.size() > 1 && Idx < Chunks.size(); ++Idx) {
+            kvx_CUtilPtr<kvx_CUtilSnkField> pField = RowField(Chunks[Idx], Row);
             // A missing field shows the default: one value of its own, whatever the default is.
             Values.insert(pField ? "=" + std::string(kvx_EditValueText(pField.Get(), Row.m_ElemIdx).GetView())
                                  : std::string());
