@@ -1,8 +1,10 @@
 // The form of the editor as a keyboard user meets it, on the bundled example.
 #include <gtk/gtk.h>
 #include <wx/scrolwin.h>
+#include <wx/stattext.h>
 
 #include "edit_test_app.h"
+#include "harness_input.h"
 
 namespace {
 
@@ -75,4 +77,38 @@ TEST_F(EditForm, TabStopsAtEveryControlInRowOrder) {
         return Out;
     };
     EXPECT_EQ(Names(Reached), Names(Stops));
+}
+
+// Checks the wheel over an item's form in a window too small for it: the form scrolls down and
+// back, by rows, and the toolkit logs no warning or critical meanwhile.
+TEST_F(EditForm, TheWheelScrollsTheFormWithoutToolkitWarnings) {
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_SelectPath = "items[0]";
+    Start(Options);
+    wxScrolledWindow* pForm = FormPage();
+    ASSERT_NE(pForm, nullptr);
+    Frame().SetSize(wxSize(760, 300));
+    kvx_TestWaitFor([&] { return pForm->GetClientSize().y < 250; }, 2000);
+    ASSERT_GT(pForm->GetVirtualSize().y, pForm->GetClientSize().y + 60) << "the form must scroll";
+    auto ViewStartY = [pForm] {
+        int ViewX = 0, ViewY = 0;
+        pForm->GetViewStart(&ViewX, &ViewY);
+        return ViewY;
+    };
+    kvx_CTestGLibLog Log;
+    // Over the first row's label: the wheel over a slider or a choice changes its value instead.
+    wxWindow* pLabel = kvx_TestFind<wxStaticText>(pForm, 0);
+    ASSERT_NE(pLabel, nullptr);
+    m_Sim.MouseMove(pLabel->GetScreenRect().GetPosition() + wxPoint(3, 3));
+    kvx_TestYield();
+    for (int Notch = 0; Notch < 3; ++Notch) {
+        const int Before = ViewStartY();
+        kvx_TestTurnWheel(1);
+        EXPECT_TRUE(kvx_TestWaitFor([&] { return ViewStartY() > Before; }, 2000)) << Notch;
+    }
+    EXPECT_GT(ViewStartY(), 30) << "three notches, about three rows";
+    for (int Notch = 0; Notch < 3; ++Notch)
+        kvx_TestTurnWheel(-1);
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return ViewStartY() == 0; }, 2000));
+    EXPECT_TRUE(Log.m_Lines.empty()) << Log.m_Lines.front();
 }

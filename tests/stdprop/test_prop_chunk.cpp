@@ -3,7 +3,6 @@
 // jumps, and a kind object whose control does not exist (yet, or any more).
 #include <algorithm>
 
-#include <glib.h>
 #include <gtest/gtest-spi.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
@@ -15,7 +14,7 @@
 
 #include "gui/util/gui_util_helpbutton.h"
 #include "test_composite_probe.h"
-#include "test_wheel.h"
+#include "harness_input.h"
 
 namespace {
 
@@ -625,26 +624,6 @@ TEST_F(PropChunk, TabWalksEveryRowInOrderAndScrollsItIntoView) {
     }
 }
 
-namespace {
-
-// While it lives, every message GLib and the toolkit log (criticals and warnings included) is
-// kept instead of printed.
-class CGLibLog {
-public:
-    CGLibLog() { m_Old = g_log_set_default_handler(&CGLibLog::Keep, this); }
-    ~CGLibLog() { g_log_set_default_handler(m_Old, nullptr); }
-    std::vector<std::string> m_Lines;
-
-private:
-    static void Keep(const gchar* pDomain, GLogLevelFlags, const gchar* pMsg, gpointer pSelf) {
-        static_cast<CGLibLog*>(pSelf)->m_Lines.push_back(std::string(pDomain ? pDomain : "") +
-                                                         ": " + (pMsg ? pMsg : ""));
-    }
-    GLogFunc m_Old = nullptr;
-};
-
-}  // namespace
-
 // Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
 // rows, the jumps' unit of one pixel stays, and the toolkit logs no warning while it scrolls.
 TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
@@ -664,7 +643,7 @@ TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
         {"over a label", kvx_TestFind<wxStaticText>(Form(), 3)},
         {"over a text", kvx_TestFind<wxTextCtrl>(Form(), 1)},
     };
-    CGLibLog Log;
+    kvx_CTestGLibLog Log;
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);
         pForm->Scroll(0, 0);

@@ -1,4 +1,4 @@
-#include "test_wheel.h"
+#include "harness_input.h"
 
 #include <cstdlib>
 
@@ -18,4 +18,14 @@ void kvx_TestTurnWheel(int Notches) {
         XFlush(pDisplay);
         kvx_TestYield();
     }
+}
+
+kvx_CTestGLibLog::kvx_CTestGLibLog() { m_Old = g_log_set_default_handler(&Keep, this); }
+
+kvx_CTestGLibLog::~kvx_CTestGLibLog() { g_log_set_default_handler(m_Old, nullptr); }
+
+void kvx_CTestGLibLog::Keep(const gchar* pDomain, GLogLevelFlags, const gchar* pMsg,
+                            gpointer pSelf) {
+    static_cast<kvx_CTestGLibLog*>(pSelf)->m_Lines.push_back(std::string(pDomain ? pDomain : "") +
+                                                             ": " + (pMsg ? pMsg : ""));
 }
