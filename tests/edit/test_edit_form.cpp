@@ -1,7 +1,13 @@
 // The form of the editor as a keyboard user meets it, on the bundled example.
+#include <algorithm>
+
 #include <gtk/gtk.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tipwin.h>
+
+#include "gui/util/gui_util_helpbutton.h"
 
 #include "edit_test_app.h"
 #include "harness_input.h"
@@ -111,4 +117,32 @@ TEST_F(EditForm, TheWheelScrollsTheFormWithoutToolkitWarnings) {
         kvx_TestTurnWheel(-1);
     EXPECT_TRUE(kvx_TestWaitFor([&] { return ViewStartY() == 0; }, 2000));
     EXPECT_TRUE(Log.m_Lines.empty()) << Log.m_Lines.front();
+}
+
+// Checks F1 in a control of an item's form: the row's help opens, the popup of its "?" button.
+TEST_F(EditForm, F1OpensTheHelpOfTheFocusedRow) {
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_SelectPath = "items[0]";
+    Start(Options);
+    const std::vector<std::string> Labels = RowLabels();
+    const auto Row = std::find(Labels.begin(), Labels.end(), "Caption") - Labels.begin();
+    ASSERT_LT(size_t(Row), Labels.size());
+    auto* pButton = kvx_TestFind<kvx_CGuiUtilHelpButton>(FormPage(), int(Row));
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(std::string(pButton->GetHelpText().GetView()), "What the player reads.");
+    auto* pText = RowCtrlOf<wxTextCtrl>("Caption");
+    ASSERT_NE(pText, nullptr);
+    Click(pText);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == pText; }));
+    auto Tip = [&]() -> wxTipWindow* {
+        for (wxWindow* pChild : pButton->GetChildren())
+            if (auto* pTip = dynamic_cast<wxTipWindow*>(pChild))
+                return pTip;
+        return nullptr;
+    };
+    ASSERT_EQ(Tip(), nullptr);
+    Key(WXK_F1);
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return Tip() != nullptr; }, 2000));
+    if (wxTipWindow* pTip = Tip())
+        pTip->Close();
 }
