@@ -498,8 +498,13 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
                 --Back;
             if (Commas && Back > SeqOut && m_Out[Back - 1] != ',')
                 m_Out.push_back(',');
-            Append(m_Out.size() == SeqOut ? Text.substr(Seq.m_Begin, Items[0].m_Begin - Seq.m_Begin)
-                                          : SiblingLead);
+            std::string_view NewLead = m_Out.size() == SeqOut
+                                           ? Text.substr(Seq.m_Begin, Items[0].m_Begin - Seq.m_Begin)
+                                           : SiblingLead;
+            // Siblings may touch ("t=\"\"a=1"); a new one after a value must not run into it.
+            if (NewLead.empty() && m_Out.size() > SeqOut && !IsLineBlank(m_Out.back()))
+                NewLead = " ";
+            Append(NewLead);
             WriteItem(Cur, SiblingIndent);
             continue;
         }
