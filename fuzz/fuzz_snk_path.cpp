@@ -8,14 +8,19 @@
 //     any line taken as a single name is written so that it scans back to exactly that name;
 //   - a field made by path is found again by the same path and holds what was set; a deleted one
 //     is found no more;
-//   - the edited document writes a text that reads back to an equal tree, and writing that tree
-//     gives the same text.
+//   - a document that reads and is only read by path (or not touched) writes back as its text,
+//     byte for byte;
+//   - the edited document writes a text, and a fresh form, that read back to an equal tree, and
+//     writing the tree read back gives the same text (unless paths made it deeper than the reader
+//     reads).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "util/snk/util_snk_access.h"
@@ -83,6 +88,9 @@ bool NamesOneField(std::string_view Path) {
     return ScanPath(Path, Comps) && Comps.back().m_Elem < 0;
 }
 
+// True when the operation may change the tree.
+bool IsEdit(char Op) { return Op == 'c' || Op == 'd' || Op == 'p'; }
+
 void ApplyOp(CCheckingHandler& Msgs, kvx_CUtilSnkChunk* pDoc, char Op, const kvx_CUtilStr& Path,
              int Stamp) {
     const bool OneField = NamesOneField(Path.GetView());
@@ -118,7 +126,37 @@ void ApplyOp(CCheckingHandler& Msgs, kvx_CUtilSnkChunk* pDoc, char Op, const kvx
     }
 }
 
+// Levels of chunks and arrays below pDoc, counted as the reader counts them (an element of a
+// chunk array is two: the array and the chunk), without recursion: paths make trees of any depth.
+int NestingOf(const kvx_CUtilSnkChunk* pDoc) {
+    int Deepest = 0;
+    std::vector<std::pair<const kvx_CUtilSnkChunk*, int>> Todo{{pDoc, 0}};
+    while (!Todo.empty()) {
+        auto [pChunk, Depth] = Todo.back();
+        Todo.pop_back();
+        Deepest = std::max(Deepest, Depth);
+        for (int Idx = 0; Idx < pChunk->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField* pField = pChunk->GetFieldAt(Idx);
+            if (pField->GetType() == kvx_EUtilSnkType::Chunk && pField->GetChunk())
+                Todo.emplace_back(pField->GetChunk(), Depth + 1);
+            for (int Elem = 0; pField->GetType() == kvx_EUtilSnkType::ChunkArray &&
+                               Elem < pField->GetChunkCnt();
+                 ++Elem)
+                Todo.emplace_back(pField->GetChunkAt(Elem), Depth + 2);
+            Deepest = std::max(Deepest, Depth + 1);
+        }
+    }
+    return Deepest;
+}
+
+// The reader's nesting limit: a tree made by paths may be deeper, and then its text does not read
+// (as the notation's documentation says). Kept a few levels short of it, to stay clear of how the
+// last level is counted.
+constexpr int kReadableNesting = 250;
+
 void CheckWritesBack(CCheckingHandler& Msgs, const kvx_CUtilSnkChunk* pDoc) {
+    if (NestingOf(pDoc) > kReadableNesting)
+        return;
     kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pDoc);
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pBack = kvx_CUtilSnkText::Read(&Msgs, "back", Text.GetView());
     if (!pBack)
@@ -127,6 +165,10 @@ void CheckWritesBack(CCheckingHandler& Msgs, const kvx_CUtilSnkChunk* pDoc) {
         Fail("the edited document reads back different", Text.GetView());
     if (kvx_CUtilSnkText::Write(pBack.Get()) != Text)
         Fail("the document read back writes another text", Text.GetView());
+    kvx_CUtilStr Fresh = kvx_CUtilSnkText::WriteFresh(pDoc);
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pFresh = kvx_CUtilSnkText::Read(&Msgs, "fresh", Fresh.GetView());
+    if (!pFresh || !kvx_CUtilSnkWork::IsChunkEqual(pDoc, pFresh.Get()))
+        Fail("the edited document's fresh form does not read back equal", Fresh.GetView());
 }
 
 }  // namespace
@@ -139,10 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t Siz
 
     CCheckingHandler Msgs;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_CUtilSnkText::Read(&Msgs, "fuzz", DocText);
+    const bool FromText = bool(pDoc);
     if (!pDoc)
         pDoc = kvx_CUtilPtr<kvx_CUtilSnkChunk>(new kvx_CUtilSnkChunk());
 
     int Stamp = 0;
+    bool Edited = false;
     while (!Ops.empty()) {
         std::size_t End = Ops.find('\n');
         std::string_view Line = Ops.substr(0, End);
@@ -154,7 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t Siz
             Path.remove_prefix(1);
         CheckPathSyntax(Path);
         ApplyOp(Msgs, pDoc.Get(), Line[0], kvx_CUtilStr(Path), ++Stamp);
+        Edited = Edited || IsEdit(Line[0]);
     }
+    if (FromText && !Edited && kvx_CUtilSnkText::Write(pDoc.Get()).GetView() != DocText)
+        Fail("a document only read by path does not write back as its text", DocText);
     CheckWritesBack(Msgs, pDoc.Get());
     return 0;
 }
