@@ -127,7 +127,9 @@ TEST(SnkKeep, AddedAndDeletedFieldsFollowTheirSiblings) {
         {"the last field of a chunk", "p = {\n    x = 1\n    y = 2\n}\n",
          [](kvx_CUtilSnkChunk& C) { Sub(C, "p").RemoveField("y"); }, "p = {\n    x = 1\n}\n"},
         {"added after a field that touches its neighbour", "t=\"\"a=1",
-         [](kvx_CUtilSnkChunk& C) { C.FetchField("c")->SetInt(1); }, "t=\"\" a=1 c = 1"},
+         [](kvx_CUtilSnkChunk& C) { C.FetchField("c")->SetInt(1); }, "t=\"\"a=1 c = 1"},
+        {"added among chunks that touch", "t=[{}{}] u=1",
+         [](kvx_CUtilSnkChunk& C) { C.FetchField("v")->SetInt(2); }, "t=[{}{}] u=1 v = 2"},
         {"deleted and added", "a = 1\nb = 2\n",
          [](kvx_CUtilSnkChunk& C) {
              C.RemoveField("a");

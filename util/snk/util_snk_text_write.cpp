@@ -53,6 +53,9 @@ bool IsLineBlank(char Ch) {
     return Ch == ' ' || Ch == '\t';
 }
 
+// A character that ends a token of its own: what follows it never runs into it.
+bool IsCloser(char Ch) { return Ch == '}' || Ch == ']' || Ch == '"'; }
+
 // Blanks within a line (a CR of a CR LF included) from Pos on, up to End.
 std::size_t SkipLineBlanks(std::string_view Text, std::size_t Pos, std::size_t End) {
     while (Pos < End && (IsLineBlank(Text[Pos]) || Text[Pos] == '\r'))
@@ -516,8 +519,8 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         if (AtLineStart() && !Unit.m_FirstOnLine)
             Lead = LineIndentAt(Text, Item.m_Begin);
         else if (!AtLineStart() && Lead.empty() && !m_Out.empty() && !IsLineBlank(m_Out.back()) &&
-                 m_Out.back() != '{' && m_Out.back() != '[')
-            Lead = " ";
+                 !IsCloser(m_Out.back()) && m_Out.back() != '{' && m_Out.back() != '[')
+            Lead = " ";  // only where the two would run together: "t=[{}{}]" stays as it is
         Append(Lead);
         WriteItem(Cur, LineIndentAt(Text, Item.m_Begin));
         Append(Text.substr(Item.m_End, Unit.m_End - Item.m_End));
