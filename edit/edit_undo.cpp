@@ -26,10 +26,26 @@ public:
     explicit CDiff(CChanges& Out) : m_Out(Out) {}
 
     // The changes of one chunk come together, before those of its sub-chunks, so that a step can
-    // be applied one chunk at a time.
+    // be applied one chunk at a time. The sub-chunks that differ wait on a stack of their own,
+    // the next in document order on top, so that a tree of any depth is compared without a call
+    // per level.
     void Chunk(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
                const kvx_CUtilStr& Path) {
+        std::vector<SSubPair> Todo{{&Cur, &Old, Path}};
         std::vector<SSubPair> Subs;
+        while (!Todo.empty()) {
+            SSubPair Pair = std::move(Todo.back());
+            Todo.pop_back();
+            Subs.clear();
+            OneChunk(*Pair.m_pCur, *Pair.m_pOld, Pair.m_Path, Subs);
+            for (auto It = Subs.rbegin(); It != Subs.rend(); ++It)
+                Todo.push_back(std::move(*It));
+        }
+    }
+
+private:
+    void OneChunk(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
+                  const kvx_CUtilStr& Path, std::vector<SSubPair>& Subs) {
         if (HaveSameNames(Cur, Old))
             for (int Idx = 0; Idx < Cur.GetFieldCnt(); ++Idx)
                 Field(Cur.GetFieldAt(Idx), Old.GetFieldAt(Idx), Idx, Idx, Path, Subs);
@@ -37,11 +53,8 @@ public:
             Reshaped(Cur, Old, Path, Subs);
         else
             Reordered(Cur, Old, Path);
-        for (const SSubPair& Sub : Subs)
-            Chunk(*Sub.m_pCur, *Sub.m_pOld, Sub.m_Path);
     }
 
-private:
     static bool HaveSameNames(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old) {
         if (Cur.GetFieldCnt() != Old.GetFieldCnt())
             return false;
@@ -244,30 +257,53 @@ long long ArrayBytes(const kvx_CUtilSnkField& Field) {
 
 }  // namespace
 
-long long kvx_EditFieldBytes(const kvx_CUtilSnkField* pField) {
-    if (!pField)
-        return 0;
-    long long Bytes = TBytes(sizeof(kvx_CUtilSnkField)) + pField->GetName().GetLen();
-    switch (pField->GetType()) {
+namespace {
+
+// A field's own bytes, without the sub-chunks it holds.
+long long OwnFieldBytes(const kvx_CUtilSnkField& Field) {
+    long long Bytes = TBytes(sizeof(kvx_CUtilSnkField)) + Field.GetName().GetLen();
+    switch (Field.GetType()) {
         case kvx_EUtilSnkType::Str:
-            return Bytes + TBytes(sizeof(kvx_CUtilStr)) + pField->GetStrVal().GetLen();
+            return Bytes + TBytes(sizeof(kvx_CUtilStr)) + Field.GetStrVal().GetLen();
         case kvx_EUtilSnkType::Chunk:
         case kvx_EUtilSnkType::ChunkArray:
-            for (int Idx = 0; Idx < pField->GetChunkCnt(); ++Idx)
-                Bytes += TBytes(sizeof(void*)) + kvx_EditChunkBytes(pField->GetChunkAt(Idx));
-            return Bytes;
+            return Bytes + Field.GetChunkCnt() * TBytes(sizeof(void*));
         default:
-            return Bytes + ArrayBytes(*pField);
+            return Bytes + ArrayBytes(Field);
     }
 }
 
-long long kvx_EditChunkBytes(const kvx_CUtilSnkChunk* pChunk) {
-    if (!pChunk)
-        return 0;
-    long long Bytes = TBytes(sizeof(kvx_CUtilSnkChunk));
-    for (int Idx = 0; Idx < pChunk->GetFieldCnt(); ++Idx)
-        Bytes += TBytes(sizeof(void*)) + kvx_EditFieldBytes(pChunk->GetFieldAt(Idx));
+// The bytes of the chunks on the stack and all below them; a stack, not a call per level, so
+// that a tree of any depth is measured.
+long long TreeBytes(std::vector<const kvx_CUtilSnkChunk*> Todo) {
+    long long Bytes = 0;
+    while (!Todo.empty()) {
+        const kvx_CUtilSnkChunk* pChunk = Todo.back();
+        Todo.pop_back();
+        Bytes += TBytes(sizeof(kvx_CUtilSnkChunk));
+        for (int Idx = 0; Idx < pChunk->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField* pField = pChunk->GetFieldAt(Idx);
+            Bytes += TBytes(sizeof(void*)) + OwnFieldBytes(*pField);
+            for (int Sub = 0; Sub < pField->GetChunkCnt(); ++Sub)
+                Todo.push_back(pField->GetChunkAt(Sub));
+        }
+    }
     return Bytes;
+}
+
+}  // namespace
+
+long long kvx_EditFieldBytes(const kvx_CUtilSnkField* pField) {
+    if (!pField)
+        return 0;
+    std::vector<const kvx_CUtilSnkChunk*> Subs;
+    for (int Sub = 0; Sub < pField->GetChunkCnt(); ++Sub)
+        Subs.push_back(pField->GetChunkAt(Sub));
+    return OwnFieldBytes(*pField) + TreeBytes(std::move(Subs));
+}
+
+long long kvx_EditChunkBytes(const kvx_CUtilSnkChunk* pChunk) {
+    return pChunk ? TreeBytes({pChunk}) : 0;
 }
 
 kvx_CUtilPtr<kvx_CUtilSnkField> kvx_EditCloneField(const kvx_CUtilSnkField* pField) {

@@ -1,6 +1,7 @@
 // The memory one undo step takes, against the size of the document: one field of one item is
 // edited in catalogues of growing size. The counters print the step's bytes, the document's bytes
-// and their ratio; the step stays the same while the document grows, so the ratio falls.
+// and their ratio; the step stays the same while the document grows, so the ratio falls. The
+// shadow's ratio shows the copy of the document the history keeps to compare the next edit with.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -49,6 +50,8 @@ void BM_EditUndoStep(benchmark::State& State) {
     State.counters["step_blocks"] = double(StepBlocks);
     State.counters["doc_bytes"] = double(DocBytes);
     State.counters["step/doc"] = double(StepBytes) / double(DocBytes);
+    // What the history holds besides its steps: the shadow copy the next edit is compared with.
+    State.counters["shadow/doc"] = double(kvx_EditChunkBytes(Undo.GetShadow())) / double(DocBytes);
 }
 
 }  // namespace

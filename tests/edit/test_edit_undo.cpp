@@ -354,3 +354,24 @@ TEST(EditUndo, ContinuedEditsJoinOneStep) {
     EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm("n = 123 m = 0"))
         << "the joined step goes to where its last edit led";
 }
+
+// Checks that the measure of a step walks a tree as deep as the access functions can build
+// (100,000 nested chunks) without running out of stack.
+TEST(EditUndo, DeepTreeIsMeasuredWithoutRecursion) {
+    constexpr int kDepth = 100000;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc(new kvx_CUtilSnkChunk());
+    std::vector<kvx_CUtilSnkChunk*> Levels{pDoc.Get()};
+    for (int Level = 0; Level < kDepth; ++Level) {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pSub(new kvx_CUtilSnkChunk());
+        Levels.back()->FetchField("sub")->SetChunk(pSub);
+        Levels.push_back(pSub.Get());
+    }
+    long long Bytes = kvx_EditChunkBytes(pDoc.Get());
+    EXPECT_GT(Bytes, kDepth * static_cast<long long>(sizeof(kvx_CUtilSnkChunk)));
+    EXPECT_EQ(Bytes, static_cast<long long>(sizeof(kvx_CUtilSnkChunk) + sizeof(void*)) +
+                         kvx_EditFieldBytes(pDoc->FindField("sub")))
+        << "a chunk is itself and its fields, a field itself and its sub-chunks";
+    // Taken apart from the bottom: freeing is the data tree's walk, not the one tested here.
+    for (auto It = Levels.rbegin() + 1; It != Levels.rend(); ++It)
+        (*It)->RemoveField("sub");
+}
