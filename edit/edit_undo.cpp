@@ -14,11 +14,19 @@ namespace {
 using CChanges = std::vector<kvx_SEditFieldChange>;
 using TBytes = long long;
 
-// Sub-chunks that differ and are compared field by field in their turn.
+// Sub-chunks that are compared field by field in their turn, with the place of the chunk.
 struct SSubPair {
     const kvx_CUtilSnkChunk* m_pCur;
     const kvx_CUtilSnkChunk* m_pOld;
-    kvx_CUtilStr m_Path;
+    int m_Node;
+};
+
+// Where a compared chunk lies: the field (and element) of its parent. The path is spelled only for
+// a chunk that has changes, so that a deep tree costs no path per level.
+struct SPathNode {
+    int m_Parent;  // -1: the chunk the comparison starts at
+    const kvx_CUtilStr* m_pName;
+    int m_Elem;
 };
 
 class CDiff {
@@ -31,13 +39,15 @@ public:
     // per level.
     void Chunk(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
                const kvx_CUtilStr& Path) {
-        std::vector<SSubPair> Todo{{&Cur, &Old, Path}};
+        m_Base = Path;
+        m_Nodes.push_back({-1, nullptr, -1});
+        std::vector<SSubPair> Todo{{&Cur, &Old, 0}};
         std::vector<SSubPair> Subs;
         while (!Todo.empty()) {
             SSubPair Pair = std::move(Todo.back());
             Todo.pop_back();
             Subs.clear();
-            OneChunk(*Pair.m_pCur, *Pair.m_pOld, Pair.m_Path, Subs);
+            OneChunk(*Pair.m_pCur, *Pair.m_pOld, Pair.m_Node, Subs);
             for (auto It = Subs.rbegin(); It != Subs.rend(); ++It)
                 Todo.push_back(std::move(*It));
         }
@@ -45,7 +55,7 @@ public:
 
 private:
     void OneChunk(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
-                  const kvx_CUtilStr& Path, std::vector<SSubPair>& Subs) {
+                  int Path, std::vector<SSubPair>& Subs) {
         if (HaveSameNames(Cur, Old))
             for (int Idx = 0; Idx < Cur.GetFieldCnt(); ++Idx)
                 Field(Cur.GetFieldAt(Idx), Old.GetFieldAt(Idx), Idx, Idx, Path, Subs);
@@ -80,7 +90,7 @@ private:
 
     // Fields were added or removed: those are changes, and the common fields are compared.
     void Reshaped(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
-                  const kvx_CUtilStr& Path, std::vector<SSubPair>& Subs) {
+                  int Path, std::vector<SSubPair>& Subs) {
         for (int OldIdx = 0; OldIdx < Old.GetFieldCnt(); ++OldIdx) {
             const kvx_CUtilSnkField* pOld = Old.GetFieldAt(OldIdx);
             if (Cur.FindFieldIdx(pOld->GetName()) < 0)
@@ -97,8 +107,7 @@ private:
     }
 
     // The order itself changed (only a text edit does that): every field of the chunk is a change.
-    void Reordered(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old,
-                   const kvx_CUtilStr& Path) {
+    void Reordered(const kvx_CUtilSnkChunk& Cur, const kvx_CUtilSnkChunk& Old, int Path) {
         for (int OldIdx = 0; OldIdx < Old.GetFieldCnt(); ++OldIdx) {
             const kvx_CUtilSnkField* pOld = Old.GetFieldAt(OldIdx);
             int Idx = Cur.FindFieldIdx(pOld->GetName());
@@ -111,33 +120,48 @@ private:
         }
     }
 
-    // A field both sides have. Sub-chunks that stay sub-chunks are compared inside, so that an
-    // edit deep in a large array keeps only the field it changed.
+    // A field both sides have. Sub-chunks that stay sub-chunks are compared inside (not compared
+    // whole first: that would compare a deep tree once per level), so that an edit deep in a
+    // large array keeps only the field it changed.
     void Field(const kvx_CUtilSnkField* pCur, const kvx_CUtilSnkField* pOld, int Idx, int OldIdx,
-               const kvx_CUtilStr& Path, std::vector<SSubPair>& Subs) {
-        if (kvx_CUtilSnkWork::IsFieldEqual(pCur, pOld))
-            return;
+               int Path, std::vector<SSubPair>& Subs) {
         kvx_EUtilSnkType Type = pCur->GetType();
-        if (Type == kvx_EUtilSnkType::Chunk && pOld->GetType() == Type) {
-            Subs.push_back({pCur->GetChunk(), pOld->GetChunk(),
-                            kvx_EditChunkPathJoin(Path, pCur->GetName(), -1)});
+        bool SameShape = pOld->GetType() == Type && pCur->GetChunkCnt() == pOld->GetChunkCnt();
+        if (SameShape && kvx_EditFieldHoldsChunks(pCur)) {
+            for (int Elem = 0; Elem < pCur->GetChunkCnt(); ++Elem) {
+                m_Nodes.push_back(
+                    {Path, &pCur->GetName(), Type == kvx_EUtilSnkType::Chunk ? -1 : Elem});
+                Subs.push_back({pCur->GetChunkAt(Elem), pOld->GetChunkAt(Elem),
+                                int(m_Nodes.size()) - 1});
+            }
             return;
         }
-        if (Type == kvx_EUtilSnkType::ChunkArray && pOld->GetType() == Type &&
-            pCur->GetChunkCnt() == pOld->GetChunkCnt()) {
-            for (int Elem = 0; Elem < pCur->GetChunkCnt(); ++Elem)
-                if (!kvx_CUtilSnkWork::IsChunkEqual(pCur->GetChunkAt(Elem), pOld->GetChunkAt(Elem)))
-                    Subs.push_back({pCur->GetChunkAt(Elem), pOld->GetChunkAt(Elem),
-                                    kvx_EditChunkPathJoin(Path, pCur->GetName(), Elem)});
-            return;
-        }
-        Add(Path, pCur->GetName(), OldIdx, Idx, pOld, pCur);
+        if (!kvx_CUtilSnkWork::IsFieldEqual(pCur, pOld))
+            Add(Path, pCur->GetName(), OldIdx, Idx, pOld, pCur);
     }
 
-    void Add(const kvx_CUtilStr& Path, const kvx_CUtilStr& Name, int OldIdx, int NewIdx,
+    // The chunk path of a node: the start's path and the fields below it.
+    const kvx_CUtilStr& PathOf(int Node) {
+        if (Node == m_CachedNode)
+            return m_CachedPath;
+        std::vector<int> Chain;
+        for (int At = Node; At > 0; At = m_Nodes[std::size_t(At)].m_Parent)
+            Chain.push_back(At);
+        std::string Path(m_Base.GetView());
+        for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
+            const SPathNode& Step = m_Nodes[std::size_t(*It)];
+            kvx_CUtilStr Part = kvx_EditChunkPathJoin(kvx_CUtilStr(), *Step.m_pName, Step.m_Elem);
+            Path.append(Path.empty() ? "" : "/").append(Part.GetView());
+        }
+        m_CachedNode = Node;
+        m_CachedPath = kvx_CUtilStr(Path);
+        return m_CachedPath;
+    }
+
+    void Add(int Path, const kvx_CUtilStr& Name, int OldIdx, int NewIdx,
              const kvx_CUtilSnkField* pOld, const kvx_CUtilSnkField* pNew) {
         kvx_SEditFieldChange Change;
-        Change.m_ChunkPath = Path;
+        Change.m_ChunkPath = PathOf(Path);
         Change.m_Name = Name;
         Change.m_OldIdx = pOld ? OldIdx : -1;
         Change.m_NewIdx = pNew ? NewIdx : -1;
@@ -146,6 +170,10 @@ private:
         m_Out.push_back(std::move(Change));
     }
 
+    kvx_CUtilStr m_Base;
+    std::vector<SPathNode> m_Nodes;
+    int m_CachedNode = -1;
+    kvx_CUtilStr m_CachedPath;
     CChanges& m_Out;
 };
 

@@ -355,23 +355,34 @@ TEST(EditUndo, ContinuedEditsJoinOneStep) {
         << "the joined step goes to where its last edit led";
 }
 
-// Checks that the measure of a step walks a tree as deep as the access functions can build
-// (100,000 nested chunks) without running out of stack.
-TEST(EditUndo, DeepTreeIsMeasuredWithoutRecursion) {
+// Checks that a tree as deep as the access functions can build (100,000 nested chunks) is
+// measured, recorded, undone and redone without running out of stack: an edit at the bottom is one
+// step of one field.
+TEST(EditUndo, DeepTreeIsWalkedWithoutRecursion) {
     constexpr int kDepth = 100000;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc(new kvx_CUtilSnkChunk());
-    std::vector<kvx_CUtilSnkChunk*> Levels{pDoc.Get()};
+    kvx_CUtilSnkChunk* pBottom = pDoc.Get();
     for (int Level = 0; Level < kDepth; ++Level) {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pSub(new kvx_CUtilSnkChunk());
-        Levels.back()->FetchField("sub")->SetChunk(pSub);
-        Levels.push_back(pSub.Get());
+        pBottom->FetchField("sub")->SetChunk(pSub);
+        pBottom = pSub.Get();
     }
+    SetInt(*pBottom, "n", 1);
     long long Bytes = kvx_EditChunkBytes(pDoc.Get());
     EXPECT_GT(Bytes, kDepth * static_cast<long long>(sizeof(kvx_CUtilSnkChunk)));
     EXPECT_EQ(Bytes, static_cast<long long>(sizeof(kvx_CUtilSnkChunk) + sizeof(void*)) +
                          kvx_EditFieldBytes(pDoc->FindField("sub")))
         << "a chunk is itself and its fields, a field itself and its sub-chunks";
-    // Taken apart from the bottom: freeing is the data tree's walk, not the one tested here.
-    for (auto It = Levels.rbegin() + 1; It != Levels.rend(); ++It)
-        (*It)->RemoveField("sub");
+
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    SetInt(*pBottom, "n", 2);
+    const kvx_CEditUndoStep* pStep = Undo.Record("", "N");
+    ASSERT_NE(pStep, nullptr);
+    ASSERT_EQ(pStep->GetChanges().size(), 1u);
+    EXPECT_EQ(pStep->GetChanges()[0].m_Name, "n");
+    ASSERT_NE(Undo.Undo(), nullptr);
+    EXPECT_EQ(pBottom->FindField("n")->GetIntVal(), 1);
+    ASSERT_NE(Undo.Redo(), nullptr);
+    EXPECT_EQ(pBottom->FindField("n")->GetIntVal(), 2);
 }
