@@ -97,11 +97,20 @@ private:
     // Opens a document through the session (which may ask about a lock or a recovery copy);
     // Failed (reported) when it does not read.
     kvx_CEditSession::EOpen ReadDocument(const wxString& Path);
+    // What the views show after the session opened a document (Result), and what the user is told.
+    void ShowOpened(kvx_CEditSession::EOpen Result);
+    // The same after a save the session tried; FirstRow: the first message row of that save.
+    bool ShowSaved(kvx_CEditSession::ESave Result, std::size_t FirstRow);
     // The session's questions, as dialogs (edit_frame_file.cpp).
     ELocked AskLocked(const wxString& DocName, const wxString& Owner) override;
     EOutside AskOutsideChange(const wxString& DocName, const wxString& What,
                               bool HasEdits) override;
     ERecover AskRecover(const wxString& DocName, const wxString& Written) override;
+    EUnsaved AskUnsaved(const wxString& DocName) override;
+    bool AskRevert(const wxString& DocName) override;
+    wxString AskSavePath(const wxString& Current) override;
+    wxString AskOpenPath(const wxString& Current) override;
+    bool TakePendingEdits() override;
     void Tell(const wxString& Text) override;
     // The window got the focus back: the file may have changed meanwhile.
     void OnActivate(wxActivateEvent& Event);

@@ -1,5 +1,7 @@
 // The main window's file commands: new, open, save, save as, revert, recent files, settings and
 // closing; and the start of the editor.
+#include <optional>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -62,8 +64,13 @@ bool kvx_CEditFrame::OpenFile(const wxString& Path) {
 kvx_CEditSession::EOpen kvx_CEditFrame::ReadDocument(const wxString& Path) {
     m_Core.GetMsgs().MarkDocumentStart();
     kvx_CEditSession::EOpen Result = m_pSession->Open(Path);
+    ShowOpened(Result);
+    return Result;
+}
+
+void kvx_CEditFrame::ShowOpened(kvx_CEditSession::EOpen Result) {
     if (Result == kvx_CEditSession::EOpen::Failed || Result == kvx_CEditSession::EOpen::Cancelled)
-        return Result;
+        return;
     wxString DocPath = WxOf(m_Doc.GetPath());
     wxString KindsPath = kvx_EditKindsPathFor(m_Options, DocPath);
     if (kvx_GuiInterfEngStrOfWxStr(KindsPath) != m_Core.GetIlks().GetPath())
@@ -77,19 +84,10 @@ kvx_CEditSession::EOpen kvx_CEditFrame::ReadDocument(const wxString& Path) {
         Status("Opened " + DocPath + " read-only.");
     else
         Status("Opened " + DocPath);
-    return Result;
 }
 
-bool kvx_CEditFrame::SaveTo(const wxString& Path) {
-    if (!m_pView->Flush()) {
-        wxMessageBox(
-            "The text page does not parse, so the document cannot be saved yet. Mend "
-            "the text (the message list shows where) or undo.",
-            "Not saved", wxOK | wxICON_ERROR, this);
-        return false;
-    }
-    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
-    switch (m_pSession->Save(Path)) {
+bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, std::size_t FirstRow) {
+    switch (Result) {
     case kvx_CEditSession::ESave::Saved:
         AfterSave();
         return true;
@@ -105,12 +103,17 @@ bool kvx_CEditFrame::SaveTo(const wxString& Path) {
         Status("Reloaded " + WxOf(m_Doc.GetPath()) + " as it is on disk; nothing was saved.");
         return false;
     case kvx_CEditSession::ESave::SaveAsWanted:
-        return SaveAs();
     case kvx_CEditSession::ESave::Cancelled:
         break;
     }
     Status("Not saved.");
     return false;
+}
+
+bool kvx_CEditFrame::SaveTo(const wxString& Path) {
+    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    return ShowSaved(Path.empty() ? m_pSession->SaveDocument() : m_pSession->SaveDocumentAs(Path),
+                     FirstRow);
 }
 
 void kvx_CEditFrame::AfterSave() {
@@ -126,26 +129,12 @@ void kvx_CEditFrame::AfterSave() {
 }
 
 bool kvx_CEditFrame::Save() {
-    return m_Doc.IsUntitled() ? SaveAs() : SaveTo(wxString());
+    return SaveTo(wxString());
 }
 
 bool kvx_CEditFrame::SaveAs() {
-    wxFileName Current(WxOf(m_Doc.GetPath()));
-    wxFileDialog Dlg(this, "Save the document as", Current.GetPath(),
-                     m_Doc.IsUntitled() ? wxString("untitled.kvx") : Current.GetFullName(),
-                     kDocWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (Dlg.ShowModal() != wxID_OK)
-        return false;
-    wxString Path = Dlg.GetPath();
-    // With the document filter chosen, a name without an extension is a document's name.
-    if (Dlg.GetFilterIndex() == 0 && wxFileName(Path).GetExt().empty()) {
-        Path += ".kvx";
-        if (wxFileExists(Path) &&
-            wxMessageBox(wxFileName(Path).GetFullName() + " already exists. Replace it?",
-                         "Save As", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
-            return false;
-    }
-    return SaveTo(Path);
+    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    return ShowSaved(m_pSession->SaveDocumentAs(), FirstRow);
 }
 
 void kvx_CEditFrame::NewDocument() {
@@ -160,34 +149,33 @@ void kvx_CEditFrame::NewDocument() {
 }
 
 bool kvx_CEditFrame::Revert() {
-    if (m_Doc.IsUntitled())
+    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    m_Core.GetMsgs().MarkDocumentStart();
+    kvx_CEditSession::EOpen Result = m_pSession->Revert();
+    if (Result == kvx_CEditSession::EOpen::Cancelled)
         return false;
-    if (m_Doc.IsDirty()) {
-        wxMessageDialog Ask(this, "Throw away every change since the document was last saved?",
-                            "Revert", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
-        Ask.SetYesNoLabels("&Revert", "&Keep the changes");
-        if (Ask.ShowModal() != wxID_YES)
-            return false;
+    if (Result == kvx_CEditSession::EOpen::Failed) {
+        m_pBottom->SetSelection(0);
+        wxMessageBox("The document could not be read again:\n" +
+                         LatestErrorSince(m_Core.GetMsgs(), FirstRow) +
+                         "\n\nThe document and its changes stay; every problem found is in the "
+                         "message list.",
+                     "Revert failed", wxOK | wxICON_ERROR, this);
+        return false;
     }
-    // The text page may hold text that does not parse; reverting drops it.
+    // The text page may hold text that does not parse; it belonged to the edits thrown away.
     m_pView->Reload();
-    return OpenFile(WxOf(m_Doc.GetPath()));
+    ShowOpened(Result);
+    return true;
 }
 
 bool kvx_CEditFrame::ConfirmDiscard() {
-    if (!m_Doc.IsDirty())
-        return true;
-    wxMessageDialog Ask(this, "Save the changes to " + WxOf(m_Doc.GetDisplayName()) + " first?",
-                        "Unsaved changes", wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    Ask.SetYesNoCancelLabels("&Save", "&Don't save", "&Cancel");
-    switch (Ask.ShowModal()) {
-        case wxID_YES:
-            return Save();
-        case wxID_NO:
-            return true;
-        default:
-            return false;
-    }
+    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    std::optional<kvx_CEditSession::ESave> Saved;
+    bool Proceed = m_pSession->ConfirmDiscard(Saved);
+    if (Saved)
+        ShowSaved(*Saved, FirstRow);
+    return Proceed;
 }
 
 void kvx_CEditFrame::OnClose(wxCloseEvent& Event) {
@@ -210,11 +198,9 @@ void kvx_CEditFrame::OnNew(wxCommandEvent&) {
 void kvx_CEditFrame::OnOpen(wxCommandEvent&) {
     if (!ConfirmDiscard())
         return;
-    wxFileName Current(WxOf(m_Doc.GetPath()));
-    wxFileDialog Dlg(this, "Open a document", Current.GetPath(), wxString(), kDocWildcard,
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (Dlg.ShowModal() == wxID_OK)
-        OpenFile(Dlg.GetPath());
+    wxString Path = m_pSession->ChooseOpenPath();
+    if (!Path.empty())
+        OpenFile(Path);
 }
 
 void kvx_CEditFrame::OnOpenRecent(wxCommandEvent& Event) {
@@ -321,6 +307,62 @@ kvx_CEditSessionAsk::ERecover kvx_CEditFrame::AskRecover(const wxString& DocName
     default:
         return ERecover::OpenFile;
     }
+}
+
+kvx_CEditSessionAsk::EUnsaved kvx_CEditFrame::AskUnsaved(const wxString& DocName) {
+    wxMessageDialog Ask(this, "Save the changes to " + DocName + " first?", "Unsaved changes",
+                        wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    Ask.SetYesNoCancelLabels("&Save", "&Don't save", "&Cancel");
+    switch (Ask.ShowModal()) {
+    case wxID_YES:
+        return EUnsaved::Save;
+    case wxID_NO:
+        return EUnsaved::Discard;
+    default:
+        return EUnsaved::Cancel;
+    }
+}
+
+bool kvx_CEditFrame::AskRevert(const wxString&) {
+    wxMessageDialog Ask(this, "Throw away every change since the document was last saved?",
+                        "Revert", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    Ask.SetYesNoLabels("&Revert", "&Keep the changes");
+    return Ask.ShowModal() == wxID_YES;
+}
+
+wxString kvx_CEditFrame::AskSavePath(const wxString& Current) {
+    wxFileName Now(Current);
+    wxFileDialog Dlg(this, "Save the document as", Now.GetPath(),
+                     Current.empty() ? wxString("untitled.kvx") : Now.GetFullName(), kDocWildcard,
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (Dlg.ShowModal() != wxID_OK)
+        return wxString();
+    wxString Path = Dlg.GetPath();
+    // With the document filter chosen, a name without an extension is a document's name.
+    if (Dlg.GetFilterIndex() == 0 && wxFileName(Path).GetExt().empty()) {
+        Path += ".kvx";
+        if (wxFileExists(Path) &&
+            wxMessageBox(wxFileName(Path).GetFullName() + " already exists. Replace it?",
+                         "Save As", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+            return wxString();
+    }
+    return Path;
+}
+
+wxString kvx_CEditFrame::AskOpenPath(const wxString& Current) {
+    wxFileDialog Dlg(this, "Open a document", wxFileName(Current).GetPath(), wxString(),
+                     kDocWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return Dlg.ShowModal() == wxID_OK ? Dlg.GetPath() : wxString();
+}
+
+bool kvx_CEditFrame::TakePendingEdits() {
+    if (m_pView->Flush())
+        return true;
+    wxMessageBox(
+        "The text page does not parse, so the document cannot be saved yet. Mend "
+        "the text (the message list shows where) or undo.",
+        "Not saved", wxOK | wxICON_ERROR, this);
+    return false;
 }
 
 void kvx_CEditFrame::UseFileSettings() {

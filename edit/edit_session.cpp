@@ -218,6 +218,59 @@ kvx_CEditSession::ESave kvx_CEditSession::Save(const wxString& Path) {
     return WriteTo(Path);
 }
 
+kvx_CEditSession::ESave kvx_CEditSession::SaveWithPending(const wxString& Path) {
+    return m_Ask.TakePendingEdits() ? Save(Path) : ESave::Cancelled;
+}
+
+kvx_CEditSession::ESave kvx_CEditSession::SaveDocument() {
+    if (m_Doc.IsUntitled())
+        return SaveDocumentAs();
+    ESave Result = SaveWithPending(wxString());
+    return Result == ESave::SaveAsWanted ? SaveDocumentAs() : Result;
+}
+
+kvx_CEditSession::ESave kvx_CEditSession::SaveDocumentAs(const wxString& Path) {
+    wxString Target = Path;
+    for (;;) {
+        if (Target.empty())
+            Target = m_Ask.AskSavePath(WxOf(m_Doc.GetPath()));
+        if (Target.empty())
+            return ESave::Cancelled;
+        ESave Result = SaveWithPending(Target);
+        if (Result != ESave::SaveAsWanted)
+            return Result;
+        Target.clear();
+    }
+}
+
+bool kvx_CEditSession::ConfirmDiscard(std::optional<ESave>& Saved) {
+    Saved.reset();
+    if (!m_Doc.IsDirty())
+        return true;
+    switch (m_Ask.AskUnsaved(WxOf(m_Doc.GetDisplayName()))) {
+    case kvx_CEditSessionAsk::EUnsaved::Save:
+        Saved = SaveDocument();
+        return *Saved == ESave::Saved;
+    case kvx_CEditSessionAsk::EUnsaved::Discard:
+        return true;
+    case kvx_CEditSessionAsk::EUnsaved::Cancel:
+        break;
+    }
+    return false;
+}
+
+kvx_CEditSession::EOpen kvx_CEditSession::Revert() {
+    if (m_Doc.IsUntitled())
+        return EOpen::Cancelled;
+    if (m_Doc.IsDirty() && !m_Ask.AskRevert(WxOf(m_Doc.GetDisplayName())))
+        return EOpen::Cancelled;
+    return Open(WxOf(m_Doc.GetPath()));
+}
+
+wxString kvx_CEditSession::ChooseOpenPath() {
+    return m_Ask.AskOpenPath(WxOf(m_Doc.GetPath()));
+}
+
 bool kvx_CEditSession::Reload() {
     if (!m_Doc.Open(m_pMsgHandler, m_Doc.GetPath()))
         return false;

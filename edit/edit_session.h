@@ -5,6 +5,8 @@
 // go through kvx_CEditSessionAsk, which the main window answers with dialogs.
 #pragma once
 
+#include <optional>
+
 #include <wx/string.h>
 #include <wx/timer.h>
 
@@ -32,6 +34,20 @@ public:
     // file and keep the copy for later, or open the file and throw the copy away.
     virtual ERecover AskRecover(const wxString& DocName, const wxString& Written) = 0;
 
+    enum class EUnsaved { Save, Discard, Cancel };
+    // The document holds unsaved edits and is about to be replaced or closed: save them first,
+    // throw them away, or keep the document.
+    virtual EUnsaved AskUnsaved(const wxString& DocName) = 0;
+    // Reverting throws away the unsaved edits: true to go on.
+    virtual bool AskRevert(const wxString& DocName) = 0;
+    // Where to save the document (Current: its path, "" while untitled); "" when the user cancels.
+    virtual wxString AskSavePath(const wxString& Current) = 0;
+    // Which document to open (Current as above); "" when the user cancels.
+    virtual wxString AskOpenPath(const wxString& Current) = 0;
+    // Before a save: what the window holds and the document does not yet (text being typed) goes
+    // into it. False when it cannot; the window has said why, and nothing is saved.
+    virtual bool TakePendingEdits() { return true; }
+
     // A note for the status bar: what the session did on its own.
     virtual void Tell(const wxString& Text) = 0;
 };
@@ -58,6 +74,21 @@ public:
     // Saves to Path ("" its own file). A read-only document is not saved over its own file
     // (reported; Save As works). When the file changed on disk since it was read, asks first.
     ESave Save(const wxString& Path);
+
+    // The Save command: to the document's own file; an untitled document, or a save over a
+    // changed file the user wants elsewhere, asks where (as Save As).
+    ESave SaveDocument();
+    // The Save As command: asks where, then saves there (Path: that place, "" to ask).
+    ESave SaveDocumentAs(const wxString& Path = wxString());
+    // Before the document is replaced or closed: when it holds unsaved edits, asks whether to save
+    // them first (Saved: the outcome of that save, left empty when none was tried). True when the
+    // document may go.
+    bool ConfirmDiscard(std::optional<ESave>& Saved);
+    // The Revert command: asks before throwing away unsaved edits, then reads the file again.
+    // Cancelled for an untitled document or when the user keeps the edits.
+    EOpen Revert();
+    // The Open command's question: which file (""when the user cancels).
+    wxString ChooseOpenPath();
 
     enum class ECheck { Same, Reloaded, Saved, SaveAsWanted, Noted };
     // Compares the file with what was read: an outside change reloads a document without edits
@@ -87,6 +118,8 @@ private:
     // Writes the document to Path and makes what follows from it: the stamp, the lock of a new
     // path, no recovery copy.
     ESave WriteTo(const wxString& Path);
+    // Takes the window's pending edits, then saves to Path as Save does.
+    ESave SaveWithPending(const wxString& Path);
     // How the file differs from what was read (Now: as it is); a touch only renews the stamp.
     kvx_EEditDiskChange OutsideChange(kvx_SEditDiskStamp& Now);
     // The change in words, for a question; "" for none.
