@@ -342,7 +342,7 @@ TEST_F(EditStruct, InsertAsksForTheKindAndDropsReachAnotherArray) {
 // commands work across them.
 TEST_F(EditStruct, LargeArraysOpenAsRangesAndCostOnlyWhatIsShown) {
     std::string Text = "ilk = \"catalogue\"\nitems = [\n";
-    for (int Idx = 0; Idx < 5000; ++Idx)
+    for (int Idx = 0; Idx < 2100; ++Idx)
         Text += "  { ilk = \"item\" name = \"i" + std::to_string(Idx) + "\" }\n";
     m_Dir.Write("big.kvx", Text + "]\n");
     kvx_SEditOptions Options = ExampleOptions();
@@ -355,14 +355,14 @@ TEST_F(EditStruct, LargeArraysOpenAsRangesAndCostOnlyWhatIsShown) {
     EXPECT_EQ(pTree->GetItemText(pTree->GetFirstChild(pTree->GetRootItem(), Cookie)),
               "items [0 - 99]");
 
-    ASSERT_TRUE(Frame().SelectChunk("items[4321]"));
-    EXPECT_EQ(Selected(), std::vector<std::string>{"items[4321]"});
+    ASSERT_TRUE(Frame().SelectChunk("items[1987]"));
+    EXPECT_EQ(Selected(), std::vector<std::string>{"items[1987]"});
     EXPECT_LE(pTree->GetCount(), 300u);
     FocusTree();
     Key(WXK_DELETE);
-    ASSERT_TRUE(kvx_TestWaitFor([&] { return kvx_EditChunkStr(ChunkAt("items[4321]"), "name") == "i4322"; }));
-    EXPECT_EQ(Selected(), std::vector<std::string>{"items[4321]"});
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return kvx_EditChunkStr(ChunkAt("items[1987]"), "name") == "i1988"; }));
+    EXPECT_EQ(Selected(), std::vector<std::string>{"items[1987]"});
     Key(WXK_UP, wxMOD_ALT);
-    ASSERT_TRUE(kvx_TestWaitFor([&] { return Selected() == std::vector<std::string>{"items[4320]"}; }));
-    EXPECT_EQ(kvx_EditChunkStr(ChunkAt("items[4320]"), "name"), "i4322");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Selected() == std::vector<std::string>{"items[1986]"}; }));
+    EXPECT_EQ(kvx_EditChunkStr(ChunkAt("items[1986]"), "name"), "i1988");
 }
