@@ -1,5 +1,6 @@
 #include "edit_fileio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -214,6 +215,45 @@ bool IsRegular(const struct stat& Info, std::string& Error) {
     return false;
 }
 
+// The depth of the deepest chunk below pChunk, counting a chunk array as a level of its own as
+// the reader does; walked with a stack of its own, since a tree built by a long field path can be
+// far deeper than the call stack allows.
+int ChunkDepth(const kvx_CUtilSnkChunk* pChunk) {
+    std::vector<std::pair<const kvx_CUtilSnkChunk*, int>> Pending{{pChunk, 0}};
+    int Deepest = 0;
+    while (!Pending.empty()) {
+        auto [pAt, Depth] = Pending.back();
+        Pending.pop_back();
+        Deepest = std::max(Deepest, Depth);
+        for (int Idx = 0; pAt && Idx < pAt->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField* pField = pAt->GetFieldAt(Idx);
+            const int Below = Depth + (pField->GetType() == kvx_EUtilSnkType::ChunkArray ? 2 : 1);
+            for (int Elem = 0; Elem < pField->GetChunkCnt(); ++Elem)
+                Pending.emplace_back(pField->GetChunkAt(Elem), Below);
+        }
+    }
+    return Deepest;
+}
+
+// Only deep trees are read back to check: shallower ones are far within the reader's limit.
+constexpr int kDepthWorthChecking = 64;
+
+// False with Error set when Text, written from pDoc, would not open again. A program (a long
+// field path creates a chunk per component) can build a tree deeper than the reader takes; saving
+// it would leave a file that no longer opens.
+bool WouldOpenAgain(const kvx_CUtilSnkChunk* pDoc, std::string_view Text, std::string& Error) {
+    if (ChunkDepth(pDoc) <= kDepthWorthChecking)
+        return true;
+    kvx_CUtilMsgHandlerRecord Why;
+    if (kvx_CUtilSnkText::Read(&Why, "check", Text))
+        return true;
+    Error = "its chunks nest deeper than a document can be read back";
+    if (Why.GetCnt() > 0)
+        Error += std::string(" (") + std::string(Why.GetEntries().front().m_Msg.GetText().GetView()) + ")";
+    Error += ", so the file would not open again";
+    return false;
+}
+
 }  // namespace
 
 long long kvx_EditReadLimit() noexcept {
@@ -400,7 +440,8 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
     kvx_CUtilStr Text;
     try {
         Text = kvx_CUtilSnkText::Write(pDoc, &Places);
-        Written = kvx_EditWriteFileAtomic(FilePath, Text.GetView(), Error, &Lost);
+        Written = WouldOpenAgain(pDoc, Text.GetView(), Error) &&
+                  kvx_EditWriteFileAtomic(FilePath, Text.GetView(), Error, &Lost);
     } catch (const std::bad_alloc&) {
         Error = "there is not enough memory to write it out";
     }

@@ -105,6 +105,40 @@ TEST(EditFileIo, DocumentSaveFailureKeepsEverything) {
         << "a saved field carries the line it was written on";
 }
 
+// Checks that a tree nested deeper than a document can be read back (a long field path creates a
+// chunk per component) is not saved over the file, which would then no longer open, and that a
+// deep tree within the limit saves and opens again.
+TEST(EditFileIo, TooDeepToReadBackIsNotSaved) {
+    struct {
+        int m_Depth;
+        bool m_Saves;
+    } const Cases[] = {{200, true}, {300, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_Depth);
+        kvx_CEditTestDir Dir;
+        Dir.Write("doc.kvx", "a = 1\n");
+        kvx_CUtilMsgHandlerRecord Msgs;
+        kvx_CEditDoc Doc;
+        ASSERT_TRUE(Doc.Open(&Msgs, Dir.File("doc.kvx").c_str()));
+        kvx_CUtilSnkChunk* pAt = Doc.GetRoot();
+        for (int Level = 0; Level < Case.m_Depth; ++Level) {
+            kvx_CUtilPtr<kvx_CUtilSnkChunk> pBelow(new kvx_CUtilSnkChunk);
+            pAt->FetchField("d")->SetChunk(pBelow);
+            pAt = pBelow.Get();
+        }
+        pAt->FetchField("leaf")->SetInt(7);
+        ASSERT_NE(Doc.RecordEdit("", "Deep"), nullptr);
+        EXPECT_EQ(Doc.Save(&Msgs), Case.m_Saves);
+        if (Case.m_Saves) {
+            EXPECT_NE(kvx_EditTestChunk(Dir.Read("doc.kvx")), nullptr) << "the saved file opens";
+        } else {
+            EXPECT_TRUE(Msgs.HasId("edit/file.save_failed"));
+            EXPECT_EQ(Dir.Read("doc.kvx"), "a = 1\n") << "the file on disk is the old one";
+            EXPECT_TRUE(Doc.IsDirty()) << "the edits are kept";
+        }
+    }
+}
+
 // Checks that a document that does not read is reported with its place and opens nothing.
 TEST(EditFileIo, BrokenDocumentsOpenNothing) {
     struct {
