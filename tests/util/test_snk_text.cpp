@@ -67,6 +67,7 @@ TEST(SnkTextRead, AcceptedForms) {
         {"empty chunk", "a = {}", "a = {}\n"},
         {"chunk array", "a = [{ x = 1 } {}]", "a = [\n    {\n        x = 1\n    }\n    {}\n]\n"},
         {"typed chunk array", "a = chunk[{}]", "a = [\n    {}\n]\n"},
+        {"chunks side by side", "a = [{}{x=1} ]", "a = [\n    {}\n    {\n        x = 1\n    }\n]\n"},
         {"quoted names", R"("odd name" = 1 "" = 2 "a/b" = 3)",
          "\"odd name\" = 1\n\"\" = 2\n\"a/b\" = 3\n"},
         {"bare names", "x_1 = 1\na.b-c = 2\n9 = 3\ntrue = 4",

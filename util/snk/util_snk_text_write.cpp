@@ -418,6 +418,20 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         WriteIntoEmpty(Seq, Orig.size(), WriteItem);
         return;
     }
+    bool InOrder = Orig.size() == Cnt;
+    for (std::size_t Idx = 0; InOrder && Idx < Cnt; ++Idx)
+        InOrder = Orig[Idx] == int(Idx);
+    if (InOrder) {
+        // Nothing added, removed or moved: the text between the items stays as it is.
+        std::size_t Pos = Seq.m_Begin;
+        for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
+            Append(Text.substr(Pos, Items[Idx].m_Begin - Pos));
+            WriteItem(Idx, LineIndentAt(Text, Items[Idx].m_Begin));
+            Pos = Items[Idx].m_End;
+        }
+        Append(Text.substr(Pos, Seq.m_End - Pos));
+        return;
+    }
     std::vector<SUnit> Units(Cnt);
     std::size_t Pos = Seq.m_Begin;
     if (Seq.m_Document && Text.substr(0, 3) == kBom)
@@ -570,7 +584,6 @@ void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Bas
     // chunk is a new field with a known text).
     std::vector<int> Orig(std::size_t(Chunk.GetFieldCnt()), -1);
     std::vector<char> Taken(Items.size(), 0);
-    bool InOrder = Orig.size() == Items.size();
     for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
         const kvx_SUtilSnkSpan& FieldSpan = Chunk.GetFieldAt(Idx)->GetSpan();
         if (FieldSpan.m_pSource != Span.m_pSource)
@@ -582,19 +595,6 @@ void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Bas
             continue;
         Taken[It - Items.begin()] = 1;
         Orig[std::size_t(Idx)] = int(It - Items.begin());
-    }
-    for (std::size_t Idx = 0; InOrder && Idx < Orig.size(); ++Idx)
-        InOrder = Orig[Idx] == int(Idx);
-    if (InOrder) {
-        // Nothing added, removed or moved: the text between the fields stays as it is.
-        std::size_t Pos = Span.m_Begin;
-        for (std::size_t Idx = 0; Idx < Items.size(); ++Idx) {
-            Append(Text.substr(Pos, Items[Idx].m_Begin - Pos));
-            WriteKeptField(*Chunk.GetFieldAt(int(Idx)), Text, Items[Idx], Depth);
-            Pos = Items[Idx].m_End;
-        }
-        Append(Text.substr(Pos, Span.m_End - Pos));
-        return;
     }
     SSeq Seq{Text, Span.m_Begin, Span.m_End, &Items, Span.m_Begin == 0, Base};
     WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view Indent) {
