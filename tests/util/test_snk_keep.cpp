@@ -102,6 +102,8 @@ TEST(SnkKeep, AddedAndDeletedFieldsFollowTheirSiblings) {
         {"one-line chunk with commas", "p = { x = 1, y = 2 }\n",
          [](kvx_CUtilSnkChunk& C) { Sub(C, "p").FetchField("z")->SetInt(3); },
          "p = { x = 1, y = 2, z = 3 }\n"},
+        {"after a value that touches the next name", "t = \"s\"a = 1",
+         [](kvx_CUtilSnkChunk& C) { C.FetchField("b")->SetInt(2); }, "t = \"s\"a = 1 b = 2"},
         {"no final line end", "a = 1\nb = 2",
          [](kvx_CUtilSnkChunk& C) { C.FetchField("c")->SetInt(3); }, "a = 1\nb = 2\nc = 3"},
         {"new chunk in the file's indentation", "s = {\n  a = 1\n}\n",
