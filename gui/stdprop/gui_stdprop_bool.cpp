@@ -2,18 +2,18 @@
 
 #include <wx/checkbox.h>
 
-class kvx_CGuiStdPropBoolWnd : public kvx_CGuiStdPropWnd<wxCheckBox> {
+class kvx_CGuiStdPropBoolWnd : public kvx_CGuiStdPropRowWnd<wxCheckBox, bool> {
 public:
     explicit kvx_CGuiStdPropBoolWnd(wxWindow* pParent)
-        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                             wxDefaultValidator, wxCheckBoxNameStr) {}
+        : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, wxCheckBoxNameStr) {}
 
-    void SetVal(bool Val) {
+    void SetVal(const bool& Val) override {
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         m_Val = Val;
         SetValue(Val);
     }
-    bool GetVal() const { return m_Val; }
+    bool GetVal() const override { return m_Val; }
 
 private:
     // Every click notifies, even when the box shows what it showed before.
@@ -41,29 +41,10 @@ void kvx_CGuiStdPropBool::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* p
     Extract.CheckForUnknown();
 }
 
-void kvx_CGuiStdPropBool::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
-    auto* pWnd = new kvx_CGuiStdPropBoolWnd(pParent);
-    m_Wnd.EyeAttachTo(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
+kvx_CGuiStdPropBool::TCtl* kvx_CGuiStdPropBool::MakeCtl(wxWindow* pParent) {
+    return new kvx_CGuiStdPropBoolWnd(pParent);
 }
 
-void kvx_CGuiStdPropBool::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    if (kvx_CGuiStdPropBoolWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ReadDocVal(m_Default ? 1 : 0) != 0);
-}
+bool kvx_CGuiStdPropBool::ShownVal() const { return ReadDocVal(m_Default ? 1 : 0) != 0; }
 
-bool kvx_CGuiStdPropBool::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropBool::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropBoolWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    bool Val = pWnd->GetVal();
-    WriteDocVal(Val ? 1 : 0, Val == m_Default);
-    NotifyOuterModif();
-}
+void kvx_CGuiStdPropBool::StoreVal(const bool& Val) { WriteDocVal(Val ? 1 : 0, Val == m_Default); }

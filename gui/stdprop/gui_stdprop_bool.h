@@ -4,17 +4,15 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropBoolWnd;
-
-class kvx_CGuiStdPropBool : public kvx_CGuiStdPropValue<int> {
+class kvx_CGuiStdPropBool : public kvx_CGuiStdPropRow<bool, kvx_CGuiStdPropValue<int>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    bool ShownVal() const override;
+    void StoreVal(const bool& Val) override;
 
 private:
     bool m_Default = false;
-    kvx_CUtilEye<kvx_CGuiStdPropBoolWnd> m_Wnd;
 };

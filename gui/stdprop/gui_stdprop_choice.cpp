@@ -15,7 +15,7 @@ public:
     // A value that is no element selects nothing: an entry left selected from an earlier document
     // would show a value this one does not hold, and picking it would raise no event, so the
     // user could not store it.
-    void SetVal(const kvx_CUtilStr& Val) {
+    void SetVal(const kvx_CUtilStr& Val) override {
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         m_Val = Val;
         if (!SetStringSelection(kvx_GuiStdPropLiteralOf(Val)))
@@ -44,31 +44,9 @@ void kvx_CGuiStdPropChoice::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk*
     Extract.CheckForUnknown();
 }
 
-void kvx_CGuiStdPropChoice::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
+kvx_CGuiStdPropChoice::TCtl* kvx_CGuiStdPropChoice::MakeCtl(wxWindow* pParent) {
     auto* pWnd = new kvx_CGuiStdPropChoiceWnd(pParent, m_Elems);
-    m_Wnd.EyeAttachTo(pWnd);
     // Entries are strings of any length: the list gets twice its natural width.
     kvx_GuiStdPropDoubleWidth(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
-}
-
-void kvx_CGuiStdPropChoice::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    if (kvx_CGuiStdPropChoiceWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ReadDocVal(m_Default));
-}
-
-bool kvx_CGuiStdPropChoice::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropChoice::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropChoiceWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    kvx_CUtilStr Val = pWnd->GetVal();
-    WriteDocVal(Val, Val == m_Default);
-    NotifyOuterModif();
+    return pWnd;
 }

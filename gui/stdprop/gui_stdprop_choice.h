@@ -6,18 +6,17 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropChoiceWnd;
-
-class kvx_CGuiStdPropChoice : public kvx_CGuiStdPropValue<kvx_CUtilStr> {
+class kvx_CGuiStdPropChoice
+    : public kvx_CGuiStdPropRow<kvx_CUtilStr, kvx_CGuiStdPropValue<kvx_CUtilStr>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    kvx_CUtilStr ShownVal() const override { return ReadDocVal(m_Default); }
+    void StoreVal(const kvx_CUtilStr& Val) override { WriteDocVal(Val, Val == m_Default); }
 
 private:
     kvx_CUtilStr m_Default;
     kvx_CUtilArray<kvx_CUtilStr> m_Elems;
-    kvx_CUtilEye<kvx_CGuiStdPropChoiceWnd> m_Wnd;
 };

@@ -66,16 +66,16 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class kvx_CGuiStdPropColorWnd : public kvx_CGuiStdPropWnd<wxWindow> {
+class kvx_CGuiStdPropColorWnd : public kvx_CGuiStdPropRowWnd<wxWindow, wxColour> {
 public:
     explicit kvx_CGuiStdPropColorWnd(wxWindow* pParent);
 
-    void SetVal(const wxColour& Colour) {
+    void SetVal(const wxColour& Colour) override {
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         m_ColData.SetColour(Colour);
         PaintSwatch(Colour);
     }
-    wxColour GetVal() const { return m_ColData.GetColour(); }
+    wxColour GetVal() const override { return m_ColData.GetColour(); }
     // The focus goes to the swatch, the one part that takes keys.
     void SetFocus() override { m_pSwatch->SetFocus(); }
 
@@ -150,7 +150,8 @@ void kvx_CGuiStdPropColorSwatch::OnLeftUp(wxMouseEvent& Event) {
 }
 
 kvx_CGuiStdPropColorWnd::kvx_CGuiStdPropColorWnd(wxWindow* pParent)
-    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr) {
+    : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
+                            wxPanelNameStr) {
     m_ColData.SetChooseFull(true);
     auto* pSizer = new wxFlexGridSizer(1, 2, 0, 0);
     m_pSwatch = new kvx_CGuiStdPropColorSwatch(this, wxSize(40, 30));
@@ -192,55 +193,40 @@ void kvx_CGuiStdPropColor::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* 
     m_Required = Extract.ExtractBool("req", false, false);
     kvx_CUtilArray<float> Default;
     Extract.ExtractFloatArray(Default, "default", false);
-    if (Default.GetCnt() != 0 && Default.GetCnt() != 3)
+    // Three components are a colour and a fourth its alpha; fewer are none, more are a mistake.
+    if (Default.GetCnt() != 0 && (Default.GetCnt() < 3 || Default.GetCnt() > 4))
         kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelWarning, "gui/stdprop.color_default_bad",
-                          "\"default\" has [1] components, a colour has 3 (red, green, blue); "
-                          "black is used.",
+                          Default.GetCnt() < 3
+                              ? "\"default\" has [1] components, a colour needs 3 (red, green, "
+                                "blue); black is used."
+                              : "\"default\" has [1] components; the first 3 are the colour (red, "
+                                "green, blue), the others are not used.",
                           m_Info, {kvx_CUtilStrUtil::StrOfIntps(Default.GetCnt(), 0, 0)});
     Extract.CheckForUnknown();
     m_Default = kvx_GuiStdPropColourOfFloats(Default);
 }
 
-void kvx_CGuiStdPropColor::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
-    auto* pWnd = new kvx_CGuiStdPropColorWnd(pParent);
-    m_Wnd.EyeAttachTo(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
+kvx_CGuiStdPropColor::TCtl* kvx_CGuiStdPropColor::MakeCtl(wxWindow* pParent) {
+    return new kvx_CGuiStdPropColorWnd(pParent);
 }
 
-void kvx_CGuiStdPropColor::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    kvx_CGuiStdPropColorWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
+// A missing field means the default: choosing the default deletes it. The field is read as the
+// description's "default" is: whole numbers written without a point form an int array, which must
+// not read as black.
+wxColour kvx_CGuiStdPropColor::ShownVal() const {
     kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(m_Required);
-    // A missing field means the default: choosing the default deletes it.
-    if (!pField) {
-        pWnd->SetVal(m_Default);
-        return;
-    }
-    // Read as the description's "default" is: whole numbers written without a point form an int
-    // array, which must not read as black.
+    if (!pField)
+        return m_Default;
     kvx_CUtilArray<float> Floats;
     kvx_CUtilSnkAccess::GetFloatArray(Floats, MsgHandler(), pField.Get());
-    pWnd->SetVal(kvx_GuiStdPropColourOfFloats(Floats));
+    return kvx_GuiStdPropColourOfFloats(Floats);
 }
 
-bool kvx_CGuiStdPropColor::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropColor::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropColorWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    wxColour Colour = pWnd->GetVal();
-    if (m_Required || Colour != m_Default) {
-        if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField())
-            kvx_GuiStdPropStoreColour(pField->ModFloatArr(), Colour);
-    } else {
+void kvx_CGuiStdPropColor::StoreVal(const wxColour& Colour) {
+    if (!m_Required && Colour == m_Default) {
         DeleteField();
+        return;
     }
-    NotifyOuterModif();
+    if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField())
+        kvx_GuiStdPropStoreColour(pField->ModFloatArr(), Colour);
 }

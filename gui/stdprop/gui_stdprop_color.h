@@ -7,19 +7,18 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropColorWnd;
-
-class kvx_CGuiStdPropColor : public kvx_CGuiStdPropBase {
+class kvx_CGuiStdPropColor
+    : public kvx_CGuiStdPropRow<wxColour, kvx_CGuiStdPropBase> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
+
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
     // Without the field in the document the swatch shows the default.
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+    wxColour ShownVal() const override;
+    void StoreVal(const wxColour& Colour) override;
 
 private:
     bool m_Required = false;
     wxColour m_Default;
-    kvx_CUtilEye<kvx_CGuiStdPropColorWnd> m_Wnd;
 };

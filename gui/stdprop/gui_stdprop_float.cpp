@@ -135,7 +135,8 @@ wxEND_EVENT_TABLE()
 
 kvx_CGuiStdPropFloatWnd::kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max,
                                                  int Subdiv)
-    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr),
+    : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
+                            wxPanelNameStr),
       m_Min(Min),
       m_Max(Max),
       m_Subdiv(Subdiv),
@@ -153,7 +154,7 @@ kvx_CGuiStdPropFloatWnd::kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, f
     kvx_GuiStdPropFinishPanel(this, pGrid);
 }
 
-void kvx_CGuiStdPropFloatWnd::SetVal(float Val) {
+void kvx_CGuiStdPropFloatWnd::SetVal(const float& Val) {
     kvx_CGuiUtilSuspendOwn Suspend(m_Own);
     kvx_CGuiStdPropBusyScope Busy(m_Busy);
     m_Val = Val;
@@ -165,6 +166,8 @@ void kvx_CGuiStdPropFloatWnd::SetVal(float Val) {
 }
 
 void kvx_CGuiStdPropFloatWnd::SetFocus() { m_pText->SetFocus(); }
+
+wxWindow* kvx_CGuiStdPropFloatWnd::GetFocusWindow() { return m_pText; }
 
 int kvx_CGuiStdPropFloatWnd::SliderPosOf(float Val) const {
     const float Range = m_Max - m_Min;
@@ -238,30 +241,6 @@ void kvx_CGuiStdPropFloat::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* 
     Extract.CheckForUnknown();
 }
 
-void kvx_CGuiStdPropFloat::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
-    auto* pWnd =
-        new kvx_CGuiStdPropFloatWnd(pParent, m_Range.m_Min, m_Range.m_Max, m_Range.m_Subdiv);
-    m_Wnd.EyeAttachTo(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
-}
-
-void kvx_CGuiStdPropFloat::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    if (kvx_CGuiStdPropFloatWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ReadDocVal(m_Default));
-}
-
-bool kvx_CGuiStdPropFloat::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropFloat::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropFloatWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    float Val = pWnd->GetVal();
-    WriteDocVal(Val, Val == m_Default);
-    NotifyOuterModif();
+kvx_CGuiStdPropFloat::TCtl* kvx_CGuiStdPropFloat::MakeCtl(wxWindow* pParent) {
+    return new kvx_CGuiStdPropFloatWnd(pParent, m_Range.m_Min, m_Range.m_Max, m_Range.m_Subdiv);
 }

@@ -30,16 +30,17 @@ struct kvx_SGuiStdPropFloatRange {
 // Texts are "%#g" with a point whatever the user's locale; a typed text counts only as a whole
 // decimal number (leading white space and a sign allowed, nothing after it). Any other text is
 // marked invalid while it is shown and gives way to the value when the focus leaves the text.
-class kvx_CGuiStdPropFloatWnd : public kvx_CGuiStdPropWnd<wxWindow> {
+class kvx_CGuiStdPropFloatWnd : public kvx_CGuiStdPropRowWnd<wxWindow, float> {
 public:
     kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max, int Subdiv);
 
     // Shows Val in the text and the slider, notifying nobody. The control keeps Val itself, not
     // the six-digit rounding its text shows, so that writing the value back loses nothing.
-    void SetVal(float Val);
-    float GetVal() const { return m_Val; }
+    void SetVal(const float& Val) override;
+    float GetVal() const override { return m_Val; }
     // Focus goes to the text, where the user types; the panel itself takes no input.
     void SetFocus() override;
+    wxWindow* GetFocusWindow() override;
 
 private:
     // The slider step that shows Val, always within 0 ... subdivisions: a value outside the range
@@ -68,16 +69,16 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class kvx_CGuiStdPropFloat : public kvx_CGuiStdPropValue<float> {
+class kvx_CGuiStdPropFloat : public kvx_CGuiStdPropRow<float, kvx_CGuiStdPropValue<float>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    float ShownVal() const override { return ReadDocVal(m_Default); }
+    void StoreVal(const float& Val) override { WriteDocVal(Val, Val == m_Default); }
 
 private:
     float m_Default = 0.0f;
     kvx_SGuiStdPropFloatRange m_Range;
-    kvx_CUtilEye<kvx_CGuiStdPropFloatWnd> m_Wnd;
 };

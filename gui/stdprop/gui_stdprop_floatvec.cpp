@@ -28,6 +28,8 @@ int kvx_CGuiStdPropFloatVec::RowFlags(int Row) const {
 }
 
 void kvx_CGuiStdPropFloatVec::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    wxCHECK_RET(m_Wnds.IsEmpty() || !m_Wnds[0].Get(),
+                "PropCreate called again while the rows' controls exist");
     m_Wnds.SetCnt(m_Labels.GetCnt());
     for (int Row = 0; Row < m_Labels.GetCnt(); ++Row) {
         const int Flags = RowFlags(Row);

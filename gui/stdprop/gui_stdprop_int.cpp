@@ -48,7 +48,7 @@ public:
 
     // The text event that SetValue raises reads back the number just taken, so it stays silent
     // even without the guard.
-    void SetVal(int Val) {
+    void SetVal(const int& Val) override {
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         m_Val = Val;
         SetValue(wxString::Format("%i", Val));
@@ -93,29 +93,6 @@ void kvx_CGuiStdPropInt::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pD
     Extract.CheckForUnknown();
 }
 
-void kvx_CGuiStdPropInt::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
-    auto* pWnd = new kvx_CGuiStdPropIntWnd(pParent);
-    m_Wnd.EyeAttachTo(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
-}
-
-void kvx_CGuiStdPropInt::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    if (kvx_CGuiStdPropIntWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ReadDocVal(m_Default));
-}
-
-bool kvx_CGuiStdPropInt::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropInt::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropIntWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    int Val = pWnd->GetVal();
-    WriteDocVal(Val, Val == m_Default);
-    NotifyOuterModif();
+kvx_CGuiStdPropInt::TCtl* kvx_CGuiStdPropInt::MakeCtl(wxWindow* pParent) {
+    return new kvx_CGuiStdPropIntWnd(pParent);
 }

@@ -5,17 +5,15 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropIntWnd;
-
-class kvx_CGuiStdPropInt : public kvx_CGuiStdPropValue<int> {
+class kvx_CGuiStdPropInt : public kvx_CGuiStdPropRow<int, kvx_CGuiStdPropValue<int>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    int ShownVal() const override { return ReadDocVal(m_Default); }
+    void StoreVal(const int& Val) override { WriteDocVal(Val, Val == m_Default); }
 
 private:
     int m_Default = 0;
-    kvx_CUtilEye<kvx_CGuiStdPropIntWnd> m_Wnd;
 };

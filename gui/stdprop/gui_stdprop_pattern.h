@@ -300,14 +300,41 @@ protected:
     kvx_CUtilEye<kvx_CGuiInterfOwn> m_Own;
 };
 
-// A control that holds the value it last showed or took from the user, and takes an edit only when
-// the value changes: typing text that stands for the value held notifies nobody.
-template <class TWx, class TVal>
-class kvx_CGuiStdPropValWnd : public kvx_CGuiStdPropWnd<TWx> {
+// What the row template (kvx_CGuiStdPropRow) asks of a control, whatever its window class: to show
+// a value of type TShown and give back the one it holds, and its windows.
+template <class TShown>
+class kvx_CGuiStdPropRowCtl : public virtual kvx_CUtilEyeBase {
+public:
+    // Shows Val, notifying nobody (under the suspend guard).
+    virtual void SetVal(const TShown& Val) = 0;
+    // The value last shown or last taken from the user.
+    virtual TShown GetVal() const = 0;
+    // The window the row's sizer holds, and the control as the kind object's dependant.
+    virtual wxWindow* GetRowWindow() = 0;
+    virtual kvx_CGuiInterfDep* GetRowDep() = 0;
+    // The window that gets the keyboard on a jump: the control itself, or the part of a panel
+    // where the user types.
+    virtual wxWindow* GetFocusWindow() { return GetRowWindow(); }
+};
+
+// Base of the control of a row: kvx_CGuiStdPropWnd over TWx that the row template can drive.
+template <class TWx, class TShown>
+class kvx_CGuiStdPropRowWnd : public kvx_CGuiStdPropWnd<TWx>, public kvx_CGuiStdPropRowCtl<TShown> {
 public:
     using kvx_CGuiStdPropWnd<TWx>::kvx_CGuiStdPropWnd;
 
-    TVal GetVal() const { return m_Val; }
+    wxWindow* GetRowWindow() override { return this; }
+    kvx_CGuiInterfDep* GetRowDep() override { return this; }
+};
+
+// A control that holds the value it last showed or took from the user, and takes an edit only when
+// the value changes: typing text that stands for the value held notifies nobody.
+template <class TWx, class TVal>
+class kvx_CGuiStdPropValWnd : public kvx_CGuiStdPropRowWnd<TWx, TVal> {
+public:
+    using kvx_CGuiStdPropRowWnd<TWx, TVal>::kvx_CGuiStdPropRowWnd;
+
+    TVal GetVal() const override { return m_Val; }
 
 protected:
     void TakeEdit(const TVal& Val) {
@@ -340,4 +367,61 @@ protected:
 
     kvx_CUtilStr m_Default;
     kvx_CUtilStr m_Prefix;
+};
+
+// The row of a kind with one control, written once: PropCreate lays out the help button, the label
+// and the control (once: a second call while the control exists is a programming error, asserted),
+// DepSetChunk shows the document's value without notifying, an edit in the control is stored and
+// told to the outer owner, and DepJumpToInfo focuses the control when its field carries the info.
+// Once the window hierarchy has destroyed the control, none of these touch it or the document.
+//
+// A kind derives from it with TShown, the value as its control holds it, and TBase, its document
+// part (kvx_CGuiStdPropValue<T>, kvx_CGuiStdPropPrefixedStr, or kvx_CGuiStdPropBase), reads its
+// description in PropInit, and gives only what is particular to it:
+//   MakeCtl(parent)   its control, a new kvx_CGuiStdPropRowWnd (sized as the kind wants it);
+//   ShownVal()        the value to show for the bound document;
+//   StoreVal(shown)   writes the value the user gave into the document (or deletes the field);
+//   RowFlags()        the sizer flags of the row's windows, when not centred ones.
+template <class TShown, class TBase>
+class kvx_CGuiStdPropRow : public TBase {
+public:
+    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override {
+        wxCHECK_RET(!m_Ctl.Get(), "PropCreate called again while the row's control exists");
+        this->CreateHelpAndLabel(pParent, pSizer, RowFlags());
+        TCtl* pCtl = MakeCtl(pParent);
+        m_Ctl.EyeAttachTo(pCtl);
+        pCtl->GetRowDep()->DepSetOwn(this);
+        kvx_GuiStdPropAddToRow(pSizer, pCtl->GetRowWindow(), RowFlags());
+    }
+    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override {
+        this->m_pChunk = pChunk;
+        if (TCtl* pCtl = m_Ctl.Get())
+            pCtl->SetVal(ShownVal());
+    }
+    bool DepJumpToInfo(const kvx_CUtilStr& Info) override {
+        TCtl* pCtl = m_Ctl.Get();
+        return this->JumpToField(Info, pCtl ? pCtl->GetFocusWindow() : nullptr);
+    }
+    // The dependant argument is not used: the value is always the control's.
+    void OwnNotifModif(kvx_CGuiInterfDep*) override {
+        TCtl* pCtl = m_Ctl.Get();
+        if (!pCtl)
+            return;
+        StoreVal(pCtl->GetVal());
+        this->NotifyOuterModif();
+    }
+
+protected:
+    using TCtl = kvx_CGuiStdPropRowCtl<TShown>;
+
+    virtual TCtl* MakeCtl(wxWindow* pParent) = 0;
+    virtual TShown ShownVal() const = 0;
+    virtual void StoreVal(const TShown& Val) = 0;
+    virtual int RowFlags() const { return kvx_GuiStdPropRowFlags; }
+
+    // The control while it exists, else null.
+    TCtl* Ctl() const { return m_Ctl.Get(); }
+
+private:
+    kvx_CUtilEye<TCtl> m_Ctl;
 };

@@ -8,16 +8,16 @@
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_invalidmark.h"
 
-class kvx_CGuiStdPropRefWnd : public kvx_CGuiStdPropWnd<wxComboBox> {
+class kvx_CGuiStdPropRefWnd : public kvx_CGuiStdPropRowWnd<wxComboBox, kvx_CUtilStr> {
 public:
     kvx_CGuiStdPropRefWnd(wxWindow* pParent, bool OnlyBefore)
-        : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+        : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                              wxArrayString(), 0, wxDefaultValidator, wxComboBoxNameStr),
           m_OnlyBefore(OnlyBefore) {}
 
     // Also fills the list: a click on the arrow opens it without focusing the box, and an empty
     // list does not open at all.
-    void SetVal(const kvx_CUtilStr& Val) {
+    void SetVal(const kvx_CUtilStr& Val) override {
         {
             kvx_CGuiUtilSuspendOwn Suspend(m_Own);
             m_Val = Val;
@@ -25,7 +25,7 @@ public:
         }
         RefreshList();
     }
-    kvx_CUtilStr GetVal() const { return m_Val; }
+    kvx_CUtilStr GetVal() const override { return m_Val; }
 
     // A focus must never edit the document. Replacing the entries can make the toolkit change the
     // text (a picked entry that changes or goes), so nobody hears of what happens meanwhile, and
@@ -136,32 +136,11 @@ void kvx_CGuiStdPropRef::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pD
     Extract.CheckForUnknown();
 }
 
-void kvx_CGuiStdPropRef::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
+kvx_CGuiStdPropRef::TCtl* kvx_CGuiStdPropRef::MakeCtl(wxWindow* pParent) {
     auto* pWnd = new kvx_CGuiStdPropRefWnd(pParent, m_OnlyBefore);
-    m_Wnd.EyeAttachTo(pWnd);
     // References are names, longer than numbers: the box gets twice its natural width.
     kvx_GuiStdPropDoubleWidth(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
-}
-
-void kvx_CGuiStdPropRef::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    if (kvx_CGuiStdPropRefWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ReadShownStr());
-}
-
-bool kvx_CGuiStdPropRef::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropRef::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropRefWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    WriteShownStr(pWnd->GetVal());
-    NotifyOuterModif();
+    return pWnd;
 }
 
 kvx_CUtilStr kvx_CGuiStdPropRef::FieldDepGetPath() const {

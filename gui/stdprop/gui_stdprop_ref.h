@@ -7,15 +7,11 @@
 #include "gui/interf/gui_interf_fielddep.h"
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropRefWnd;
-
-class kvx_CGuiStdPropRef : public kvx_CGuiStdPropPrefixedStr, public kvx_CGuiInterfFieldDep {
+class kvx_CGuiStdPropRef
+    : public kvx_CGuiStdPropRow<kvx_CUtilStr, kvx_CGuiStdPropPrefixedStr>,
+      public kvx_CGuiInterfFieldDep {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
     // Passes the control's request on to the outer owner, naming this kind object (the control
     // asks as nobody) and keeping the flag; without an outer owner List stays as it is.
     void OwnGetRefList(kvx_CUtilArray<kvx_CUtilStr>& List, kvx_CGuiInterfDep* pDep,
@@ -23,7 +19,11 @@ public:
     // The owner learns whose reference list it gives: the field this reference edits.
     kvx_CUtilStr FieldDepGetPath() const override;
 
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    kvx_CUtilStr ShownVal() const override { return ReadShownStr(); }
+    void StoreVal(const kvx_CUtilStr& Val) override { WriteShownStr(Val); }
+
 private:
     bool m_OnlyBefore = false;
-    kvx_CUtilEye<kvx_CGuiStdPropRefWnd> m_Wnd;
 };

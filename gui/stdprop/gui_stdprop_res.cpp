@@ -28,12 +28,13 @@ public:
                           bool BinDir, const kvx_CUtilStr& FilePrefix,
                           const kvx_CUtilStr& Wildcard);
 
-    void SetVal(const kvx_CUtilStr& Val) {
+    void SetVal(const kvx_CUtilStr& Val) override {
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         m_Val = Val;
         ShowLiteral(Val);
     }
-    wxTextCtrl* GetTextCtrl() const { return m_pText; }
+    // A jump puts the keyboard in the name.
+    wxWindow* GetFocusWindow() override { return m_pText; }
 
 private:
     // Sets the text to Val in literal notation; its text event takes the value over.
@@ -191,30 +192,7 @@ bool kvx_CGuiStdPropRes::IsFilterPair(const kvx_CUtilStr& Entry, const kvx_CUtil
     return false;
 }
 
-void kvx_CGuiStdPropRes::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
-    auto* pWnd =
-        new kvx_CGuiStdPropResWnd(pParent, m_Env.Get(), m_Info, m_BinDir, m_FilePrefix, m_Wildcard);
-    m_Wnd.EyeAttachTo(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
-}
-
-void kvx_CGuiStdPropRes::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    if (kvx_CGuiStdPropResWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ReadShownStr());
-}
-
-bool kvx_CGuiStdPropRes::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    kvx_CGuiStdPropResWnd* pWnd = m_Wnd.Get();
-    return JumpToField(Info, pWnd ? pWnd->GetTextCtrl() : nullptr);
-}
-
-void kvx_CGuiStdPropRes::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropResWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    WriteShownStr(pWnd->GetVal());
-    NotifyOuterModif();
+kvx_CGuiStdPropRes::TCtl* kvx_CGuiStdPropRes::MakeCtl(wxWindow* pParent) {
+    return new kvx_CGuiStdPropResWnd(pParent, m_Env.Get(), m_Info, m_BinDir, m_FilePrefix,
+                                     m_Wildcard);
 }

@@ -7,15 +7,14 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropResWnd;
-
-class kvx_CGuiStdPropRes : public kvx_CGuiStdPropPrefixedStr {
+class kvx_CGuiStdPropRes : public kvx_CGuiStdPropRow<kvx_CUtilStr, kvx_CGuiStdPropPrefixedStr> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    kvx_CUtilStr ShownVal() const override { return ReadShownStr(); }
+    void StoreVal(const kvx_CUtilStr& Val) override { WriteShownStr(Val); }
 
 private:
     // The file dialog's filter from the description's "type_array": the environment's
@@ -32,5 +31,4 @@ private:
     bool m_BinDir = false;
     kvx_CUtilStr m_FilePrefix;
     kvx_CUtilStr m_Wildcard;
-    kvx_CUtilEye<kvx_CGuiStdPropResWnd> m_Wnd;
 };

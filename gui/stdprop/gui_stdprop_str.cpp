@@ -10,7 +10,7 @@ public:
 
     // The text event that SetValue raises finds the value already taken, so it stays silent even
     // without the guard.
-    void SetVal(const kvx_CUtilStr& Val) {
+    void SetVal(const kvx_CUtilStr& Val) override {
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         m_Val = Val;
         SetValue(kvx_GuiStdPropLiteralOf(Val));
@@ -38,30 +38,9 @@ void kvx_CGuiStdPropStr::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pD
     Extract.CheckForUnknown();
 }
 
-void kvx_CGuiStdPropStr::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    CreateHelpAndLabel(pParent, pSizer);
+kvx_CGuiStdPropStr::TCtl* kvx_CGuiStdPropStr::MakeCtl(wxWindow* pParent) {
     auto* pWnd = new kvx_CGuiStdPropStrWnd(pParent);
-    m_Wnd.EyeAttachTo(pWnd);
     // Strings are longer than numbers: the field gets twice the natural width.
     kvx_GuiStdPropDoubleWidth(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd);
-}
-
-void kvx_CGuiStdPropStr::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    if (kvx_CGuiStdPropStrWnd* pWnd = m_Wnd.Get())
-        pWnd->SetVal(ReadShownStr());
-}
-
-bool kvx_CGuiStdPropStr::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropStr::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropStrWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    WriteShownStr(pWnd->GetVal());
-    NotifyOuterModif();
+    return pWnd;
 }

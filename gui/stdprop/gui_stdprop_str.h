@@ -7,16 +7,12 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropStrWnd;
-
-class kvx_CGuiStdPropStr : public kvx_CGuiStdPropPrefixedStr {
+class kvx_CGuiStdPropStr : public kvx_CGuiStdPropRow<kvx_CUtilStr, kvx_CGuiStdPropPrefixedStr> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
 
-private:
-    kvx_CUtilEye<kvx_CGuiStdPropStrWnd> m_Wnd;
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    kvx_CUtilStr ShownVal() const override { return ReadShownStr(); }
+    void StoreVal(const kvx_CUtilStr& Val) override { WriteShownStr(Val); }
 };

@@ -19,13 +19,13 @@ constexpr int kvx_GuiStdPropStrArrayColWidth = 145;
 
 }  // namespace
 
-class kvx_CGuiStdPropStrArrayWnd : public kvx_CGuiStdPropWnd<wxListCtrl> {
+class kvx_CGuiStdPropStrArrayWnd : public kvx_CGuiStdPropRowWnd<wxListCtrl, TGuiStdPropStrArrayRows> {
 public:
     kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent, const kvx_CUtilStr& NewStr,
                                const kvx_CUtilStr& EmptyStr, kvx_CGuiInterfEnv* pEnv);
 
-    void SetVal(const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& Entries);
-    const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& GetVal() const { return m_Entries; }
+    void SetVal(const TGuiStdPropStrArrayRows& Entries) override;
+    TGuiStdPropStrArrayRows GetVal() const override { return m_Entries; }
 
     // Runs a list command (ids of gui_util_cmd.h); any other id does nothing. Pos is where the
     // context menu opens.
@@ -103,7 +103,7 @@ kvx_CGuiStdPropStrArrayWnd::kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent,
                                                        const kvx_CUtilStr& NewStr,
                                                        const kvx_CUtilStr& EmptyStr,
                                                        kvx_CGuiInterfEnv* pEnv)
-    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                          wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_NO_SORT_HEADER,
                          wxDefaultValidator, "wxListCtrl"),
       m_NewStr(NewStr),
@@ -358,13 +358,8 @@ void kvx_CGuiStdPropStrArray::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChun
     Extract.CheckForUnknown();
 }
 
-void kvx_CGuiStdPropStrArray::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
-    // A list is tall: its row is aligned at the top, not centred.
-    CreateHelpAndLabel(pParent, pSizer, wxALL);
-    auto* pWnd = new kvx_CGuiStdPropStrArrayWnd(pParent, m_NewStr, m_EmptyStr, m_Env.Get());
-    m_Wnd.EyeAttachTo(pWnd);
-    pWnd->DepSetOwn(this);
-    kvx_GuiStdPropAddToRow(pSizer, pWnd, wxALL);
+kvx_CGuiStdPropStrArray::TCtl* kvx_CGuiStdPropStrArray::MakeCtl(wxWindow* pParent) {
+    return new kvx_CGuiStdPropStrArrayWnd(pParent, m_NewStr, m_EmptyStr, m_Env.Get());
 }
 
 kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow> kvx_CGuiStdPropStrArray::RowsOf(
@@ -388,29 +383,16 @@ kvx_CUtilArray<kvx_CUtilStr> kvx_CGuiStdPropStrArray::StoredOf(
     return Stored;
 }
 
-void kvx_CGuiStdPropStrArray::DepSetChunk(kvx_CUtilSnkChunk* pChunk) {
-    m_pChunk = pChunk;
-    kvx_CGuiStdPropStrArrayWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
+TGuiStdPropStrArrayRows kvx_CGuiStdPropStrArray::ShownVal() const {
     kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(m_Required);
     kvx_CUtilArray<kvx_CUtilStr> Stored;
     kvx_CUtilSnkAccess::GetStrArray(Stored, MsgHandler(), pField.Get());
-    pWnd->SetVal(RowsOf(Stored));
+    return RowsOf(Stored);
 }
 
-bool kvx_CGuiStdPropStrArray::DepJumpToInfo(const kvx_CUtilStr& Info) {
-    return JumpToField(Info, m_Wnd.Get());
-}
-
-void kvx_CGuiStdPropStrArray::OwnNotifModif(kvx_CGuiInterfDep*) {
-    kvx_CGuiStdPropStrArrayWnd* pWnd = m_Wnd.Get();
-    if (!pWnd)
-        return;
-    const kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>& Entries = pWnd->GetVal();
-    if (Entries.IsEmpty() && !m_Required)
+void kvx_CGuiStdPropStrArray::StoreVal(const TGuiStdPropStrArrayRows& Rows) {
+    if (Rows.IsEmpty() && !m_Required)
         DeleteField();
     else if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField())
-        kvx_CUtilSnkAccess::SetStrArray(pField.Get(), StoredOf(Entries));
-    NotifyOuterModif();
+        kvx_CUtilSnkAccess::SetStrArray(pField.Get(), StoredOf(Rows));
 }

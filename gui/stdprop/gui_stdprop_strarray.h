@@ -15,15 +15,20 @@ struct kvx_SGuiStdPropStrArrayRow {
     bool m_Bare = false;
 };
 
-class kvx_CGuiStdPropStrArrayWnd;
+using TGuiStdPropStrArrayRows = kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>;
 
-class kvx_CGuiStdPropStrArray : public kvx_CGuiStdPropBase {
+class kvx_CGuiStdPropStrArray
+    : public kvx_CGuiStdPropRow<TGuiStdPropStrArrayRows, kvx_CGuiStdPropBase> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
-    void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
-    void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
-    bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
+
+protected:
+    TCtl* MakeCtl(wxWindow* pParent) override;
+    TGuiStdPropStrArrayRows ShownVal() const override;
+    // An empty list deletes the field unless "req".
+    void StoreVal(const TGuiStdPropStrArrayRows& Rows) override;
+    // A list is tall: its row is aligned at the top, not centred.
+    int RowFlags() const override { return wxALL; }
 
 private:
     // The rows for the stored strings, in their order.
@@ -37,5 +42,4 @@ private:
     kvx_CUtilStr m_EmptyStr;
     bool m_Required = false;
     kvx_CUtilStr m_Prefix;
-    kvx_CUtilEye<kvx_CGuiStdPropStrArrayWnd> m_Wnd;
 };
