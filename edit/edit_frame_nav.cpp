@@ -13,6 +13,7 @@
 #include "edit_tree.h"
 #include "edit_undo_focus.h"
 #include "gui/interf/gui_interf_str.h"
+#include "util/base/util_scope.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
@@ -114,9 +115,10 @@ void kvx_CEditFrame::ScheduleTreeRebuild() {
 }
 
 void kvx_CEditFrame::ShowSelection(const kvx_CUtilStr& Path) {
-    m_Selecting = true;
-    m_pTree->SelectPaths({Path});
-    m_Selecting = false;
+    {
+        kvx_CUtilScopeFlag Selecting(m_Selecting);
+        m_pTree->SelectPaths({Path});
+    }
     ShowPaths({Path});
 }
 

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <wx/datetime.h>
-#include <wx/scopeguard.h>
 
 #include "gui/interf/gui_interf_str.h"
+#include "util/base/util_scope.h"
 #include "util/fs/util_filesystem.h"
 
 namespace {
@@ -284,8 +284,7 @@ bool kvx_CEditSession::Reload() {
 kvx_CEditSession::ECheck kvx_CEditSession::CheckOutside() {
     if (m_Checking || m_Doc.IsUntitled())
         return ECheck::Same;
-    m_Checking = true;
-    wxON_BLOCK_EXIT_SET(m_Checking, false);
+    kvx_CUtilScopeFlag Checking(m_Checking);
     kvx_SEditDiskStamp Now;
     kvx_EEditDiskChange Change = OutsideChange(Now);
     if (Change == kvx_EEditDiskChange::None || (m_HasDeclined && SameStamp(Now, m_Declined)))

@@ -6,6 +6,8 @@
 #include <wx/dcclient.h>
 #include <wx/sizer.h>
 
+#include "util/base/util_scope.h"
+
 #include "util/str/util_strutil.h"
 
 namespace {
@@ -177,14 +179,16 @@ void kvx_CGuiStdPropColorWnd::ChooseColour() {
     if (m_Busy)
         return;
     m_Busy = true;
-    // The owner may also destroy the form, this control with it.
+    // The owner may also destroy the form, this control with it, and then there is no flag left.
     kvx_CUtilEye<kvx_CGuiStdPropColorWnd> Alive(this);
+    auto End = kvx_UtilScopeExit([&] {
+        if (Alive.Get())
+            m_Busy = false;
+    });
     if (Colour != GetVal()) {
         m_ColData = ColData;
         NotifyOwner();
     }
-    if (Alive.Get())
-        m_Busy = false;
 }
 
 void kvx_CGuiStdPropColor::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {

@@ -9,6 +9,8 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include "util/base/util_scope.h"
+
 #include "gui/interf/gui_interf_str.h"
 #include "util/str/util_strutil.h"
 
@@ -74,19 +76,6 @@ bool kvx_GuiStdPropParseFloat(const wxString& Text, float& Val) {
 wxString kvx_GuiStdPropFloatExpected() {
     return _("Expected a number, such as 2.5, -0.75 or 1e-3; it is not stored until it is one.");
 }
-
-// Sets a flag for its lifetime and then restores what it was, so that nested uses keep it set.
-class kvx_CGuiStdPropBusyScope {
-public:
-    explicit kvx_CGuiStdPropBusyScope(bool& Flag) : m_Flag(Flag), m_Was(Flag) { m_Flag = true; }
-    ~kvx_CGuiStdPropBusyScope() { m_Flag = m_Was; }
-    kvx_CGuiStdPropBusyScope(const kvx_CGuiStdPropBusyScope&) = delete;
-    kvx_CGuiStdPropBusyScope& operator=(const kvx_CGuiStdPropBusyScope&) = delete;
-
-private:
-    bool& m_Flag;
-    bool m_Was;
-};
 
 }  // namespace
 
@@ -156,7 +145,7 @@ kvx_CGuiStdPropFloatWnd::kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, f
 
 void kvx_CGuiStdPropFloatWnd::SetVal(const float& Val) {
     kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-    kvx_CGuiStdPropBusyScope Busy(m_Busy);
+    kvx_CUtilScopeFlag Busy(m_Busy);
     m_Val = Val;
     // ChangeValue raises no text event, which would read the six-digit text back as the value.
     m_pText->ChangeValue(kvx_GuiStdPropTextOfFloat(Val));
@@ -195,7 +184,7 @@ float kvx_CGuiStdPropFloatWnd::ValOfSliderPos(int Pos) const {
 void kvx_CGuiStdPropFloatWnd::OnText(wxCommandEvent&) {
     if (m_Busy)
         return;
-    kvx_CGuiStdPropBusyScope Busy(m_Busy);
+    kvx_CUtilScopeFlag Busy(m_Busy);
     float Val = 0.0f;
     const bool IsNumber = kvx_GuiStdPropParseFloat(m_pText->GetValue(), Val);
     m_Invalid.Show(!IsNumber, kvx_GuiStdPropFloatExpected());
@@ -210,7 +199,7 @@ void kvx_CGuiStdPropFloatWnd::OnText(wxCommandEvent&) {
 void kvx_CGuiStdPropFloatWnd::OnScroll(wxScrollEvent&) {
     if (m_Busy || !m_pSlider)
         return;
-    kvx_CGuiStdPropBusyScope Busy(m_Busy);
+    kvx_CUtilScopeFlag Busy(m_Busy);
     const float Val = ValOfSliderPos(m_pSlider->GetValue());
     if (Val == m_Val)
         return;
@@ -225,7 +214,7 @@ void kvx_CGuiStdPropFloatWnd::OnTextKillFocus(wxFocusEvent& Event) {
     Event.Skip();
     if (!m_Invalid.IsMarked())
         return;
-    kvx_CGuiStdPropBusyScope Busy(m_Busy);
+    kvx_CUtilScopeFlag Busy(m_Busy);
     m_pText->ChangeValue(kvx_GuiStdPropTextOfFloat(m_Val));
     m_Invalid.Clear();
 }

@@ -6,6 +6,7 @@
 
 #include "gui/interf/gui_interf_env.h"
 #include "gui/interf/gui_interf_str.h"
+#include "util/base/util_scope.h"
 #include "util/snk/util_snk_text.h"
 #include "util/snk/util_snk_work.h"
 
@@ -107,9 +108,10 @@ void kvx_CGuiUtilSnkTextCtrl::LoadSoft(kvx_CUtilSnkChunk* pChunk) {
     kvx_CUtilStr Text = pChunk ? kvx_CUtilSnkText::Write(pChunk, &Places) : kvx_CUtilStr();
     long CaretCol = 0, CaretLine = 0;
     PositionToXY(GetInsertionPoint(), &CaretCol, &CaretLine);
-    m_Loading = true;
-    ChangeValue(kvx_GuiInterfWxStrOfEngStr(Text));
-    m_Loading = false;
+    {
+        kvx_CUtilScopeFlag Loading(m_Loading);
+        ChangeValue(kvx_GuiInterfWxStrOfEngStr(Text));
+    }
     DiscardEdits();
     long LineStart = XYToPosition(0, CaretLine);
     SetInsertionPoint(LineStart >= 0 ? LineStart : 0);
