@@ -210,3 +210,7 @@ private:
 // Builds the editor for Options: loads the module and the kinds, creates the window, opens the
 // document (or the bundled example) and shows it.
 kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options);
+// For the application's handler of an exception that left an event handler (called inside its
+// catch): an exhausted heap is told in a message box and the editor goes on (true); any other
+// exception is left to the toolkit (false).
+bool kvx_EditOnMainLoopException();

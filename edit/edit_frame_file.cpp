@@ -399,6 +399,19 @@ void kvx_CEditFrame::CheckOutside() {
     }
 }
 
+bool kvx_EditOnMainLoopException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        wxMessageBox("The memory ran out while doing that, so it was not done (or only in "
+                     "part). The document is still open: save it under a new name to be sure.",
+                     "Out of memory", wxOK | wxICON_ERROR);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options) {
     Core.GetSettings().SetOverrideDirs(Options.m_ResDir, Options.m_BinDir);
     Core.LoadModule(Options.m_ModulePath.empty() ? kvx_EditDefaultModulePath()

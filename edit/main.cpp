@@ -56,16 +56,7 @@ public:
     // A lack of memory in an event (the form of a huge chunk, a paste) is told and survived: the
     // editor goes on with the document as it stands, and the user can save it.
     bool OnExceptionInMainLoop() override {
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            wxMessageBox("The memory ran out while doing that, so it was not done (or only in "
-                         "part). The document is still open: save it under a new name to be sure.",
-                         "Out of memory", wxOK | wxICON_ERROR);
-            return true;
-        } catch (...) {
-            return wxApp::OnExceptionInMainLoop();
-        }
+        return kvx_EditOnMainLoopException() || wxApp::OnExceptionInMainLoop();
     }
 
     int OnRun() override {

@@ -32,9 +32,19 @@ struct alignas(std::max_align_t) SBlockHeader {
 
 std::atomic<long long> g_LiveCnt{0};
 std::atomic<long long> g_TotalCnt{0};
+// Blocks still to hand out before the one that fails; negative: none fails.
+std::atomic<long long> g_FailAfter{-1};
+
+bool FailureDue() noexcept {
+    long long Left = g_FailAfter.load(std::memory_order_relaxed);
+    while (Left >= 0)
+        if (g_FailAfter.compare_exchange_weak(Left, Left - 1, std::memory_order_relaxed))
+            return Left == 0;
+    return false;
+}
 
 void* AllocBlock(std::size_t Size, const char* pFile, int Line) {
-    if (Size > SIZE_MAX - sizeof(SBlockHeader))
+    if (Size > SIZE_MAX - sizeof(SBlockHeader) || FailureDue())
         throw std::bad_alloc();
     void* pRaw = std::malloc(sizeof(SBlockHeader) + Size);
     if (!pRaw)
@@ -102,6 +112,10 @@ void* kvx_SysNewArrayInfoFunc(std::size_t Size, const char* pFile, int Line) {
 
 void kvx_SysDeleteArrayInfoFunc(void* pMem, const char*, int) noexcept {
     ReleaseBlock("kvx_SysDeleteArrayInfoFunc", pMem);
+}
+
+void kvx_SysAllocFailAfter(long long Skip) noexcept {
+    g_FailAfter.store(Skip < 0 ? -1 : Skip, std::memory_order_relaxed);
 }
 
 long long kvx_SysLiveAllocCount() noexcept {

@@ -33,6 +33,11 @@ KVX_EXPORT long long kvx_SysTotalAllocCount() noexcept;
 // line 0). False, with null and 0 stored, for a null block.
 KVX_EXPORT bool kvx_SysAllocGetPlace(const void* pMem, const char** ppFile, int* pLine) noexcept;
 
+// For tests of what an exhausted heap leaves behind: after Skip more blocks of any form above, the
+// next one throws std::bad_alloc, once. A negative Skip turns it off (the default). Nothing fails
+// unless a test asks for it.
+KVX_EXPORT void kvx_SysAllocFailAfter(long long Skip) noexcept;
+
 // Base for classes whose objects must live in hooked memory: a plain `new T` then allocates
 // through kvx_SysNewFunc, `new (file, line) T` through kvx_SysNewInfoFunc (with
 // kvx_SysDeleteInfoFunc called by the language when the constructor throws), and `delete` of any

@@ -5,12 +5,16 @@
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/tipwin.h>
 
 #include "gui/util/gui_util_helpbutton.h"
 
 #include "edit_test_app.h"
+#include "edit_tree.h"
 #include "harness_input.h"
+#include "sys/sys_alloc.h"
 
 namespace {
 
@@ -145,4 +149,57 @@ TEST_F(EditForm, F1OpensTheHelpOfTheFocusedRow) {
     EXPECT_TRUE(kvx_TestWaitFor([&] { return Tip() != nullptr; }, 2000));
     if (wxTipWindow* pTip = Tip())
         pTip->Close();
+}
+
+// Checks an exhausted heap while a chunk's form is built, at the first allocation of the selection
+// and halfway through the allocations a selection makes: the user is told, the document keeps its
+// edit, and the next selection builds the form.
+TEST_F(EditForm, OutOfMemoryWhileBuildingAFormIsToldAndTheDocumentStays) {
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_SelectPath = "items[0]";
+    Start(Options);
+    kvx_TestSetMainLoopExceptionHandler(&kvx_EditOnMainLoopException);
+    ChunkAt("items[0]")->FindField("price")->SetInt(77);
+    Doc().NoteModifBegun();
+    const std::string Before = DocText();
+    kvx_CEditTree* pTree = Frame().GetTree();
+    auto Selected = [&] { return std::string(pTree->PathOf(pTree->GetSelection()).GetView()); };
+    auto Caption = [&] {
+        auto* pText = RowCtrlOf<wxTextCtrl>("Caption");
+        return pText ? pText->GetValue().utf8_string() : std::string("(no caption row)");
+    };
+    // A click on the chunk's node in the tree; the handler of the selection has run on return.
+    auto SelectByClick = [&](const char* pPath) {
+        wxTreeItemId Item = pTree->FindPath(pPath);
+        ASSERT_TRUE(Item.IsOk()) << pPath;
+        pTree->EnsureVisible(Item);
+        wxRect Box;
+        ASSERT_TRUE(pTree->GetBoundingRect(Item, Box, true));
+        ClickAt(pTree, Box.GetPosition() + wxPoint(Box.GetWidth() / 2, Box.GetHeight() / 2));
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return Selected() == pPath; })) << pPath;
+        kvx_TestYield();
+    };
+    const std::string FirstCaption = Caption();
+    long long Start = kvx_SysTotalAllocCount();
+    SelectByClick("items[1]");
+    const long long SelectionAllocs = kvx_SysTotalAllocCount() - Start;
+    const std::vector<std::string> Rows = RowLabels();
+    const std::string SecondCaption = Caption();
+    ASSERT_NE(FirstCaption, SecondCaption) << "the two chunks must differ for the check below";
+    for (long long Skip : {0LL, SelectionAllocs / 2}) {
+        SCOPED_TRACE(Skip);
+        SelectByClick("items[0]");
+        kvx_SysAllocFailAfter(Skip);
+        wxTEST_DIALOG(SelectByClick("items[1]"),
+                      wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the out of memory message"));
+        kvx_SysAllocFailAfter(-1);
+        EXPECT_EQ(DocText(), Before) << "the document and its edit stay";
+        EXPECT_TRUE(Doc().IsDirty());
+        SelectByClick("items[0]");
+        EXPECT_EQ(Caption(), FirstCaption);
+        SelectByClick("items[1]");
+        EXPECT_EQ(RowLabels(), Rows) << "a later selection builds the form";
+        EXPECT_EQ(Caption(), SecondCaption);
+    }
+    kvx_TestSetMainLoopExceptionHandler(nullptr);
 }

@@ -28,6 +28,9 @@ wxFrame* kvx_TestFrame();
 // Handles pending events.
 void kvx_TestYield();
 // Yields until Cond holds or TimeoutMs passed; returns whether it held.
+// What the test program does with an exception that left an event handler: pHandler (called inside
+// the catch) decides as an application would; null: the toolkit's default.
+void kvx_TestSetMainLoopExceptionHandler(bool (*pHandler)());
 bool kvx_TestWaitFor(const std::function<bool()>& Cond, int TimeoutMs = 5000);
 
 // A chunk read from the text notation; a text that does not read fails the test and gives null.

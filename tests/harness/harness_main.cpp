@@ -10,9 +10,15 @@
 
 namespace {
 
+bool (*g_pMainLoopExceptionHandler)() = nullptr;
+
 class kvx_CTestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
+    bool OnExceptionInMainLoop() override {
+        return (g_pMainLoopExceptionHandler && g_pMainLoopExceptionHandler()) ||
+               wxApp::OnExceptionInMainLoop();
+    }
 };
 
 void kvx_TestAssertHandler(const wxString& File, int Line, const wxString& Func,
@@ -22,6 +28,10 @@ void kvx_TestAssertHandler(const wxString& File, int Line, const wxString& Func,
 }
 
 }  // namespace
+
+void kvx_TestSetMainLoopExceptionHandler(bool (*pHandler)()) {
+    g_pMainLoopExceptionHandler = pHandler;
+}
 
 wxFrame* kvx_TestFrameCreate();
 void kvx_TestFrameDestroy();

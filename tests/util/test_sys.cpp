@@ -259,3 +259,23 @@ TEST(SysVersion, MismatchTextsStayValid) {
     testing::internal::GetCapturedStderr();
     EXPECT_STREQ(pText, "p: compile tag t, host korvex_c164x12u_fwin32vc7x1debug");
 }
+
+// Checks the injected failure of the allocation hooks: the blocks before it are handed out, the
+// one after Skip throws, once, and the hooks then work again.
+TEST(SysAlloc, FailAfterThrowsOnceAtTheBlockAsked) {
+    kvx_SysAllocFailAfter(2);
+    void* pFirst = kvx_SysNewFunc(8);
+    void* pSecond = kvx_SysNewArrayFunc(8);
+    EXPECT_THROW(kvx_SysNewInfoFunc(8, __FILE__, __LINE__), std::bad_alloc);
+    void* pAfter = nullptr;
+    EXPECT_NO_THROW(pAfter = kvx_SysNewFunc(8));
+    kvx_SysDeleteFunc(pFirst);
+    kvx_SysDeleteArrayFunc(pSecond);
+    kvx_SysDeleteFunc(pAfter);
+
+    kvx_SysAllocFailAfter(0);
+    kvx_SysAllocFailAfter(-1);
+    void* pOff = nullptr;
+    EXPECT_NO_THROW(pOff = kvx_SysNewFunc(8)) << "turned off before it was due";
+    kvx_SysDeleteFunc(pOff);
+}
