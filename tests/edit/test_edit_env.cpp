@@ -123,8 +123,9 @@ TEST(EditOptions, ParseTheCommandLine) {
         EXPECT_EQ(kvx_EditParseOptions(int(Argv.size()), Argv.data(), Options, Usage, IsError),
                   Case.m_Ok);
         EXPECT_EQ(IsError, Case.m_IsError);
-        if (!Case.m_Ok)
+        if (!Case.m_Ok) {
             EXPECT_TRUE(Usage.Contains(Case.m_pUsageHas)) << Usage;
+        }
     }
     char Prog[] = "korvex_edit";
     char Rel[] = "shop.kvx";

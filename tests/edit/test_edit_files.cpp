@@ -561,10 +561,12 @@ TEST_F(EditFileSession, UnreadableKindsFileIsNamedSo) {
     Options.m_KindsPath = m_Dir.File("dir.kinds");
     Start(Options);
     ASSERT_TRUE(HasMsgAt("edit/file.read_failed", "dir.kinds"));
-    for (const kvx_SEditMsg& Msg : m_pCore->GetMsgs().GetMsgs())
-        if (Msg.m_Id == "edit/file.read_failed")
+    for (const kvx_SEditMsg& Msg : m_pCore->GetMsgs().GetMsgs()) {
+        if (Msg.m_Id == "edit/file.read_failed") {
             EXPECT_NE(Msg.m_Text.GetView().find("the kinds file"), std::string_view::npos)
                 << Msg.m_Text.GetView();
+        }
+    }
     EXPECT_FALSE(Doc().IsUntitled()) << "the document itself opens";
 }
 
