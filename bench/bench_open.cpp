@@ -63,7 +63,8 @@ public:
     CEditor(wxConfigBase* pConfig, const std::string& DocPath) {
         kvx_SEditOptions Options;
         Options.m_DocPath = DocPath;
-        Options.m_ModulePath = KVX_BENCH_MODULE_PATH;
+        Options.m_ModulePaths.Add(KVX_BENCH_MODULE_PATH);
+        Options.m_SearchModuleDirs = false;
         Options.m_KindsPath = KVX_BENCH_EXAMPLE_KINDS;
         m_pCore = std::make_unique<kvx_CEditCore>(pConfig);
         m_pFrame = kvx_EditStart(*m_pCore, Options);

@@ -17,3 +17,5 @@ void* kvx_CCompObj::RttiCast(const kvx_CUtilRttiDesc& Desc) {
 kvx_CCompModuleCover::kvx_CCompModuleCover() = default;
 
 kvx_CCompModuleCover::~kvx_CCompModuleCover() = default;
+
+void kvx_CCompModuleCover::ModuleIdents(kvx_CUtilArray<kvx_CUtilStr>&) {}

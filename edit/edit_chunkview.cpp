@@ -10,12 +10,12 @@
 #include "edit_doc.h"
 #include "edit_tree.h"
 #include "gui/interf/gui_interf_str.h"
+#include "sys/sys_tags.h"
 #include "gui/util/gui_util_snktextctrl.h"
 #include "util/base/util_rtti.h"
 
 namespace {
 
-constexpr const char* kSupplierTag = "korvex_c164x12u";
 constexpr int kFormPage = 0;
 constexpr int kTextPage = 1;
 
@@ -50,7 +50,7 @@ void kvx_CEditChunkView::CreateChunkEditor() {
     kvx_CEditEnv& Env = m_Core.GetEnv();
     kvx_CUtilMsgHandler* pMsgHandler = Env.EnvGetMsgHandler();
     kvx_CUtilPtr<kvx_CCompObj> pObj =
-        kvx_CompSupplObj(pMsgHandler, "", Env.EnvGetSuppl(), "prop_chunk", kSupplierTag);
+        kvx_CompSupplObj(pMsgHandler, "", Env.EnvGetSuppl(), "prop_chunk", kvx_SysTagSuppl);
     m_pProp = kvx_UtilRttiCast<kvx_CGuiInterfProp>(pObj.Get(), kvx_UtilRttiDesc_kvx_CGuiInterfProp);
     if (!m_pProp)
         return;
@@ -74,9 +74,15 @@ void kvx_CEditChunkView::CreateTextOnly() {
     // Without forms there are no rows to filter.
     if (m_pFilter)
         m_pFilter->Hide();
-    auto* pNote = new wxStaticText(
-        this, wxID_ANY,
-        "No property module is loaded (see the messages below): chunks are shown as text only.");
+    // Modules may be loaded and still give no chunk editor: the note says which is the case.
+    wxString Note =
+        m_Core.HasForms()
+            ? "No loaded module gives a chunk editor (\"prop_chunk\"), so chunks are shown as text "
+              "only; see the messages below."
+            : "No property module is loaded (see the messages below): chunks are shown as text "
+              "only.";
+    auto* pNote = new wxStaticText(this, wxID_ANY, Note);
+    pNote->SetName("no_forms_note");
     m_pTextOnly = new kvx_CGuiUtilSnkTextCtrl(this, &m_Core.GetEnv());
     m_pTextOnly->SetEditable(false);
     GetSizer()->Add(pNote, 0, wxALL, FromDIP(6));

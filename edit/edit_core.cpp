@@ -9,14 +9,14 @@ kvx_CEditCore::kvx_CEditCore(wxConfigBase* pConfig) : m_Settings(pConfig) {
 kvx_CEditCore::~kvx_CEditCore() {
     m_Ilks.Clear();
     m_Env.SetSuppl(nullptr);
-    m_Module.Unload();
+    m_Modules.Unload();
 }
 
-bool kvx_CEditCore::LoadModule(const wxString& Path) {
+bool kvx_CEditCore::LoadModules(const wxArrayString& Paths) {
     m_Env.SetSuppl(nullptr);
     kvx_CEditMsgScope Scope(m_Msgs, kvx_EEditMsgScope::Module);
-    bool Ok = m_Module.Load(&m_Msgs, Path);
-    m_Env.SetSuppl(m_Module.GetSupplPtr());
+    bool Ok = m_Modules.Load(&m_Msgs, Paths) > 0;
+    m_Env.SetSuppl(m_Modules.GetSupplPtr());
     return Ok;
 }
 

@@ -229,7 +229,7 @@ void kvx_CEditFrame::OnRevert(wxCommandEvent&) {
 }
 
 void kvx_CEditFrame::OnSettings(wxCommandEvent&) {
-    kvx_CEditSettingsDlg Dlg(this, m_Core.GetSettings());
+    kvx_CEditSettingsDlg Dlg(this, m_Core.GetSettings(), m_Core.GetModules().DescribeShort());
     if (Dlg.ShowModal() != wxID_OK)
         return;
     m_Core.GetSettings().SetStoredDirs(Dlg.GetResDir(), Dlg.GetBinDir());
@@ -414,8 +414,7 @@ bool kvx_EditOnMainLoopException() {
 
 kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options) {
     Core.GetSettings().SetOverrideDirs(Options.m_ResDir, Options.m_BinDir);
-    Core.LoadModule(Options.m_ModulePath.empty() ? kvx_EditDefaultModulePath()
-                                                 : Options.m_ModulePath);
+    Core.LoadModules(kvx_EditModulePathsFor(Options));
     wxString DocPath = kvx_EditStartDocPath(Options);
     // The kinds file is read before the window exists, and under the same limit.
     kvx_EditSetReadLimit((long long)Core.GetSettings().GetReadLimitMb() << 20);

@@ -4,6 +4,7 @@
 #include "edit_doc.h"
 #include "edit_fileio.h"
 #include "gui/interf/gui_interf_fielddep.h"
+#include "sys/sys_tags.h"
 #include "util/base/util_rtti.h"
 #include "util/cont/util_ptrarray.h"
 #include "util/fs/util_filesystem.h"
@@ -12,7 +13,6 @@
 namespace {
 
 // The supplier tag this editor was built for.
-constexpr const char* kSupplierTag = "korvex_c164x12u";
 
 }  // namespace
 
@@ -45,7 +45,7 @@ kvx_CUtilPtr<kvx_CGuiInterfProp> kvx_CEditIlk::IlkCreateProp() {
         return nullptr;
     kvx_CUtilMsgHandler* pMsgHandler = pEnv->EnvGetMsgHandler();
     kvx_CUtilPtr<kvx_CCompObj> pObj =
-        kvx_CompSupplObj(pMsgHandler, m_IdentInfo, pEnv->EnvGetSuppl(), m_Ident, kSupplierTag);
+        kvx_CompSupplObj(pMsgHandler, m_IdentInfo, pEnv->EnvGetSuppl(), m_Ident, kvx_SysTagSuppl);
     if (!pObj)
         return nullptr;
     kvx_CUtilPtr<kvx_CGuiInterfProp> pProp(

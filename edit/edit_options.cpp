@@ -13,7 +13,15 @@ const wxCmdLineEntryDesc kOptionDescs[] = {
     {wxCMD_LINE_SWITCH, nullptr, "version", "show the version", wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, "k", "kinds", "the kinds file (chunk kinds and their forms)",
      wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, "m", "module", "the property module to load", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, "m", "module",
+     "also load this property module, before all others (may be given more than once)",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "no-module-dirs",
+     "load only the modules given with --module, none of the modules directories",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "list-modules",
+     "print each loaded module's file, name, build tag and idents, then exit", wxCMD_LINE_VAL_NONE,
+     0},
     {wxCMD_LINE_OPTION, nullptr, "res-dir", "base directory of resource names",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "bin-dir", "base directory of binary names", wxCMD_LINE_VAL_STRING,
@@ -62,7 +70,11 @@ bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wx
         return false;
     }
     Parser.Found("kinds", &Options.m_KindsPath);
-    Parser.Found("module", &Options.m_ModulePath);
+    for (const wxCmdLineArg& Arg : Parser.GetArguments())
+        if (Arg.GetKind() == wxCMD_LINE_OPTION && Arg.GetLongName() == "module")
+            Options.m_ModulePaths.Add(Complete(Arg.GetStrVal()));
+    Options.m_SearchModuleDirs = !Parser.Found("no-module-dirs");
+    Options.m_ListModules = Parser.Found("list-modules");
     Parser.Found("res-dir", &Options.m_ResDir);
     Parser.Found("bin-dir", &Options.m_BinDir);
     Parser.Found("select", &Options.m_SelectPath);
@@ -70,10 +82,14 @@ bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wx
     Options.m_Verbose = Parser.Found("verbose");
     if (Parser.GetParamCount() > 0)
         Options.m_DocPath = Parser.GetParam(0);
-    for (wxString* pPath : {&Options.m_DocPath, &Options.m_KindsPath, &Options.m_ModulePath,
+    for (wxString* pPath : {&Options.m_DocPath, &Options.m_KindsPath,
                             &Options.m_ResDir, &Options.m_BinDir, &Options.m_ScreenshotPath})
         *pPath = Complete(*pPath);
     return true;
+}
+
+wxArrayString kvx_EditModulePathsFor(const kvx_SEditOptions& Options) {
+    return kvx_EditModulePaths(Options.m_ModulePaths, Options.m_SearchModuleDirs);
 }
 
 wxString kvx_EditVersion() {

@@ -1,15 +1,19 @@
 // The command line of the editor:
 //
-//   korvex_edit [DOCUMENT] [--kinds FILE] [--module PATH] [--res-dir DIR] [--bin-dir DIR]
-//               [--select CHUNK] [--screenshot FILE] [--verbose] [--version]
+//   korvex_edit [DOCUMENT] [--kinds FILE] [--module PATH]... [--no-module-dirs] [--res-dir DIR]
+//               [--bin-dir DIR] [--select CHUNK] [--screenshot FILE] [--verbose] [--list-modules]
+//               [--version]
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 struct kvx_SEditOptions {
     wxString m_DocPath;     // "": the bundled example
     wxString m_KindsPath;   // "": see kvx_EditKindsPathFor
-    wxString m_ModulePath;  // "": kvx_EditDefaultModulePath()
+    wxArrayString m_ModulePaths;    // --module, in the order given
+    bool m_SearchModuleDirs = true;  // also the modules directories (not --no-module-dirs)
+    bool m_ListModules = false;      // print the loaded modules and exit
     wxString m_ResDir;      // "": from the settings
     wxString m_BinDir;
     wxString m_SelectPath;      // chunk path to open at start ("items[2]")
@@ -22,6 +26,9 @@ struct kvx_SEditOptions {
 // line), and IsError tells an error from the other two. Relative paths are made complete.
 bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wxString& Usage,
                           bool& IsError);
+
+// The modules to load for Options, in the order their suppliers are asked (kvx_EditModulePaths).
+wxArrayString kvx_EditModulePathsFor(const kvx_SEditOptions& Options);
 
 // The version of the program, the project's ("0.1.0").
 wxString kvx_EditVersion();

@@ -4,6 +4,7 @@
 #include <wx/config.h>
 #include <wx/filename.h>
 #include <wx/filepicker.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -168,7 +169,8 @@ void kvx_CEditSettings::SetWindowSize(const wxSize& Size) {
     m_pConfig->Flush();
 }
 
-kvx_CEditSettingsDlg::kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSettings& Settings)
+kvx_CEditSettingsDlg::kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSettings& Settings,
+                                           const wxArrayString& Modules)
     : wxDialog(pParent, wxID_ANY, "Settings", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
@@ -186,9 +188,19 @@ kvx_CEditSettingsDlg::kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSet
         this, wxID_ANY, "Write recovery copies beside the document (not in ~/.local/state)");
     m_pRecoveryBeside->SetValue(Settings.GetRecoveryBeside());
     pSizer->Add(m_pRecoveryBeside, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    AddModuleList(pSizer, Modules);
     pSizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, FromDIP(8));
     SetSizerAndFit(pSizer);
     SetSize(wxSize(FromDIP(560), GetSize().y));
+}
+
+void kvx_CEditSettingsDlg::AddModuleList(wxSizer* pSizer, const wxArrayString& Modules) {
+    pSizer->Add(new wxStaticText(this, wxID_ANY,
+                                 "Loaded modules (the first that knows a property kind makes it)"),
+                0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    auto* pList = new wxListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(-1, 80)), Modules);
+    pList->SetName("modules");
+    pSizer->Add(pList, 1, wxEXPAND | wxALL, FromDIP(8));
 }
 
 kvx_CEditSettingsDlg::SRow kvx_CEditSettingsDlg::AddRow(wxSizer* pSizer, const wxString& Title,

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <wx/arrstr.h>
 #include <wx/dialog.h>
 #include <wx/filehistory.h>
 #include <wx/gdicmn.h>
@@ -77,10 +78,12 @@ private:
 };
 
 // Lets the user choose the two base directories, each either the document's directory or a fixed
-// one.
+// one, and lists the loaded modules (one line each, kvx_CEditModules::DescribeShort), in the
+// order they are asked.
 class kvx_CEditSettingsDlg : public wxDialog {
 public:
-    kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSettings& Settings);
+    kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSettings& Settings,
+                         const wxArrayString& Modules = wxArrayString());
     // The choices, in the form kvx_CEditSettings::SetStoredDirs takes.
     wxString GetResDir() const;
     wxString GetBinDir() const;
@@ -93,6 +96,7 @@ private:
         wxDirPickerCtrl* m_pPicker;
     };
     SRow AddRow(wxSizer* pSizer, const wxString& Title, const wxString& Stored);
+    void AddModuleList(wxSizer* pSizer, const wxArrayString& Modules);
     static wxString ValueOf(const SRow& Row);
 
     SRow m_Res{};

@@ -16,6 +16,8 @@
 
 #include "edit_core.h"
 #include "edit_frame.h"
+#include "edit_module.h"
+#include "edit_msg.h"
 #include "edit_options.h"
 
 namespace {
@@ -111,18 +113,31 @@ int kvx_EditRun() {
     return Result;
 }
 
+// --list-modules: loads the modules as the editor would and prints them. Needs no display; a module
+// that cannot be used is reported on standard error.
+int kvx_EditListModules(const kvx_SEditOptions& Options) {
+    kvx_CEditMsgSink Msgs;
+    Msgs.SetEcho(stderr);
+    kvx_CEditModules Modules;
+    Modules.Load(&Msgs, kvx_EditModulePathsFor(Options));
+    std::fputs(Modules.DescribeLong().utf8_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     kvx_SEditOptions Options;
-    wxString Usage;
-    bool IsError = false;
     {
         wxInitializer Base;  // strings and files work before the windows are up
+        wxString Usage;
+        bool IsError = false;
         if (!kvx_EditParseOptions(argc, argv, Options, Usage, IsError)) {
             std::fputs(Usage.utf8_str(), IsError ? stderr : stdout);
             return IsError ? 2 : 0;
         }
+        if (Options.m_ListModules)
+            return kvx_EditListModules(Options);
     }
     wxSetAssertHandler(kvx_EditAssertHandler);
     wxApp::SetInstance(new kvx_CEditApp(Options));

@@ -76,6 +76,10 @@ public:
         return kvx_CUtilPtr<kvx_CCompSuppl>(
             new (kvx_GuiStdPropModuleSource, __LINE__) kvx_CGuiStdPropSuppl());
     }
+    void ModuleIdents(kvx_CUtilArray<kvx_CUtilStr>& Idents) override {
+        for (const kvx_SGuiStdPropSupplRow& Row : kvx_GuiStdPropSupplRows)
+            Idents.InsertBack(Row.m_pIdent);
+    }
 };
 
 // The cover is made by the first call, whatever its arguments, and destroyed when the module is

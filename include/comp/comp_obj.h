@@ -5,6 +5,7 @@
 #include "util/base/util_eye.h"
 #include "util/base/util_ptr.h"
 #include "util/base/util_rtti.h"
+#include "util/cont/util_array.h"
 #include "util/cont/util_ptrarray.h"
 #include "util/msg/util_msg.h"
 
@@ -51,6 +52,10 @@ public:
     virtual kvx_CUtilPtr<kvx_CCompSuppl> ModuleSuppl(kvx_CUtilMsgHandler* pMsgHandler,
                                                      const kvx_CUtilStr& Info,
                                                      const kvx_CUtilStr& Version) = 0;
+    // Appends the idents the module's suppliers serve, for people who ask what a module brings
+    // (korvex_edit --list-modules). The host never relies on it to pick a supplier. Default: none.
+    // Last of the operations, so that the slots before it keep their places.
+    virtual void ModuleIdents(kvx_CUtilArray<kvx_CUtilStr>& Idents);
 };
 
 // The signature of a module's export "Korvex_Module_Entrance".

@@ -24,3 +24,12 @@ endfunction()
 kvx_check("version" 0 "^korvex_edit ${VERSION}\n$" ${EXE} --version)
 kvx_check("no display" 1 "korvex_edit: no display could be opened \\(DISPLAY is not set\\)"
           ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${EXE})
+
+# Every module with its file, name, build tag and idents; a module that cannot be used is named on
+# standard error and skipped. The one given with --module comes first.
+string(CONCAT ListRegex
+    "^${PLAIN}\n  name: test_plain\n  build tag: test_plain_build\n  idents: \n"
+    ".*/lib/korvex/modules/korvex_gui_stdprop.so\n  name: gui_stdprop\n  build tag: korvex_v5[^\n]*\n"
+    "  idents: prop_statictext prop_chunk .* prop_color\n"
+    ".*${BADTAG}.*comp/module.wrong_tag")
+kvx_check("list modules" 0 "${ListRegex}" ${EXE} --list-modules --module ${PLAIN} --module ${BADTAG})

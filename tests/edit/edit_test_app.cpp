@@ -58,7 +58,9 @@ void kvx_CEditAppFixture::TearDown() {
 kvx_SEditOptions kvx_CEditAppFixture::ExampleOptions() const {
     kvx_SEditOptions Options;
     Options.m_DocPath = m_Dir.File("catalogue.kvx");
-    Options.m_ModulePath = kvx_EditTestModulePath();
+    // The built module alone: what else lies in the modules directories is not the test's.
+    Options.m_ModulePaths.Add(kvx_EditTestModulePath());
+    Options.m_SearchModuleDirs = false;
     return Options;
 }
 
@@ -78,6 +80,11 @@ void kvx_CEditAppFixture::Start(kvx_SEditOptions Options) {
 
 void kvx_CEditAppFixture::StartExample() {
     Start(ExampleOptions());
+}
+
+wxString kvx_CEditAppFixture::NoteText() {
+    wxWindow* pNote = Frame().GetChunkView()->FindWindow("no_forms_note");
+    return pNote ? pNote->GetLabel() : wxString();
 }
 
 std::string kvx_CEditAppFixture::FileText(const std::string& Name) {

@@ -49,6 +49,8 @@ protected:
     }
     // Labels of the rows of the form, in order.
     std::vector<std::string> RowLabels();
+    // The note the chunk view shows above its text when it has no chunk editor; "" when none.
+    wxString NoteText();
 
     // As a person does, through the system's input queue: the pointer to the middle of a window
     // (or a point of its client area) and a click there; typed text; a key with modifiers.

@@ -135,7 +135,52 @@ TEST(EditOptions, ParseTheCommandLine) {
     bool IsError = false;
     ASSERT_TRUE(kvx_EditParseOptions(2, Argv, Options, Usage, IsError));
     EXPECT_EQ(Options.m_DocPath, wxGetCwd() + "/shop.kvx");
-    EXPECT_TRUE(Options.m_ModulePath.empty());
+    EXPECT_TRUE(Options.m_ModulePaths.IsEmpty());
+    EXPECT_TRUE(Options.m_SearchModuleDirs);
+    EXPECT_FALSE(Options.m_ListModules);
+}
+
+// Checks that --module adds a module each time it is given, in order, and the switches that go
+// with it.
+TEST(EditOptions, ModulesOfTheCommandLine) {
+    std::vector<const char*> Args = {"korvex_edit", "--module", "/m/a.so",    "-m",
+                                     "b.so",        "--list-modules", "--no-module-dirs"};
+    kvx_SEditOptions Options;
+    wxString Usage;
+    bool IsError = false;
+    ASSERT_TRUE(kvx_EditParseOptions(int(Args.size()), const_cast<char**>(Args.data()), Options,
+                                     Usage, IsError))
+        << Usage;
+    ASSERT_EQ(Options.m_ModulePaths.size(), 2u);
+    EXPECT_EQ(Options.m_ModulePaths[0], "/m/a.so");
+    EXPECT_EQ(Options.m_ModulePaths[1], wxGetCwd() + "/b.so");
+    EXPECT_FALSE(Options.m_SearchModuleDirs);
+    EXPECT_TRUE(Options.m_ListModules);
+}
+
+// Checks the order in which modules are asked: those given, then the user's, then the
+// installation's with the standard module last; a module named twice comes once, at its first
+// place; without the directories only the given ones.
+TEST(EditOptions, ModulePathsInTheOrderTheyAreAsked) {
+    kvx_CEditTestDir Dir;
+    Dir.Write("korvex/modules/b.so", "");
+    Dir.Write("korvex/modules/a.so", "");
+    Dir.Write("korvex/modules/notes.txt", "");
+    wxString OldDataHome;
+    bool HadDataHome = wxGetEnv("XDG_DATA_HOME", &OldDataHome);
+    wxSetEnv("XDG_DATA_HOME", Dir.Path());
+    wxArrayString Given;
+    Given.Add(Dir.File("korvex/modules/b.so"));
+    Given.Add("/x/given.so");
+    wxArrayString Paths = kvx_EditModulePaths(Given, true);
+    std::vector<wxString> Expected = {Dir.File("korvex/modules/b.so"), "/x/given.so",
+                                      Dir.File("korvex/modules/a.so"), kvx_EditDefaultModulePath()};
+    EXPECT_EQ(std::vector<wxString>(Paths.begin(), Paths.end()), Expected);
+    EXPECT_EQ(kvx_EditModulePaths(Given, false), Given);
+    if (HadDataHome)
+        wxSetEnv("XDG_DATA_HOME", OldDataHome);
+    else
+        wxUnsetEnv("XDG_DATA_HOME");
 }
 
 // Checks where the kinds come from: the given file, the same name beside the document, or the

@@ -6,6 +6,7 @@
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filepicker.h>
+#include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/testing.h>
@@ -60,6 +61,10 @@ protected:
     int OnInvoked(wxDialog* pDlg) const override {
         if (!dynamic_cast<kvx_CEditSettingsDlg*>(pDlg))
             return wxID_NONE;
+        auto* pModules = dynamic_cast<wxListBox*>(pDlg->FindWindow("modules"));
+        EXPECT_TRUE(pModules && pModules->GetCount() == 1 &&
+                    pModules->GetString(0).StartsWith("gui_stdprop  korvex_v5"))
+            << "the loaded module is listed";
         kvx_TestClickCheckBox(kvx_TestFind<wxCheckBox>(pDlg, 0), false);
         auto* pPicker = kvx_TestFind<wxDirPickerCtrl>(pDlg, 0);
         EXPECT_TRUE(pPicker->IsEnabled()) << "clearing the box lets the directory be chosen";

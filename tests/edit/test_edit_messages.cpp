@@ -190,8 +190,18 @@ TEST_F(EditMessages, TabReachesEveryPane) {
     EXPECT_TRUE(BackToTree) << "Tab goes round";
 }
 
-// Checks the ways a module cannot be used: each is reported with the file and the reason, and the
-// editor starts without forms, showing chunks as text.
+namespace {
+
+wxArrayString OnlyPath(const std::string& Path) {
+    wxArrayString Paths;
+    Paths.Add(Path);
+    return Paths;
+}
+
+}  // namespace
+
+// Checks the ways a module cannot be used: each is reported with the file and the reason, and
+// with no other module the editor starts without forms, showing chunks as text.
 TEST_F(EditMessages, UnusableModuleLeavesTheEditorWithoutForms) {
     struct {
         const char* m_pName;
@@ -205,13 +215,14 @@ TEST_F(EditMessages, UnusableModuleLeavesTheEditorWithoutForms) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);
         kvx_SEditOptions Options = ExampleOptions();
-        Options.m_ModulePath = Case.m_Path;
+        Options.m_ModulePaths = OnlyPath(Case.m_Path);
         Start(Options);
         EXPECT_EQ(MsgCnt(Case.m_pId), 1);
         EXPECT_TRUE(HasMsgAt(Case.m_pId, Case.m_Path));
-        EXPECT_TRUE(HasMsgAt("edit/module.no_forms", Case.m_Path));
+        EXPECT_EQ(MsgCnt("edit/module.no_forms"), 1);
         EXPECT_FALSE(m_pCore->HasForms());
         EXPECT_EQ(Frame().GetChunkView()->GetNotebook(), nullptr);
+        EXPECT_TRUE(NoteText().Contains("No property module is loaded")) << NoteText();
         kvx_CGuiUtilSnkTextCtrl* pText = Frame().GetChunkView()->GetTextPage();
         ASSERT_NE(pText, nullptr);
         EXPECT_TRUE(pText->GetValue().Contains("Ironvale Armoury"));
@@ -222,13 +233,39 @@ TEST_F(EditMessages, UnusableModuleLeavesTheEditorWithoutForms) {
     }
 }
 
-// Checks that the editor finds the module of the build tree beside itself when none is given.
-TEST_F(EditMessages, FindsTheModuleBesideItself) {
+// Checks that a module which loads but gives no chunk editor is used, and that the note then says
+// that no module gives one, not that none is loaded.
+TEST_F(EditMessages, ModuleWithoutChunkEditorIsNamedInTheNote) {
     kvx_SEditOptions Options = ExampleOptions();
-    Options.m_ModulePath.clear();
+    Options.m_ModulePaths = OnlyPath(KVX_EDIT_TEST_PLAIN_MODULE_PATH);
     Start(Options);
     EXPECT_TRUE(m_pCore->HasForms());
+    EXPECT_EQ(m_pCore->GetModules().GetCnt(), 1);
     EXPECT_EQ(MsgCnt("edit/module.no_forms"), 0);
+    EXPECT_EQ(Frame().GetChunkView()->GetNotebook(), nullptr);
+    EXPECT_TRUE(NoteText().Contains("No loaded module gives a chunk editor (\"prop_chunk\")"))
+        << NoteText();
+}
+
+// Checks that the editor loads the modules of the modules directories beside itself and of the
+// user's, skips one that cannot be used (reported with its file), and serves the forms from the
+// others, a module given with --module asked first.
+TEST_F(EditMessages, LoadsEveryModuleAndSkipsTheUnusable) {
+    m_Dir.Write("data/korvex/modules/broken.so", "not a library");
+    wxSetEnv("XDG_DATA_HOME", m_Dir.File("data"));
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_ModulePaths = OnlyPath(KVX_EDIT_TEST_PLAIN_MODULE_PATH);
+    Options.m_SearchModuleDirs = true;
+    Start(Options);
+    wxUnsetEnv("XDG_DATA_HOME");
+    EXPECT_TRUE(HasMsgAt("comp/module.load_failed", m_Dir.File("data/korvex/modules/broken.so")));
+    const kvx_CEditModules& Modules = m_pCore->GetModules();
+    ASSERT_EQ(Modules.GetCnt(), 2);
+    EXPECT_EQ(Modules.GetAt(0).GetName(), "test_plain");
+    EXPECT_EQ(Modules.GetAt(1).GetName(), "gui_stdprop");
+    EXPECT_EQ(Modules.GetAt(1).GetPath(), kvx_EditDefaultModulePath());
+    EXPECT_EQ(MsgCnt("comp/suppl.unknown_ident"), 0) << "the standard module serves every ident";
+    ASSERT_NE(Frame().GetChunkView()->GetNotebook(), nullptr);
     EXPECT_EQ(RowLabels().front(), "Catalogue");
 }
 
