@@ -6,6 +6,8 @@
 #   ./korvex.sh fuzz [seconds]            build the fuzzers with clang and run each for a while
 #   ./korvex.sh bench                     build and run the benchmarks
 #   ./korvex.sh package                   build the Debian packages and check them with lintian
+#   ./korvex.sh sdk                       install into a prefix, build examples/module against it,
+#                                         run its tests and load it in the installed editor
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -120,8 +122,37 @@ case "$cmd" in
         lintian --fail-on error build-package/*.deb
         ls build-package/*.deb
         ;;
+    sdk)
+        install_missing
+        build build
+        prefix=$PWD/build-sdk/prefix
+        rm -rf build-sdk
+        cmake --install build --prefix "$prefix" >/dev/null
+        # The example knows nothing of this tree: only the installed package.
+        cmake -S examples/module -B build-sdk/module -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+        cmake --build build-sdk/module -j"$JOBS"
+        ctest --test-dir build-sdk/module --output-on-failure -j"$JOBS"
+        cmake --install build-sdk/module --prefix "$prefix" >/dev/null
+        # korvex.pc alone is enough to build a module too.
+        pc_dir=$(dirname "$(find "$prefix/lib" -name korvex.pc)")
+        # shellcheck disable=SC2046
+        c++ -std=c++17 -shared -fPIC -fvisibility=hidden -o build-sdk/pc_module.so \
+            examples/module/date_module.cpp examples/module/date_prop.cpp \
+            $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs korvex)
+        # The installed editor lists the module and uses it for the example's dates.
+        "$prefix/bin/korvex_edit" --list-modules | tee build-sdk/modules.txt
+        grep -q "idents: prop_date$" build-sdk/modules.txt
+        xvfb-run -a "$prefix/bin/korvex_edit" examples/module/diary.kvx --select "entries[0]" \
+            --verbose --screenshot build-sdk/diary.png 2>build-sdk/diary.log
+        if grep -E "comp/suppl|edit/module" build-sdk/diary.log; then
+            echo "the installed editor did not make every kind of the example" >&2
+            exit 1
+        fi
+        echo "examples/module builds against $prefix and serves prop_date in the installed editor"
+        ;;
     *)
-        sed -n '2,9p' "$0"
+        sed -n '2,11p' "$0"
         exit 2
         ;;
 esac
