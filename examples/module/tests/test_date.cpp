@@ -44,7 +44,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> Chunk(const char* pText) {
 }
 
 std::string TextOf(const kvx_CUtilSnkChunk* pChunk) {
-    return std::string(kvx_CUtilSnkText::Write(pChunk).GetStr());
+    return std::string(kvx_CUtilSnkText::WriteFresh(pChunk).GetStr());
 }
 
 // A "prop_date" made by the module's supplier, initialised with Desc and laid out in the frame.
