@@ -43,10 +43,9 @@ build() {
 }
 
 # Every GUI test starts a virtual X display of its own (tests/run_on_display.sh), so the suite
-# runs in parallel and needs no display of the caller's.
-# A GUI test that waits on a second editor process or on the toolkit can miss its time on a
-# machine loaded by the rest of the suite; such a test gets one more run, and its first failure
-# stays in the log.
+# runs in parallel and needs no display of the caller's. A GUI test that waits on a second editor
+# process or on the toolkit can miss its time on a machine loaded by the rest of the suite; such a
+# test gets one more run, and its first failure stays in the log.
 run_tests() {
     local dir=$1
     ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --repeat until-pass:2

@@ -36,26 +36,27 @@ public:
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
         ReplaceEntries(RefList);
         m_Val = Val;
-        MarkUnknown(RefList);
+        MarkUnknown();
         wxString Shown = kvx_GuiInterfWxStrOfEngStr(Val);
         if (GetValue() != Shown)
             ChangeValue(Shown);
     }
 
 private:
-    // Every text event is an edit, also one that leaves the text as it was.
+    // Every text event is an edit, also one that leaves the text as it was. The names offered are
+    // those the box was filled with on bind or focus: asking the owner again on every keystroke
+    // would walk the whole document each time.
     void OnText(wxCommandEvent&) {
         m_Val = kvx_GuiInterfEngStrOfWxStr(GetValue());
         NotifyOwner();
-        MarkUnknown(AskRefList());
+        MarkUnknown();
     }
 
     // A reference that names nothing the owner offers is kept as typed (it may be defined later)
     // but marked, so the user sees it.
-    void MarkUnknown(const kvx_CUtilArray<kvx_CUtilStr>& SortedRefs) {
+    void MarkUnknown() {
         bool Known = m_Val.IsEmpty() ||
-                     std::binary_search(SortedRefs.GetData(),
-                                        SortedRefs.GetData() + SortedRefs.GetCnt(), m_Val);
+                     std::binary_search(m_Entries.begin(), m_Entries.end(), m_Val);
         m_Mark.Show(!Known, m_OnlyBefore
                                 ? _("This names nothing defined before this chunk.")
                                 : _("This names nothing in the document."));
