@@ -2,10 +2,10 @@
 
 #include <wx/checkbox.h>
 
-class kvx_CGuiStdPropBoolWnd : public kvx_CGuiStdPropRowWnd<wxCheckBox, bool> {
+class kvx_CGuiStdPropBoolWnd : public kvx_CGuiUtilRowWnd<wxCheckBox, bool> {
 public:
     explicit kvx_CGuiStdPropBoolWnd(wxWindow* pParent)
-        : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+        : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxCheckBoxNameStr) {}
 
     void SetVal(const bool& Val) override {

@@ -4,7 +4,7 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropBool : public kvx_CGuiStdPropRow<bool, kvx_CGuiStdPropValue<int>> {
+class kvx_CGuiStdPropBool : public kvx_CGuiUtilRow<bool, kvx_CGuiUtilRowValue<int>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
 

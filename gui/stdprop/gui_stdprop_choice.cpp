@@ -2,11 +2,11 @@
 
 #include <wx/choice.h>
 
-class kvx_CGuiStdPropChoiceWnd : public kvx_CGuiStdPropValWnd<wxChoice, kvx_CUtilStr> {
+class kvx_CGuiStdPropChoiceWnd : public kvx_CGuiUtilRowValWnd<wxChoice, kvx_CUtilStr> {
 public:
     // The entries are fixed here: a refresh changes only the selection.
     kvx_CGuiStdPropChoiceWnd(wxWindow* pParent, const kvx_CUtilArray<kvx_CUtilStr>& Elems)
-        : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+        : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
                                 wxDefaultValidator, wxChoiceNameStr) {
         for (int Idx = 0; Idx < Elems.GetCnt(); ++Idx)
             Append(kvx_GuiStdPropLiteralOf(Elems[Idx]));

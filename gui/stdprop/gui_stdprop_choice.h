@@ -7,7 +7,7 @@
 #include "gui_stdprop_pattern.h"
 
 class kvx_CGuiStdPropChoice
-    : public kvx_CGuiStdPropRow<kvx_CUtilStr, kvx_CGuiStdPropValue<kvx_CUtilStr>> {
+    : public kvx_CGuiUtilRow<kvx_CUtilStr, kvx_CGuiUtilRowValue<kvx_CUtilStr>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
 

@@ -26,7 +26,7 @@ constexpr int kMaxNestedEditors = 16;
 
 // The notebook: page 0 the form the chunk's kind builds, page 1 the chunk as text. It holds the
 // bound chunk, the form's property and the kind the form was built for.
-class kvx_CGuiStdPropChunkWnd : public kvx_CGuiStdPropWnd<wxNotebook>,
+class kvx_CGuiStdPropChunkWnd : public kvx_CGuiUtilDepWnd<wxNotebook>,
                                 public kvx_CGuiUtilSnkTextCtrlNotif {
 public:
     // Info is where the editor is described, for messages.
@@ -89,7 +89,7 @@ wxEND_EVENT_TABLE()
 kvx_CGuiStdPropChunkWnd::kvx_CGuiStdPropChunkWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv,
                                                  kvx_CGuiInterfDep* pKindDep,
                                                  const kvx_CUtilStr& Info)
-    : kvx_CGuiStdPropWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook"),
+    : kvx_CGuiUtilDepWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook"),
       m_Env(pEnv),
       m_KindDep(pKindDep),
       m_Info(Info) {

@@ -68,7 +68,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class kvx_CGuiStdPropColorWnd : public kvx_CGuiStdPropRowWnd<wxWindow, wxColour> {
+class kvx_CGuiStdPropColorWnd : public kvx_CGuiUtilRowWnd<wxWindow, wxColour> {
 public:
     explicit kvx_CGuiStdPropColorWnd(wxWindow* pParent);
 
@@ -152,7 +152,7 @@ void kvx_CGuiStdPropColorSwatch::OnLeftUp(wxMouseEvent& Event) {
 }
 
 kvx_CGuiStdPropColorWnd::kvx_CGuiStdPropColorWnd(wxWindow* pParent)
-    : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
+    : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
                             wxPanelNameStr) {
     m_ColData.SetChooseFull(true);
     auto* pSizer = new wxFlexGridSizer(1, 2, 0, 0);

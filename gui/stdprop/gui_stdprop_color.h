@@ -8,7 +8,7 @@
 #include "gui_stdprop_pattern.h"
 
 class kvx_CGuiStdPropColor
-    : public kvx_CGuiStdPropRow<wxColour, kvx_CGuiStdPropBase> {
+    : public kvx_CGuiUtilRow<wxColour, kvx_CGuiUtilRowKind> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
 

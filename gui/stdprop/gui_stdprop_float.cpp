@@ -124,7 +124,7 @@ wxEND_EVENT_TABLE()
 
 kvx_CGuiStdPropFloatWnd::kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max,
                                                  int Subdiv)
-    : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
+    : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
                             wxPanelNameStr),
       m_Min(Min),
       m_Max(Max),

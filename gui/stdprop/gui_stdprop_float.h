@@ -30,7 +30,7 @@ struct kvx_SGuiStdPropFloatRange {
 // Texts are "%#g" with a point whatever the user's locale; a typed text counts only as a whole
 // decimal number (leading white space and a sign allowed, nothing after it). Any other text is
 // marked invalid while it is shown and gives way to the value when the focus leaves the text.
-class kvx_CGuiStdPropFloatWnd : public kvx_CGuiStdPropRowWnd<wxWindow, float> {
+class kvx_CGuiStdPropFloatWnd : public kvx_CGuiUtilRowWnd<wxWindow, float> {
 public:
     kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max, int Subdiv);
 
@@ -69,7 +69,7 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-class kvx_CGuiStdPropFloat : public kvx_CGuiStdPropRow<float, kvx_CGuiStdPropValue<float>> {
+class kvx_CGuiStdPropFloat : public kvx_CGuiUtilRow<float, kvx_CGuiUtilRowValue<float>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
 

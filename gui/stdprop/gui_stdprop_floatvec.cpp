@@ -33,7 +33,7 @@ void kvx_CGuiStdPropFloatVec::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
     m_Wnds.SetCnt(m_Labels.GetCnt());
     for (int Row = 0; Row < m_Labels.GetCnt(); ++Row) {
         const int Flags = RowFlags(Row);
-        m_Row = kvx_GuiStdPropAddHelpAndLabel(pParent, pSizer, m_Env.Get(), m_HelpInfo,
+        m_Row = kvx_GuiUtilRowAddHead(pParent, pSizer, m_Env.Get(), m_HelpInfo,
                                               m_HelpTexts.GetAtDefault(Row), m_Labels[Row], Flags);
         m_Row.m_FieldPath = m_FieldPath;
         m_Row.m_ElemIdx = Row;
@@ -41,7 +41,7 @@ void kvx_CGuiStdPropFloatVec::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
                                                     m_Range.m_Subdiv);
         m_Wnds[Row].EyeAttachTo(pWnd);
         pWnd->DepSetOwn(this);
-        kvx_GuiStdPropAddToRow(pSizer, pWnd, Flags);
+        kvx_GuiUtilRowAdd(pSizer, pWnd, Flags);
     }
 }
 

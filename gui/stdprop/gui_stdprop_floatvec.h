@@ -9,7 +9,7 @@
 // The row control is the float kind's own.
 using kvx_CGuiStdPropFloatVecWnd = kvx_CGuiStdPropFloatWnd;
 
-class kvx_CGuiStdPropFloatVec : public kvx_CGuiStdPropBase {
+class kvx_CGuiStdPropFloatVec : public kvx_CGuiUtilRowKind {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
     void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;

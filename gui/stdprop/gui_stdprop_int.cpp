@@ -39,10 +39,10 @@ bool kvx_GuiStdPropParseInt(const wxString& Text, int& Val) {
 
 }  // namespace
 
-class kvx_CGuiStdPropIntWnd : public kvx_CGuiStdPropValWnd<wxTextCtrl, int> {
+class kvx_CGuiStdPropIntWnd : public kvx_CGuiUtilRowValWnd<wxTextCtrl, int> {
 public:
     explicit kvx_CGuiStdPropIntWnd(wxWindow* pParent)
-        : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+        : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxTextCtrlNameStr),
           m_Invalid(this) {}
 

@@ -5,7 +5,7 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropInt : public kvx_CGuiStdPropRow<int, kvx_CGuiStdPropValue<int>> {
+class kvx_CGuiStdPropInt : public kvx_CGuiUtilRow<int, kvx_CGuiUtilRowValue<int>> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
 

@@ -8,10 +8,10 @@
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_invalidmark.h"
 
-class kvx_CGuiStdPropRefWnd : public kvx_CGuiStdPropRowWnd<wxComboBox, kvx_CUtilStr> {
+class kvx_CGuiStdPropRefWnd : public kvx_CGuiUtilRowWnd<wxComboBox, kvx_CUtilStr> {
 public:
     kvx_CGuiStdPropRefWnd(wxWindow* pParent, bool OnlyBefore)
-        : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+        : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                              wxArrayString(), 0, wxDefaultValidator, wxComboBoxNameStr),
           m_OnlyBefore(OnlyBefore) {}
 

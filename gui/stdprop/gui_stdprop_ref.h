@@ -8,7 +8,7 @@
 #include "gui_stdprop_pattern.h"
 
 class kvx_CGuiStdPropRef
-    : public kvx_CGuiStdPropRow<kvx_CUtilStr, kvx_CGuiStdPropPrefixedStr>,
+    : public kvx_CGuiUtilRow<kvx_CUtilStr, kvx_CGuiStdPropPrefixedStr>,
       public kvx_CGuiInterfFieldDep {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;

@@ -22,7 +22,7 @@ kvx_CUtilStr kvx_GuiStdPropExistingDir(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUt
 
 }  // namespace
 
-class kvx_CGuiStdPropResWnd : public kvx_CGuiStdPropValWnd<wxWindow, kvx_CUtilStr> {
+class kvx_CGuiStdPropResWnd : public kvx_CGuiUtilRowValWnd<wxWindow, kvx_CUtilStr> {
 public:
     kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& Info,
                           bool BinDir, const kvx_CUtilStr& FilePrefix,
@@ -74,7 +74,7 @@ kvx_CGuiStdPropResWnd::kvx_CGuiStdPropResWnd(wxWindow* pParent, kvx_CGuiInterfEn
                                              const kvx_CUtilStr& Info, bool BinDir,
                                              const kvx_CUtilStr& FilePrefix,
                                              const kvx_CUtilStr& Wildcard)
-    : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr),
+    : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0, wxPanelNameStr),
       m_Info(Info),
       m_BinDir(BinDir),
       m_FilePrefix(FilePrefix),

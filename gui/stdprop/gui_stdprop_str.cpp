@@ -2,10 +2,10 @@
 
 #include <wx/textctrl.h>
 
-class kvx_CGuiStdPropStrWnd : public kvx_CGuiStdPropValWnd<wxTextCtrl, kvx_CUtilStr> {
+class kvx_CGuiStdPropStrWnd : public kvx_CGuiUtilRowValWnd<wxTextCtrl, kvx_CUtilStr> {
 public:
     explicit kvx_CGuiStdPropStrWnd(wxWindow* pParent)
-        : kvx_CGuiStdPropValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+        : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxTextCtrlNameStr) {}
 
     // The text event that SetValue raises finds the value already taken, so it stays silent even

@@ -7,7 +7,7 @@
 
 #include "gui_stdprop_pattern.h"
 
-class kvx_CGuiStdPropStr : public kvx_CGuiStdPropRow<kvx_CUtilStr, kvx_CGuiStdPropPrefixedStr> {
+class kvx_CGuiStdPropStr : public kvx_CGuiUtilRow<kvx_CUtilStr, kvx_CGuiStdPropPrefixedStr> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
 

@@ -19,7 +19,7 @@ constexpr int kvx_GuiStdPropStrArrayColWidth = 145;
 
 }  // namespace
 
-class kvx_CGuiStdPropStrArrayWnd : public kvx_CGuiStdPropRowWnd<wxListCtrl, TGuiStdPropStrArrayRows> {
+class kvx_CGuiStdPropStrArrayWnd : public kvx_CGuiUtilRowWnd<wxListCtrl, TGuiStdPropStrArrayRows> {
 public:
     kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent, const kvx_CUtilStr& NewStr,
                                const kvx_CUtilStr& EmptyStr, kvx_CGuiInterfEnv* pEnv);
@@ -103,7 +103,7 @@ kvx_CGuiStdPropStrArrayWnd::kvx_CGuiStdPropStrArrayWnd(wxWindow* pParent,
                                                        const kvx_CUtilStr& NewStr,
                                                        const kvx_CUtilStr& EmptyStr,
                                                        kvx_CGuiInterfEnv* pEnv)
-    : kvx_CGuiStdPropRowWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                          wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_NO_SORT_HEADER,
                          wxDefaultValidator, "wxListCtrl"),
       m_NewStr(NewStr),

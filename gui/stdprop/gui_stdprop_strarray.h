@@ -18,7 +18,7 @@ struct kvx_SGuiStdPropStrArrayRow {
 using TGuiStdPropStrArrayRows = kvx_CUtilArray<kvx_SGuiStdPropStrArrayRow>;
 
 class kvx_CGuiStdPropStrArray
-    : public kvx_CGuiStdPropRow<TGuiStdPropStrArrayRows, kvx_CGuiStdPropBase> {
+    : public kvx_CGuiUtilRow<TGuiStdPropStrArrayRows, kvx_CGuiUtilRowKind> {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
 
