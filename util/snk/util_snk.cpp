@@ -3,10 +3,14 @@
 #include "util/snk/util_snk.h"
 
 #include <atomic>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "util/str/util_strutil.h"
@@ -96,11 +100,6 @@ void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Fields
 
-// The cache of a string field read as an array of strings.
-struct kvx_CUtilSnkField::SStrCache : kvx_CSysHeapObj {
-    kvx_CUtilArray<kvx_CUtilStr> m_Arr;
-};
-
 namespace {
 
 // Truncation toward zero that stays defined for every float: NaN gives 0, values beyond the int
@@ -123,28 +122,126 @@ const kvx_CUtilArray<T>& EmptyArray() {
 
 }  // namespace
 
-kvx_CUtilSnkField::kvx_CUtilSnkField(const kvx_CUtilStr& Name) : m_Name(Name) {}
-kvx_CUtilSnkField::kvx_CUtilSnkField(kvx_CUtilStr&& Name) : m_Name(std::move(Name)) {}
+// ---------------------------------------------------------------------------------------------
+// Names
+
+namespace {
+
+kvx_SUtilSnkName* NewHeapName(kvx_CUtilStr&& Str) {
+    void* pMem = kvx_SysNewFunc(sizeof(kvx_SUtilSnkName));
+    return new (pMem) kvx_SUtilSnkName{1, nullptr, std::move(Str)};
+}
+
+void ReleaseName(kvx_SUtilSnkName* pName) noexcept {
+    if (--pName->m_RefCnt != 0)
+        return;
+    kvx_SUtilSnkPoolBlock* pBlock = pName->m_pPoolBlock;
+    pName->~kvx_SUtilSnkName();
+    if (pBlock)
+        ReleasePoolBlock(pBlock);
+    else
+        kvx_SysDeleteFunc(pName);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Scalar views
+
+namespace {
+
+// The one-element arrays of the scalar fields that were read as arrays, by field. Few fields are
+// ever read so, and keeping the array in every field would cost each of them its size. Fields of
+// trees on other threads use the map too, hence the lock.
+struct SScalarViews {
+    struct SView {
+        kvx_CUtilArray<int> m_Ints;
+        kvx_CUtilArray<float> m_Floats;
+        kvx_CUtilArray<kvx_CUtilStr> m_Strs;
+    };
+    std::mutex m_Lock;
+    std::unordered_map<const void*, SView, std::hash<const void*>, std::equal_to<const void*>,
+                       kvx_CUtilAllocator<std::pair<const void* const, SView>>>
+        m_Views;
+};
+
+SScalarViews& ScalarViews() {
+    // Never destroyed: fields may outlive the statics of this library.
+    static SScalarViews* s_pViews = new SScalarViews;
+    return *s_pViews;
+}
+
+template <class T>
+kvx_CUtilArray<T>& ArrayOfView(SScalarViews::SView& View);
+template <>
+kvx_CUtilArray<int>& ArrayOfView(SScalarViews::SView& View) {
+    return View.m_Ints;
+}
+template <>
+kvx_CUtilArray<float>& ArrayOfView(SScalarViews::SView& View) {
+    return View.m_Floats;
+}
+template <>
+kvx_CUtilArray<kvx_CUtilStr>& ArrayOfView(SScalarViews::SView& View) {
+    return View.m_Strs;
+}
+
+void DropScalarView(const void* pField) noexcept {
+    SScalarViews& Views = ScalarViews();
+    std::lock_guard<std::mutex> Guard(Views.m_Lock);
+    Views.m_Views.erase(pField);
+    // An empty map gives its buckets back, so that the views leave no block behind.
+    if (Views.m_Views.empty())
+        decltype(Views.m_Views)().swap(Views.m_Views);
+}
+
+}  // namespace
+
+// The view is filled anew on every read, so it shows the value even when it was made for
+// another scalar of the same field. The flag lives in a field that is not const in fact: fields
+// live on the heap or in the reader's blocks, so the cast never reaches a const object.
+template <class T>
+const kvx_CUtilArray<T>& kvx_CUtilSnkField::ScalarView(const T& Val) const {
+    SScalarViews& Views = ScalarViews();
+    std::lock_guard<std::mutex> Guard(Views.m_Lock);
+    kvx_CUtilArray<T>& Arr = ArrayOfView<T>(Views.m_Views[this]);
+    const_cast<kvx_CUtilSnkField*>(this)->m_HasView = true;
+    Arr.SetCnt(1);
+    Arr[0] = Val;
+    return Arr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+kvx_CUtilSnkField::kvx_CUtilSnkField(const kvx_CUtilStr& Name)
+    : m_pName(NewHeapName(kvx_CUtilStr(Name))) {}
+kvx_CUtilSnkField::kvx_CUtilSnkField(kvx_CUtilStr&& Name) : m_pName(NewHeapName(std::move(Name))) {}
+
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkField::NewNamedAs(const kvx_CUtilSnkField& Other) {
+    ++Other.m_pName->m_RefCnt;
+    return new kvx_CUtilSnkField(Other.m_pName);
+}
 
 kvx_CUtilSnkField::~kvx_CUtilSnkField() {
     DestroyVal();
+    ReleaseName(m_pName);
 }
 
 void kvx_CUtilSnkField::DestroyVal() noexcept {
     kvx_EUtilSnkType Type = m_Type;
     m_Type = kvx_EUtilSnkType::None;
+    if (m_HasView) {
+        m_HasView = false;
+        DropScalarView(this);
+    }
     switch (Type) {
     case kvx_EUtilSnkType::None:
-        break;
     case kvx_EUtilSnkType::Int:
-        m_Val.m_Int.~SScalar();
-        break;
     case kvx_EUtilSnkType::Float:
-        m_Val.m_Float.~SScalar();
         break;
     case kvx_EUtilSnkType::Str:
-        delete m_Val.m_Str.m_pCache;
-        m_Val.m_Str.~SStr();
+        m_Val.m_Str.~kvx_CUtilStr();
         break;
     case kvx_EUtilSnkType::IntArray:
         m_Val.m_Ints.~kvx_CUtilArray();
@@ -177,7 +274,8 @@ unsigned long long RenameCnt() noexcept {
 }  // namespace
 
 void kvx_CUtilSnkField::SetNameUnlinked(const kvx_CUtilStr& Name) {
-    m_Name = Name;
+    kvx_SUtilSnkName* pNew = NewHeapName(kvx_CUtilStr(Name));
+    ReleaseName(std::exchange(m_pName, pNew));
     g_RenameCnt.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -203,18 +301,18 @@ T& BuildAt(T& Slot, T&& Val) noexcept {
 
 const kvx_CUtilStr& kvx_CUtilSnkField::GetStrVal() const noexcept {
     static const kvx_CUtilStr s_Empty;
-    return m_Type == kvx_EUtilSnkType::Str ? m_Val.m_Str.m_Str : s_Empty;
+    return m_Type == kvx_EUtilSnkType::Str ? m_Val.m_Str : s_Empty;
 }
 
 void kvx_CUtilSnkField::SetInt(int Val) {
     DestroyVal();
-    new (&m_Val.m_Int) SScalar<int>{Val, {}};
+    m_Val.m_Int = Val;
     m_Type = kvx_EUtilSnkType::Int;
 }
 
 void kvx_CUtilSnkField::SetFloat(float Val) {
     DestroyVal();
-    new (&m_Val.m_Float) SScalar<float>{Val, {}};
+    m_Val.m_Float = Val;
     m_Type = kvx_EUtilSnkType::Float;
 }
 
@@ -225,7 +323,7 @@ void kvx_CUtilSnkField::SetStr(const kvx_CUtilStr& Val) {
 }
 
 void kvx_CUtilSnkField::SetStr(kvx_CUtilStr&& Val) {
-    SStr Str{std::move(Val), nullptr};
+    kvx_CUtilStr Str(std::move(Val));
     DestroyVal();
     BuildAt(m_Val.m_Str, std::move(Str));
     m_Type = kvx_EUtilSnkType::Str;
@@ -276,17 +374,12 @@ void kvx_CUtilSnkField::Clear() {
     DestroyVal();
 }
 
-// The scalar-as-array reads fill the cache of a field that is not const in fact: fields live on
-// the heap, so the cast never reaches a const object.
 const kvx_CUtilArray<int>& kvx_CUtilSnkField::GetIntArr() const {
     if (m_Type == kvx_EUtilSnkType::IntArray)
         return m_Val.m_Ints;
     if (m_Type != kvx_EUtilSnkType::Int)
         return EmptyArray<int>();
-    auto& Scalar = const_cast<kvx_CUtilSnkField*>(this)->m_Val.m_Int;
-    Scalar.m_Cache.SetCnt(1);
-    Scalar.m_Cache[0] = Scalar.m_Val;
-    return Scalar.m_Cache;
+    return ScalarView(m_Val.m_Int);
 }
 
 const kvx_CUtilArray<float>& kvx_CUtilSnkField::GetFloatArr() const {
@@ -294,10 +387,7 @@ const kvx_CUtilArray<float>& kvx_CUtilSnkField::GetFloatArr() const {
         return m_Val.m_Floats;
     if (m_Type != kvx_EUtilSnkType::Float)
         return EmptyArray<float>();
-    auto& Scalar = const_cast<kvx_CUtilSnkField*>(this)->m_Val.m_Float;
-    Scalar.m_Cache.SetCnt(1);
-    Scalar.m_Cache[0] = Scalar.m_Val;
-    return Scalar.m_Cache;
+    return ScalarView(m_Val.m_Float);
 }
 
 const kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::GetStrArr() const {
@@ -305,12 +395,7 @@ const kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::GetStrArr() const {
         return m_Val.m_Strs;
     if (m_Type != kvx_EUtilSnkType::Str)
         return EmptyArray<kvx_CUtilStr>();
-    SStr& Str = const_cast<kvx_CUtilSnkField*>(this)->m_Val.m_Str;
-    if (!Str.m_pCache)
-        Str.m_pCache = new SStrCache;
-    Str.m_pCache->m_Arr.SetCnt(1);
-    Str.m_pCache->m_Arr[0] = Str.m_Str;
-    return Str.m_pCache->m_Arr;
+    return ScalarView(m_Val.m_Str);
 }
 
 kvx_CUtilArray<int>& kvx_CUtilSnkField::ModIntArr() {
@@ -318,9 +403,9 @@ kvx_CUtilArray<int>& kvx_CUtilSnkField::ModIntArr() {
         return m_Val.m_Ints;
     kvx_CUtilArray<int> Ints;
     if (m_Type == kvx_EUtilSnkType::Int) {
-        Ints.InsertBack(m_Val.m_Int.m_Val);
+        Ints.InsertBack(m_Val.m_Int);
     } else if (m_Type == kvx_EUtilSnkType::Float) {
-        Ints.InsertBack(IntOfFloatTrunc(m_Val.m_Float.m_Val));
+        Ints.InsertBack(IntOfFloatTrunc(m_Val.m_Float));
     } else if (m_Type == kvx_EUtilSnkType::FloatArray) {
         const kvx_CUtilArray<float>& Floats = m_Val.m_Floats;
         Ints.SetCnt(Floats.GetCnt());
@@ -337,9 +422,9 @@ kvx_CUtilArray<float>& kvx_CUtilSnkField::ModFloatArr() {
         return m_Val.m_Floats;
     kvx_CUtilArray<float> Floats;
     if (m_Type == kvx_EUtilSnkType::Float) {
-        Floats.InsertBack(m_Val.m_Float.m_Val);
+        Floats.InsertBack(m_Val.m_Float);
     } else if (m_Type == kvx_EUtilSnkType::Int) {
-        Floats.InsertBack(float(m_Val.m_Int.m_Val));
+        Floats.InsertBack(float(m_Val.m_Int));
     } else if (m_Type == kvx_EUtilSnkType::IntArray) {
         const kvx_CUtilArray<int>& Ints = m_Val.m_Ints;
         Floats.SetCnt(Ints.GetCnt());
@@ -356,7 +441,7 @@ kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::ModStrArr() {
         return m_Val.m_Strs;
     kvx_CUtilArray<kvx_CUtilStr> Strs;
     if (m_Type == kvx_EUtilSnkType::Str)
-        Strs.InsertBack(m_Val.m_Str.m_Str);
+        Strs.InsertBack(m_Val.m_Str);
     DestroyVal();
     m_Type = kvx_EUtilSnkType::StrArray;
     return BuildAt(m_Val.m_Strs, std::move(Strs));
@@ -621,6 +706,9 @@ void kvx_CUtilSnkChunk::RemoveAll() {
 // Pools
 
 kvx_CUtilSnkPool::~kvx_CUtilSnkPool() {
+    for (const SNameSlot& Slot : m_Names)
+        if (Slot.m_pName)
+            ReleaseName(Slot.m_pName);
     if (m_pBlock)
         ReleasePoolBlock(m_pBlock);
 }
@@ -647,11 +735,52 @@ void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
 
 // Each object counts in its block only once it is built: a constructor that throws leaves the
 // count as it was (its bytes stay unused until the block goes).
-kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(kvx_CUtilStr&& Name) {
-    auto* pField = new (Alloc(sizeof(kvx_CUtilSnkField))) kvx_CUtilSnkField(std::move(Name));
-    pField->m_pPoolBlock = m_pBlock;
-    ++m_pBlock->m_Live;
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name) {
+    void* pMem = Alloc(sizeof(kvx_CUtilSnkField));
+    kvx_SUtilSnkPoolBlock* pBlock = m_pBlock;
+    auto* pField = new (pMem) kvx_CUtilSnkField(Intern(Name));
+    pField->m_pPoolBlock = pBlock;
+    ++pBlock->m_Live;
     return pField;
+}
+
+kvx_SUtilSnkName* kvx_CUtilSnkPool::Intern(std::string_view Name) {
+    if ((m_NameCnt + 1) * 2 > m_Names.size()) {
+        std::vector<SNameSlot, kvx_CUtilAllocator<SNameSlot>> Old(
+            std::max<std::size_t>(64, m_Names.size() * 2), SNameSlot{0, nullptr});
+        Old.swap(m_Names);
+        const std::uint32_t Mask = std::uint32_t(m_Names.size() - 1);
+        for (const SNameSlot& Slot : Old) {
+            if (!Slot.m_pName)
+                continue;
+            std::uint32_t Pos = Slot.m_Hash & Mask;
+            while (m_Names[Pos].m_pName)
+                Pos = (Pos + 1) & Mask;
+            m_Names[Pos] = Slot;
+        }
+    }
+    const std::uint32_t Hash = HashOfName(Name);
+    const std::uint32_t Mask = std::uint32_t(m_Names.size() - 1);
+    std::uint32_t Pos = Hash & Mask;
+    for (; m_Names[Pos].m_pName; Pos = (Pos + 1) & Mask) {
+        kvx_SUtilSnkName* pName = m_Names[Pos].m_pName;
+        if (m_Names[Pos].m_Hash == Hash && kvx_UtilSnkIsSameName(pName->m_Str.GetView(), Name)) {
+            ++pName->m_RefCnt;
+            return pName;
+        }
+    }
+    kvx_SUtilSnkName* pName = NewName(Name);
+    m_Names[Pos] = SNameSlot{Hash, pName};
+    ++m_NameCnt;
+    ++pName->m_RefCnt;
+    return pName;
+}
+
+kvx_SUtilSnkName* kvx_CUtilSnkPool::NewName(std::string_view Name) {
+    void* pMem = Alloc(sizeof(kvx_SUtilSnkName));
+    auto* pName = new (pMem) kvx_SUtilSnkName{1, m_pBlock, kvx_CUtilStr(Name)};
+    ++m_pBlock->m_Live;
+    return pName;
 }
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkPool::NewChunk() {

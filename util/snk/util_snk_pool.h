@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "util/snk/util_snk.h"
 
@@ -18,7 +21,9 @@ public:
     kvx_CUtilSnkPool(const kvx_CUtilSnkPool&) = delete;
     kvx_CUtilSnkPool& operator=(const kvx_CUtilSnkPool&) = delete;
 
-    kvx_CUtilPtr<kvx_CUtilSnkField> NewField(kvx_CUtilStr&& Name);
+    // A field without a value, named Name; fields of one pool that have the same name share its
+    // name object.
+    kvx_CUtilPtr<kvx_CUtilSnkField> NewField(std::string_view Name);
     kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunk();
 
     // Moves Cnt fields into Chunk (leaving the pointers null) without looking for their names:
@@ -29,7 +34,18 @@ public:
 private:
     // Room for Size bytes (aligned for any field or chunk) in the current block, which may be a new one.
     void* Alloc(std::size_t Size);
+    // The pool's name object for Name (a new reference), made on the first use of the name.
+    kvx_SUtilSnkName* Intern(std::string_view Name);
+    kvx_SUtilSnkName* NewName(std::string_view Name);
 
     kvx_SUtilSnkPoolBlock* m_pBlock = nullptr;
     std::size_t m_NextBlockSize = 4096;
+    // The names made so far, by hash: open addressing, at most half full. Each slot keeps a
+    // reference of its name, so the table lives no longer than the pool.
+    struct SNameSlot {
+        std::uint32_t m_Hash;
+        kvx_SUtilSnkName* m_pName;
+    };
+    std::vector<SNameSlot, kvx_CUtilAllocator<SNameSlot>> m_Names;
+    std::size_t m_NameCnt = 0;
 };

@@ -244,7 +244,7 @@ private:
         ++m_p;
         SkipBlank();
         kvx_CUtilPtr<kvx_CUtilSnkField> pField =
-            m_Pool.NewField(Bare.data() ? kvx_CUtilStr(Bare) : std::move(Quoted));
+            m_Pool.NewField(Bare.data() ? Bare : Quoted.GetView());
         pField->SetInfo(InfoOfLine(NamePos.m_Line));
         if (!ReadValue(*pField, Depth))
             return nullptr;

@@ -87,7 +87,7 @@ void FillCopies(TCopies& Todo) {
         pDest->ReserveFields(pSource->GetFieldCnt());
         for (int Idx = 0; Idx < pSource->GetFieldCnt(); ++Idx) {
             const kvx_CUtilSnkField& Field = *pSource->GetFieldAt(Idx);
-            kvx_CUtilPtr<kvx_CUtilSnkField> pCopy(new kvx_CUtilSnkField(Field.GetName()));
+            kvx_CUtilPtr<kvx_CUtilSnkField> pCopy = kvx_CUtilSnkField::NewNamedAs(Field);
             CopyValueShallow(*pCopy, Field, Todo);
             pCopy->SetSpan(Field.GetSpan());
             pDest->AddField(pCopy);
@@ -105,7 +105,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> CloneChunkOrEmpty(const kvx_CUtilSnkChunk* pSour
 // Dest takes a deep copy of Source's value and info. The copy is made in full before Dest changes:
 // either may lie in the other's sub-tree (the caller holds Source).
 void CopyValue(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source) {
-    kvx_CUtilPtr<kvx_CUtilSnkField> pCopy(new kvx_CUtilSnkField(Source.GetName()));
+    kvx_CUtilPtr<kvx_CUtilSnkField> pCopy = kvx_CUtilSnkField::NewNamedAs(Source);
     TCopies Todo;
     CopyValueShallow(*pCopy, Source, Todo);
     FillCopies(Todo);

@@ -103,10 +103,23 @@ enum class kvx_EUtilSnkType : unsigned char {
 // "int array", "float array", "str array", "chunk", "chunk array".
 KVX_EXPORT const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept;
 
+// A field name, shared by the fields that carry it: the reader gives every field of one name in a
+// document the same name object, and a copy of a field shares its original's, so a name costs a
+// field one pointer. A name object never changes; a rename gives the field another one. Like
+// every count in the data tree, its count is a plain int (see kvx_CUtilSnkSource).
+struct kvx_SUtilSnkName {
+    int m_RefCnt;
+    // The reader's block that holds the name, or null for a name on the heap.
+    kvx_SUtilSnkPoolBlock* m_pPoolBlock;
+    kvx_CUtilStr m_Str;
+};
+
 class KVX_EXPORT kvx_CUtilSnkField : public kvx_CUtilPtrBase {
 public:
     explicit kvx_CUtilSnkField(const kvx_CUtilStr& Name);
     explicit kvx_CUtilSnkField(kvx_CUtilStr&& Name);
+    // A field of the same name as Other (sharing its name object), without a value.
+    static kvx_CUtilPtr<kvx_CUtilSnkField> NewNamedAs(const kvx_CUtilSnkField& Other);
     ~kvx_CUtilSnkField() override;
     kvx_CUtilSnkField(const kvx_CUtilSnkField&) = delete;
     kvx_CUtilSnkField& operator=(const kvx_CUtilSnkField&) = delete;
@@ -114,7 +127,7 @@ public:
     // the field in. Fields (like chunks) are released through their references, never deleted.
     void RefCntGotDownToZero() override;
 
-    const kvx_CUtilStr& GetName() const noexcept { return m_Name; }
+    const kvx_CUtilStr& GetName() const noexcept { return m_pName->m_Str; }
     // Renames the field. The owning chunk's index follows (kvx_CUtilSnkChunk::RenameField is the
     // way to rename a field that belongs to a chunk; this form is for fields not in a chunk).
     void SetNameUnlinked(const kvx_CUtilStr& Name);
@@ -134,10 +147,10 @@ public:
     // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
     // kvx_CUtilSnkAccess report such a mismatch).
     int GetIntVal() const noexcept {
-        return m_Type == kvx_EUtilSnkType::Int ? m_Val.m_Int.m_Val : 0;
+        return m_Type == kvx_EUtilSnkType::Int ? m_Val.m_Int : 0;
     }
     float GetFloatVal() const noexcept {
-        return m_Type == kvx_EUtilSnkType::Float ? m_Val.m_Float.m_Val : 0.0f;
+        return m_Type == kvx_EUtilSnkType::Float ? m_Val.m_Float : 0.0f;
     }
     // The string of a Str field; "" otherwise.
     const kvx_CUtilStr& GetStrVal() const noexcept;
@@ -181,26 +194,16 @@ public:
 private:
     friend class kvx_CUtilSnkPool;
     using TChunks = kvx_CUtilPtrArray<kvx_CUtilSnkChunk>;
-    // A scalar keeps beside its value the one-element array that the array getters show of it.
-    template <class T>
-    struct SScalar {
-        T m_Val;
-        kvx_CUtilArray<T> m_Cache;
-    };
-    // A string's one-element array is rarely asked for, so it lives apart (made on first use).
-    struct SStrCache;
-    struct SStr {
-        kvx_CUtilStr m_Str;
-        SStrCache* m_pCache;
-    };
+    // Takes over a reference of pName.
+    explicit kvx_CUtilSnkField(kvx_SUtilSnkName* pName) noexcept : m_pName(pName) {}
     // The value, held in the field itself: the member of the field's type is the live one (none
     // for type None). A document holds many fields, so each costs one object and no more.
     union UVal {
         UVal() noexcept {}
         ~UVal() {}
-        SScalar<int> m_Int;
-        SScalar<float> m_Float;
-        SStr m_Str;
+        int m_Int;
+        float m_Float;
+        kvx_CUtilStr m_Str;
         kvx_CUtilArray<int> m_Ints;
         kvx_CUtilArray<float> m_Floats;
         kvx_CUtilArray<kvx_CUtilStr> m_Strs;
@@ -209,9 +212,15 @@ private:
     };
     // Ends the live value; the field is of type None after it.
     void DestroyVal() noexcept;
+    // The one-element array that the array getters show of a scalar; kept apart from the field
+    // (few fields are ever read so), for as long as the value stays.
+    template <class T>
+    const kvx_CUtilArray<T>& ScalarView(const T& Val) const;
 
     kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
-    kvx_CUtilStr m_Name;
+    // A scalar value of the field has its one-element array (ScalarView).
+    bool m_HasView = false;
+    kvx_SUtilSnkName* m_pName;
     kvx_CUtilSnkInfo m_Info;
     kvx_SUtilSnkSpan m_Span;
     UVal m_Val;
