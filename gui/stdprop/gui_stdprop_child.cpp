@@ -2,10 +2,14 @@
 
 #include "gui_stdprop_tags.h"
 
-kvx_CUtilPtr<kvx_CGuiInterfProp> kvx_GuiStdPropCreateChildProp(kvx_CUtilMsgHandler* pMsgHandler,
-                                                               const kvx_CUtilStr& IdentInfo,
-                                                               kvx_CCompSuppl* pSuppl,
-                                                               const kvx_CUtilStr& Ident) {
+kvx_CUtilPtr<kvx_CGuiInterfProp> kvx_GuiStdPropMakeChild(kvx_CGuiInterfEnv* pEnv,
+                                                         const kvx_CUtilStr& IdentInfo,
+                                                         const kvx_CUtilStr& Ident,
+                                                         kvx_CUtilSnkChunk* pParam) {
+    // The host keeps the environment alive while it uses the property; a property initialised
+    // without one still reads its description, reporting nowhere.
+    kvx_CUtilMsgHandler* pMsgHandler = pEnv ? pEnv->EnvGetMsgHandler() : nullptr;
+    kvx_CCompSuppl* pSuppl = pEnv ? pEnv->EnvGetSuppl() : nullptr;
     kvx_CUtilPtr<kvx_CCompObj> pObj =
         kvx_CompSupplObj(pMsgHandler, IdentInfo, pSuppl, Ident, kvx_GuiStdPropSupplTag);
     if (!pObj)
@@ -17,5 +21,7 @@ kvx_CUtilPtr<kvx_CGuiInterfProp> kvx_GuiStdPropCreateChildProp(kvx_CUtilMsgHandl
                                   kvx_UtilRttiDesc_kvx_CGuiInterfProp.m_pName);
         return nullptr;
     }
-    return pProp;
+    kvx_CUtilPtr<kvx_CGuiInterfProp> pChild(pProp);
+    pChild->PropInit(pEnv, pParam);
+    return pChild;
 }

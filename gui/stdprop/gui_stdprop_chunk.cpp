@@ -320,8 +320,9 @@ void kvx_CGuiStdPropChunkWnd::OnPageChanged(wxBookCtrlEvent& Event) {
 }
 
 void kvx_CGuiStdPropChunk::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
-    m_Env.EyeAttachTo(pEnv);
-    m_Info = pDesc ? pDesc->GetInfo() : kvx_CUtilStr();
+    // The description is taken for its info only: its fields are the form's kind's business.
+    kvx_CUtilSnkExtract Extract;
+    StartDesc(Extract, pEnv, pDesc);
     m_Wnd.EyeAttachTo(nullptr);
 }
 

@@ -14,12 +14,11 @@
 // form and reports that once, at the place of its own description.
 #pragma once
 
-#include "gui/interf/gui_interf_env.h"
-#include "gui/interf/gui_interf_prop.h"
+#include "gui/util/gui_util_row.h"
 
 class kvx_CGuiStdPropChunkWnd;
 
-class kvx_CGuiStdPropChunk : public kvx_CGuiInterfProp {
+class kvx_CGuiStdPropChunk : public kvx_CGuiUtilRowProp {
 public:
     // Keeps the environment and where the description stands (for messages); the description
     // itself is not read.
@@ -39,7 +38,5 @@ public:
     bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
 
 private:
-    kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
-    kvx_CUtilStr m_Info;
     kvx_CUtilEye<kvx_CGuiStdPropChunkWnd> m_Wnd;
 };

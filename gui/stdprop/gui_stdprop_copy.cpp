@@ -57,12 +57,9 @@ void kvx_CGuiStdPropCopy::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* p
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pParam = Extract.ExtractChunk("child_param", true);
     Extract.CheckForUnknown();
     DropOverlappingTargets();
-    m_pChild = kvx_GuiStdPropCreateChildProp(MsgHandler(), IdentInfo,
-                                             pEnv ? pEnv->EnvGetSuppl() : nullptr, Ident);
-    if (!m_pChild)
-        return;
-    m_pChild->PropInit(pEnv, pParam.Get());
-    m_pChild->DepSetOwn(this);
+    m_pChild = kvx_GuiStdPropMakeChild(pEnv, IdentInfo, Ident, pParam.Get());
+    if (m_pChild)
+        m_pChild->DepSetOwn(this);
 }
 
 void kvx_CGuiStdPropCopy::DropOverlappingTargets() {

@@ -8,7 +8,7 @@
 #include "gui_stdprop_pattern.h"
 #include "util/cont/util_array.h"
 
-class kvx_CGuiStdPropCopy : public kvx_CGuiUtilRowKind {
+class kvx_CGuiStdPropCopy : public kvx_CGuiUtilRowRelay {
 public:
     // Reads the description and creates the child, attached to the copy. A target that is the
     // source itself, lies below it or holds it would make every copy feed the next one (or wipe

@@ -7,7 +7,7 @@ void kvx_CGuiStdPropFloatVec::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChun
     // No "help", "label" or "default" here: the rows take theirs from the arrays, and the help
     // texts are not told to the environment.
     StartDesc(Extract, pEnv, pDesc);
-    Extract.ExtractStrArray(m_HelpInfo, m_HelpTexts, "help_array", true);
+    Extract.ExtractStrArray(m_Head.m_HelpInfo, m_HelpTexts, "help_array", true);
     Extract.ExtractStrArray(m_Labels, "label_array", true);
     m_Labels.SetCnt(kvx_GuiStdPropCheckListCnt(MsgHandler(), m_Info, "label_array",
                                                m_Labels.GetCnt(), kvx_GuiStdPropMaxRowCnt));
@@ -33,10 +33,7 @@ void kvx_CGuiStdPropFloatVec::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
     m_Wnds.SetCnt(m_Labels.GetCnt());
     for (int Row = 0; Row < m_Labels.GetCnt(); ++Row) {
         const int Flags = RowFlags(Row);
-        m_Row = kvx_GuiUtilRowAddHead(pParent, pSizer, m_Env.Get(), m_HelpInfo,
-                                              m_HelpTexts.GetAtDefault(Row), m_Labels[Row], Flags);
-        m_Row.m_FieldPath = m_FieldPath;
-        m_Row.m_ElemIdx = Row;
+        StartRow(pParent, pSizer, m_HelpTexts.GetAtDefault(Row), m_Labels[Row], Row, Flags);
         auto* pWnd = new kvx_CGuiStdPropFloatVecWnd(pParent, m_Range.m_Min, m_Range.m_Max,
                                                     m_Range.m_Subdiv);
         m_Wnds[Row].EyeAttachTo(pWnd);

@@ -5,10 +5,10 @@
 // no control and keeps nothing but its children.
 #pragma once
 
-#include "gui/interf/gui_interf_prop.h"
+#include "gui/util/gui_util_row.h"
 #include "util/cont/util_ptrarray.h"
 
-class kvx_CGuiStdPropMulti : public kvx_CGuiInterfProp {
+class kvx_CGuiStdPropMulti : public kvx_CGuiUtilRowProp {
 public:
     // Creates and initialises the children. A child whose ident the supplier cannot serve, or
     // that is no property, is left out (reported at its "ident"); the others keep their order.
@@ -27,5 +27,9 @@ public:
     void DepSelfTest(kvx_CUtilSet<kvx_CUtilStr>& Failed) override;
 
 private:
+    // The initialised child of one "child_array" entry, or null when none can be made.
+    kvx_CUtilPtr<kvx_CGuiInterfProp> MakeEntryChild(kvx_CUtilSnkExtract& Extract,
+                                                    kvx_CUtilSnkChunk* pEntry);
+
     kvx_CUtilPtrArray<kvx_CGuiInterfProp> m_Children;
 };

@@ -3,10 +3,9 @@
 // control: binding, jumping and owners leave it as it was built.
 #pragma once
 
-#include "gui/interf/gui_interf_env.h"
-#include "gui/interf/gui_interf_prop.h"
+#include "gui/util/gui_util_row.h"
 
-class kvx_CGuiStdPropStaticText : public kvx_CGuiInterfProp {
+class kvx_CGuiStdPropStaticText : public kvx_CGuiUtilRowProp {
 public:
     void PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) override;
     void PropCreate(wxWindow* pParent, wxSizer* pSizer) override;
@@ -18,9 +17,6 @@ public:
     bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
 
 private:
-    kvx_CUtilEye<kvx_CGuiInterfEnv> m_Env;
-    kvx_CUtilStr m_HelpText;
-    kvx_CUtilStr m_HelpInfo;
-    kvx_CUtilStr m_Label;
+    kvx_SGuiUtilRowHead m_Head;
     kvx_CUtilStr m_Text;
 };

@@ -60,32 +60,32 @@ void kvx_CGuiUtilRowProp::StartDesc(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterf
     m_Info = Extract.GetInfo();
 }
 
-void kvx_CGuiUtilRowHead::ReadHelp(kvx_CUtilSnkExtract& Extract) {
-    kvx_GuiUtilRowReadHelp(Extract, m_Env.Get(), m_HelpInfo, m_HelpText);
-}
-
-void kvx_CGuiUtilRowHead::ReadHelpAndLabel(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
-                                           kvx_CUtilSnkChunk* pDesc) {
-    StartDesc(Extract, pEnv, pDesc);
-    ReadHelp(Extract);
+void kvx_SGuiUtilRowHead::Read(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv) {
+    kvx_GuiUtilRowReadHelp(Extract, pEnv, m_HelpInfo, m_HelpText);
     m_Label = Extract.ExtractStr("label", true, "");
 }
 
-kvx_SGuiUtilRow kvx_CGuiUtilRowHead::AddHead(wxWindow* pParent, wxSizer* pSizer, int Flags) {
-    return kvx_GuiUtilRowAddHead(pParent, pSizer, m_Env.Get(), m_HelpInfo, m_HelpText, m_Label,
-                                 Flags);
+kvx_SGuiUtilRow kvx_SGuiUtilRowHead::Add(wxWindow* pParent, wxSizer* pSizer,
+                                         kvx_CGuiInterfEnv* pEnv, int Flags) const {
+    return kvx_GuiUtilRowAddHead(pParent, pSizer, pEnv, m_HelpInfo, m_HelpText, m_Label, Flags);
 }
 
-void kvx_CGuiUtilRowKind::DepSetOwn(kvx_CGuiInterfOwn* pOwn) { m_OuterOwn.EyeAttachTo(pOwn); }
+void kvx_CGuiUtilRowRelay::DepSetOwn(kvx_CGuiInterfOwn* pOwn) { m_OuterOwn.EyeAttachTo(pOwn); }
 
-void kvx_CGuiUtilRowKind::OwnNotifModifDone(kvx_CGuiInterfDep*) {
+void kvx_CGuiUtilRowRelay::OwnNotifModifDone(kvx_CGuiInterfDep*) {
     if (kvx_CGuiInterfOwn* pOwn = m_OuterOwn.Get())
         pOwn->OwnNotifModifDone(this);
 }
 
+void kvx_CGuiUtilRowRelay::NotifyOuterModif() {
+    if (kvx_CGuiInterfOwn* pOwn = m_OuterOwn.Get())
+        pOwn->OwnNotifModif(this);
+}
+
 void kvx_CGuiUtilRowKind::ReadHead(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
                                    kvx_CUtilSnkChunk* pDesc) {
-    ReadHelpAndLabel(Extract, pEnv, pDesc);
+    StartDesc(Extract, pEnv, pDesc);
+    m_Head.Read(Extract, pEnv);
     m_FieldPath = Extract.ExtractStr("field_path", true, "");
 }
 
@@ -111,10 +111,17 @@ int kvx_CGuiUtilRowKind::ReadElemIdx(kvx_CUtilSnkExtract& Extract) {
     return -1;
 }
 
-void kvx_CGuiUtilRowKind::CreateHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, int Flags) {
-    m_Row = AddHead(pParent, pSizer, Flags);
+void kvx_CGuiUtilRowKind::StartRow(wxWindow* pParent, wxSizer* pSizer,
+                                   const kvx_CUtilStr& HelpText, const kvx_CUtilStr& Label,
+                                   int ElemIdx, int Flags) {
+    m_Row = kvx_GuiUtilRowAddHead(pParent, pSizer, m_Env.Get(), m_Head.m_HelpInfo, HelpText, Label,
+                                  Flags);
     m_Row.m_FieldPath = m_FieldPath;
-    m_Row.m_ElemIdx = RowElemIdx();
+    m_Row.m_ElemIdx = ElemIdx;
+}
+
+void kvx_CGuiUtilRowKind::CreateHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, int Flags) {
+    StartRow(pParent, pSizer, m_Head.m_HelpText, m_Head.m_Label, RowElemIdx(), Flags);
 }
 
 void kvx_CGuiUtilRowKind::NoteRowControl(wxWindow* pControl) {
@@ -137,11 +144,6 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CGuiUtilRowKind::WriteField() const {
 
 void kvx_CGuiUtilRowKind::DeleteField() const {
     kvx_CUtilSnkAccessTree::DeleteField(MsgHandler(), m_Info, m_pChunk.Get(), m_FieldPath);
-}
-
-void kvx_CGuiUtilRowKind::NotifyOuterModif() {
-    if (kvx_CGuiInterfOwn* pOwn = m_OuterOwn.Get())
-        pOwn->OwnNotifModif(this);
 }
 
 bool kvx_CGuiUtilRowKind::JumpToField(const kvx_CUtilStr& Info, wxWindow* pFocus) const {

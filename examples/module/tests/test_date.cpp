@@ -168,6 +168,19 @@ TEST_F(DateProp, RequiredFieldKeepsTheDefault) {
     EXPECT_EQ(TextOf(pDoc.Get()), TextOf(Chunk("day = \"2000-01-01\"").Get()));
 }
 
+// Checks that with "val_idx" the row edits one element of a string array: past the array's end it
+// shows the default, and a pick grows the array to reach the element, whatever the default.
+TEST_F(DateProp, ElementOfAnArray) {
+    Make("help = \"h\" label = \"Day\" field_path = \"days\" val_idx = 2");
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = Chunk("days = [\"2026-01-02\"]");
+    m_pProp->DepSetChunk(pDoc.Get());
+    EXPECT_EQ(Picker()->GetValue().Format("%Y-%m-%d"), "2000-01-01");
+    Pick(2000, wxDateTime::Jan, 1);
+    const char* pAfter = "days = [\"2026-01-02\" \"\" \"2000-01-01\"]";
+    EXPECT_EQ(TextOf(pDoc.Get()), TextOf(Chunk(pAfter).Get())) << "an element is always stored";
+    EXPECT_EQ(m_Owner.m_ModifCnt, 1);
+}
+
 // Checks a default that is no date: reported, and 2000-01-01 is used.
 TEST_F(DateProp, BadDefaultIsReported) {
     Make("label = \"Day\" field_path = \"day\" default = \"24.12.2026\"");

@@ -17,11 +17,11 @@
 // A kind with one control derives from kvx_CGuiUtilRow and gives only what is particular to it
 // (see there). A kind of another shape takes the parts that fit it, from the outside in:
 //   kvx_CGuiUtilRowProp   the property with its environment and description info;
-//   kvx_CGuiUtilRowHead   + "help" and "label", the help button and the label;
-//   kvx_CGuiUtilRowKind   + "field_path", the outer owner, the bound chunk, field access, jump;
+//   kvx_CGuiUtilRowRelay  + the owner side: the outer owner, the bound chunk, notices passed on;
+//   kvx_CGuiUtilRowKind   + the head ("help", "label"), "field_path", field access, the jump;
 //   kvx_CGuiUtilRowValue  + "val_idx" and "req": one value of a type, read and written;
 //   kvx_CGuiUtilDepWnd    the base of any control that is a dependant of its kind;
-// and the free functions below lay out rows of their own.
+// and kvx_SGuiUtilRowHead with the free functions below lay out rows of their own.
 #pragma once
 
 #include <utility>
@@ -86,45 +86,57 @@ protected:
     kvx_CUtilStr m_Info;
 };
 
-// A property with a row head: "help" and "label", shown as the help button and the label.
-class KVX_EXPORT kvx_CGuiUtilRowHead : public kvx_CGuiUtilRowProp {
-protected:
-    // Reads "help" (with its info, then told to the environment).
-    void ReadHelp(kvx_CUtilSnkExtract& Extract);
-    // StartDesc, ReadHelp, then "label" (required).
-    void ReadHelpAndLabel(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv,
-                          kvx_CUtilSnkChunk* pDesc);
+// The head of a row as a description gives it: "help" with its info, and "label".
+struct KVX_EXPORT kvx_SGuiUtilRowHead {
+    // Reads "help" (told to the environment, kvx_GuiUtilRowReadHelp) and "label", both required.
+    void Read(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv);
     // Adds the help button and the label to the sizer (kvx_GuiUtilRowAddHead).
-    kvx_SGuiUtilRow AddHead(wxWindow* pParent, wxSizer* pSizer, int Flags = kvx_GuiUtilRowFlags);
+    kvx_SGuiUtilRow Add(wxWindow* pParent, wxSizer* pSizer, kvx_CGuiInterfEnv* pEnv,
+                        int Flags = kvx_GuiUtilRowFlags) const;
 
     kvx_CUtilStr m_HelpText;
     kvx_CUtilStr m_HelpInfo;
     kvx_CUtilStr m_Label;
 };
 
-// The part of every kind object that edits a field: the field path, the outer owner and the bound
-// chunk, and the operations on them; the owner side of the control.
-class KVX_EXPORT kvx_CGuiUtilRowKind : public kvx_CGuiUtilRowHead, public kvx_CGuiInterfOwn {
+// A property that owns what reports to it (its control, or a child) and passes the notices on to
+// its outer owner, naming itself; it keeps the bound chunk.
+class KVX_EXPORT kvx_CGuiUtilRowRelay : public kvx_CGuiUtilRowProp, public kvx_CGuiInterfOwn {
 public:
     // Attaches the outer owner (null detaches).
     void DepSetOwn(kvx_CGuiInterfOwn* pOwn) override;
     // Passes the end of an edit on to the outer owner, naming this kind object.
     void OwnNotifModifDone(kvx_CGuiInterfDep* pDep) override;
 
-    // The row's host hook: the control of the row whose head CreateHelpAndLabel made (or a kind
-    // put in m_Row) has been attached to this kind, so the row is complete and its host is told.
-    // Controls (kvx_CGuiUtilDepWnd) call it from DepSetOwn; a kind calls nothing itself.
+protected:
+    // OwnNotifModif on the outer owner, naming this kind object, when there is one.
+    void NotifyOuterModif();
+
+    kvx_CUtilEye<kvx_CGuiInterfOwn> m_OuterOwn;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
+};
+
+// The part of every kind object that edits a field: the row head, the field path and the access to
+// the field below the bound chunk; the owner side of the control.
+class KVX_EXPORT kvx_CGuiUtilRowKind : public kvx_CGuiUtilRowRelay {
+public:
+    // The row's host hook: the control of the row whose head StartRow made has been attached to
+    // this kind, so the row is complete and its host is told. Controls (kvx_CGuiUtilDepWnd) call
+    // it from DepSetOwn; a kind calls nothing itself.
     void NoteRowControl(wxWindow* pControl);
 
 protected:
-    // ReadHelpAndLabel, then "field_path": the head of every single-row kind.
+    // StartDesc, the head ("help", "label"), then "field_path": the head of every single-row kind.
     void ReadHead(kvx_CUtilSnkExtract& Extract, kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc);
     // Reads "val_idx" (optional, -1). A negative index other than -1, or one above
     // kvx_GuiUtilRowMaxElemIdx, is reported and -1 is used instead.
     int ReadElemIdx(kvx_CUtilSnkExtract& Extract);
 
-    // Creates the help button and the label of the row and adds them to the sizer; the row is
-    // told to its host when its control is attached.
+    // Adds the help button and the label of a row of the field (of its element ElemIdx, -1 for the
+    // plain field); the row is told to its host when its control is attached.
+    void StartRow(wxWindow* pParent, wxSizer* pSizer, const kvx_CUtilStr& HelpText,
+                  const kvx_CUtilStr& Label, int ElemIdx, int Flags);
+    // StartRow with the description's head, for the element RowElemIdx.
     void CreateHelpAndLabel(wxWindow* pParent, wxSizer* pSizer, int Flags = kvx_GuiUtilRowFlags);
     // The element of the field's array the row edits; -1 for the plain field.
     virtual int RowElemIdx() const { return -1; }
@@ -137,17 +149,16 @@ protected:
     // Removes the edited field from the document.
     void DeleteField() const;
 
-    // OwnNotifModif on the outer owner, naming this kind object, when there is one.
-    void NotifyOuterModif();
     // True and focuses pFocus when the edited field carries Info; false when the field is missing,
     // carries another info, or the control is gone (pFocus null).
     bool JumpToField(const kvx_CUtilStr& Info, wxWindow* pFocus) const;
 
+    kvx_SGuiUtilRowHead m_Head;
+    kvx_CUtilStr m_FieldPath;
+
+private:
     // The row being laid out, until its control is attached.
     kvx_SGuiUtilRow m_Row;
-    kvx_CUtilStr m_FieldPath;
-    kvx_CUtilEye<kvx_CGuiInterfOwn> m_OuterOwn;
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
 };
 
 // How a document value of type T is read and written, plain or as element of the value array:
