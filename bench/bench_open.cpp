@@ -5,6 +5,7 @@
 // file, and the memory above the empty editor within 4 times the file's size.
 //   kvx_bench_open [megabytes, default 100]    (KVX_BENCH_DIR: where to write, default ".")
 // Needs a display (run it through tests/run_on_display.sh or xvfb-run).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -116,23 +117,33 @@ int Run(long long MegaBytes, const std::string& Dir) {
     const long long FullRss = ResidentBytes();
     Full.Close();
 
+    // The tree's own share of the memory: what the reader alone holds for the document, with the
+    // heap the editor gave back returned to the system first.
+    ::malloc_trim(0);
+    const long long BeforeReadRss = ResidentBytes();
     kvx_CUtilMsgHandlerPrint Print;
     const Clock::time_point ReadStart = Clock::now();
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditReadDoc(&Print, DocPath.c_str());
     const double ReadTime = SecondsSince(ReadStart);
+    const long long TreeRss = ResidentBytes() - BeforeReadRss;
     pDoc = nullptr;
     for (const std::string& Path : {DocPath, TinyPath, Dir + "/kvx_bench_open.ini"})
         ::unlink(Path.c_str());
 
     const double FileMb = double(Text.size()) / (1 << 20);
     const double AboveMb = double(FullRss - EmptyRss) / (1 << 20);
+    const double TreeMb = double(TreeRss) / (1 << 20);
     std::printf("editor open of a %.1f MB document\n", FileMb);
     std::printf("  %-44s %8.3fs\n", "reader alone (file to tree)", ReadTime);
     std::printf("  %-44s %8.3fs\n", "editor: start to a shown, idle window", OpenTime);
     std::printf("  %-44s %8.1f MB\n", "resident, empty editor", double(EmptyRss) / (1 << 20));
     std::printf("  %-44s %8.1f MB\n", "resident above it with the document", AboveMb);
+    std::printf("  %-44s %8.1f MB\n", "  of which the tree (the reader alone)", TreeMb);
+    std::printf("  %-44s %8.1f MB\n", "  of which the editor's own", AboveMb - TreeMb);
     Ratio("open / reader", OpenTime / ReadTime, 2.0);
     Ratio("memory above the empty editor / file size", AboveMb / FileMb, 4.0);
+    std::printf("  %-44s %8.2f\n", "  the tree's / file size", TreeMb / FileMb);
+    std::printf("  %-44s %8.2f\n", "  the editor's own / file size", (AboveMb - TreeMb) / FileMb);
     return 0;
 }
 

@@ -121,6 +121,7 @@ void kvx_CEditChunkView::SetSelection(const std::vector<kvx_CUtilStr>& Paths) {
             Layout();
         }
     }
+    WatchEdited();
     UpdateRowMarks();
 }
 
@@ -131,6 +132,7 @@ void kvx_CEditChunkView::Reload() {
 }
 
 void kvx_CEditChunkView::BindChunk(kvx_CUtilSnkChunk* pChunk) {
+    WatchEdited();
     if (m_pProp) {
         m_pProp->DepSetChunk(pChunk);
         // A new kind brings new rows: the filter applies to them too.

@@ -58,6 +58,10 @@ public:
     bool JumpToTextPlace(int Line, int Column);
     // Releases the property and destroys its windows: the module may go after this.
     void Release();
+    // The chunks the form edits (the shown one and the selected ones of its kind) are the ones the
+    // next edit is made in: the history takes their image (kvx_CEditUndo::Watch). Binding a chunk
+    // and selecting do this; a command that watched other chunks gives the watch back with it.
+    void WatchEdited();
 
     const kvx_CUtilStr& GetPath() const noexcept { return m_Path; }
     // The chunks selected in the tree, the shown one first. When they share the shown chunk's kind,
@@ -114,8 +118,10 @@ private:
     void OnRowKey(wxKeyEvent& Event);
     // The shown chunk and, when they share its kind, the other selected chunks.
     std::vector<kvx_CUtilSnkChunk*> EditedChunks() const;
-    // The path a step over EditedChunks compares.
+    // The paths of EditedChunks, and the one that holds them all, which a step names.
+    std::vector<kvx_CUtilStr> EditedPaths() const;
     kvx_CUtilStr EditedPath() const;
+
     // Makes the shown chunk's new edit in the other edited chunks as well.
     void SpreadEdit();
     void FinishRowEdit(const wxString& Name);

@@ -185,23 +185,30 @@ std::vector<kvx_CUtilSnkChunk*> kvx_CEditChunkView::EditedChunks() const {
     return Chunks;
 }
 
-kvx_CUtilStr kvx_CEditChunkView::EditedPath() const {
+std::vector<kvx_CUtilStr> kvx_CEditChunkView::EditedPaths() const {
     std::vector<kvx_CUtilStr> Paths{m_Path};
     kvx_CUtilStr Kind = kvx_EditChunkStr(GetChunk(), kvx_EditIlkField);
     for (const kvx_CUtilStr& Path : m_Selection)
         if (Path != m_Path &&
             kvx_EditChunkStr(kvx_EditChunkAt(m_Doc.GetRoot(), Path), kvx_EditIlkField) == Kind)
             Paths.push_back(Path);
-    return kvx_EditChunkPathCommon(Paths);
+    return Paths;
+}
+
+kvx_CUtilStr kvx_CEditChunkView::EditedPath() const {
+    return kvx_EditChunkPathCommon(EditedPaths());
+}
+
+void kvx_CEditChunkView::WatchEdited() {
+    m_Doc.GetUndo().Watch(EditedPaths());
 }
 
 void kvx_CEditChunkView::SpreadEdit() {
     std::vector<kvx_CUtilSnkChunk*> Chunks = EditedChunks();
     if (Chunks.size() < 2)
         return;
-    // The shadow holds the document as it was before this edit: what differs is what it changed.
-    auto* pShadow = const_cast<kvx_CUtilSnkChunk*>(m_Doc.GetUndo().GetShadow());
-    const kvx_CUtilSnkChunk* pOld = kvx_EditChunkAt(pShadow, m_Path);
+    // The image holds the chunk as it was before this edit: what differs is what it changed.
+    const kvx_CUtilSnkChunk* pOld = m_Doc.GetUndo().GetImageOf(m_Path);
     if (!pOld)
         return;
     for (std::size_t Idx = 1; Idx < Chunks.size(); ++Idx)

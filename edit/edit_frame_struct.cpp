@@ -9,6 +9,7 @@
 #include "edit_struct.h"
 #include "edit_tree.h"
 #include "gui/interf/gui_interf_str.h"
+#include "util/base/util_scope.h"
 
 namespace {
 
@@ -56,6 +57,15 @@ std::vector<kvx_CUtilStr> HoldersOf(const std::vector<kvx_CUtilStr>& Paths) {
     for (const kvx_CUtilStr& Path : Paths)
         Holders.push_back(kvx_EditChunkPathParent(Path));
     return Holders;
+}
+
+// A command's edit is made in the chunks it touches, so the history watches them from before it;
+// at the scope's end the view's own chunks are watched again, whether the command made its edit
+// or gave up.
+auto WatchTouched(kvx_CEditDoc& Doc, kvx_CEditChunkView& View,
+                  const std::vector<kvx_CUtilStr>& Touched) {
+    Doc.GetUndo().Watch(Touched);
+    return kvx_UtilScopeExit([&View] { View.WatchEdited(); });
 }
 
 }  // namespace
@@ -205,6 +215,7 @@ bool kvx_CEditFrame::InsertChunk() {
         Kind = Kinds[std::size_t(Chosen)];
     }
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pNew = Struct.NewChunk(Kind);
+    auto Watched = WatchTouched(m_Doc, *m_pView, {Slot.m_Holder});
     std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, {pNew});
     if (Paths.empty()) {
         Status("Nothing inserted: the field " + WxOf(Slot.m_Field) + " holds no chunks.");
@@ -219,6 +230,7 @@ bool kvx_CEditFrame::DuplicateChunks() {
         return false;
     std::vector<kvx_CUtilStr> Sel = m_pTree->GetSelectedPaths();
     kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     std::vector<kvx_CUtilStr> Copies = Struct.Duplicate(Sel);
     if (Copies.empty()) {
         Status("Nothing duplicated: only chunks of a chunk array can be duplicated.");
@@ -237,6 +249,7 @@ bool kvx_CEditFrame::DeleteChunks() {
         Status("Nothing deleted: the document's root stays.");
         return false;
     }
+    auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     kvx_CUtilStr Next = Struct.Delete(Sel);
     FinishStruct(HoldersOf(Sel), "Delete", {Next});
     return true;
@@ -247,6 +260,7 @@ bool kvx_CEditFrame::MoveChunks(int Step) {
         return false;
     std::vector<kvx_CUtilStr> Sel = m_pTree->GetSelectedPaths();
     kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
+    auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     std::vector<kvx_CUtilStr> Moved = Struct.Move(Sel, Step);
     if (Moved.empty()) {
         Status(Step < 0 ? "Not moved: a selected chunk is first in its array, or in none."
@@ -276,6 +290,7 @@ bool kvx_CEditFrame::CutChunks() {
         return false;
     kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
     std::vector<kvx_CUtilStr> Sel = Struct.Normalise(m_pTree->GetSelectedPaths());
+    auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     kvx_CUtilStr Next = Struct.Delete(Sel);
     FinishStruct(HoldersOf(Sel), "Cut", {Next});
     return true;
@@ -312,6 +327,7 @@ bool kvx_CEditFrame::PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>
                    WxOf(kvx_EditChunkStr(pChunk.Get(), kvx_EditIlkField)) + ".");
             return false;
         }
+    auto Watched = WatchTouched(m_Doc, *m_pView, {Slot.m_Holder});
     std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, Chunks);
     if (Paths.empty()) {
         Status(wxString(pName) + ": nothing added, the field " + WxOf(Slot.m_Field) +
@@ -334,6 +350,7 @@ bool kvx_CEditFrame::DropChunks(const std::vector<kvx_CUtilStr>& Paths, const kv
     }
     std::vector<kvx_CUtilStr> Touched = HoldersOf(Paths);
     Touched.push_back(Slot.m_Holder);
+    auto Watched = WatchTouched(m_Doc, *m_pView, Touched);
     std::vector<kvx_CUtilStr> Moved = Struct.MoveTo(Paths, Slot);
     if (Moved.empty())
         return false;

@@ -1,18 +1,22 @@
 #include "edit_undo.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include <wx/debug.h>
 #include <wx/string.h>
 
 #include "edit_chunkpath.h"
+#include "edit_struct.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
 
 using CChanges = std::vector<kvx_SEditFieldChange>;
 using TBytes = long long;
+// The chunks of an image that are copies, each with the document's chunk it copies.
+using TOrigins = std::unordered_map<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkChunk*>;
 
 // Sub-chunks that are compared field by field in their turn, with the place of the chunk.
 struct SSubPair {
@@ -31,7 +35,7 @@ struct SPathNode {
 
 class CDiff {
 public:
-    explicit CDiff(CChanges& Out) : m_Out(Out) {}
+    CDiff(CChanges& Out, const TOrigins& Origins) : m_Out(Out), m_Origins(Origins) {}
 
     // The changes of one chunk come together, before those of its sub-chunks, so that a step can
     // be applied one chunk at a time. The sub-chunks that differ wait on a stack of their own,
@@ -125,19 +129,95 @@ private:
     // large array keeps only the field it changed.
     void Field(const kvx_CUtilSnkField* pCur, const kvx_CUtilSnkField* pOld, int Idx, int OldIdx,
                int Path, std::vector<SSubPair>& Subs) {
-        kvx_EUtilSnkType Type = pCur->GetType();
-        bool SameShape = pOld->GetType() == Type && pCur->GetChunkCnt() == pOld->GetChunkCnt();
-        if (SameShape && kvx_EditFieldHoldsChunks(pCur)) {
-            for (int Elem = 0; Elem < pCur->GetChunkCnt(); ++Elem) {
-                m_Nodes.push_back(
-                    {Path, &pCur->GetName(), Type == kvx_EUtilSnkType::Chunk ? -1 : Elem});
-                Subs.push_back({pCur->GetChunkAt(Elem), pOld->GetChunkAt(Elem),
-                                int(m_Nodes.size()) - 1});
-            }
+        if (pOld->GetType() == pCur->GetType() && kvx_EditFieldHoldsChunks(pCur)) {
+            Elements(*pCur, *pOld, Idx, OldIdx, Path, Subs);
             return;
         }
         if (!kvx_CUtilSnkWork::IsFieldEqual(pCur, pOld))
             Add(Path, pCur->GetName(), OldIdx, Idx, pOld, pCur);
+    }
+
+    // The image's chunk Old stands for the document's chunk Cur: the same chunk, shared or copied.
+    bool IsSameChunk(const kvx_CUtilSnkChunk* pOld, const kvx_CUtilSnkChunk* pCur) const {
+        if (pOld == pCur)
+            return true;
+        auto It = m_Origins.find(pOld);
+        return It != m_Origins.end() && It->second == pCur;
+    }
+
+    // Element Elem of the field on both sides (OldElem in the image) is compared inside, unless
+    // the image shares it with the document: then it is the same chunk, unchanged.
+    void SubPair(const kvx_CUtilSnkField& Cur, const kvx_CUtilSnkField& Old, int Elem, int OldElem,
+                 int Path, std::vector<SSubPair>& Subs) {
+        const kvx_CUtilSnkChunk* pCur = Cur.GetChunkAt(Elem);
+        const kvx_CUtilSnkChunk* pOld = Old.GetChunkAt(OldElem);
+        if (pCur == pOld)
+            return;
+        m_Nodes.push_back(
+            {Path, &Cur.GetName(), Cur.GetType() == kvx_EUtilSnkType::Chunk ? -1 : Elem});
+        Subs.push_back({pCur, pOld, int(m_Nodes.size()) - 1});
+    }
+
+    // True when each element of the image stands for the document's element at its place.
+    bool HaveSameChunks(const kvx_CUtilSnkField& Cur, const kvx_CUtilSnkField& Old) const {
+        if (Cur.GetChunkCnt() != Old.GetChunkCnt())
+            return false;
+        for (int Elem = 0; Elem < Cur.GetChunkCnt(); ++Elem)
+            if (!IsSameChunk(Old.GetChunkAt(Elem), Cur.GetChunkAt(Elem)))
+                return false;
+        return true;
+    }
+
+    // Sub-chunks of a field that holds chunks on both sides. The same chunks in the same places:
+    // compared pair by pair. Elements added, taken away or moved: the run of elements between the common front and back
+    // becomes one change that keeps those chunks (a chunk inserted into an array of a million
+    // keeps one reference, not the array), and the chunks of the front and back are compared.
+    void Elements(const kvx_CUtilSnkField& Cur, const kvx_CUtilSnkField& Old, int Idx, int OldIdx,
+                  int Path, std::vector<SSubPair>& Subs) {
+        int Cnt = Cur.GetChunkCnt(), OldCnt = Old.GetChunkCnt();
+        if (Cur.GetType() == kvx_EUtilSnkType::Chunk || HaveSameChunks(Cur, Old)) {
+            for (int Elem = 0; Elem < Cnt; ++Elem)
+                SubPair(Cur, Old, Elem, Elem, Path, Subs);
+            return;
+        }
+        int Front = 0;
+        while (Front < Cnt && Front < OldCnt && IsKept(Old.GetChunkAt(Front), Cur.GetChunkAt(Front)))
+            ++Front;
+        int Back = 0;
+        while (Back < Cnt - Front && Back < OldCnt - Front &&
+               IsKept(Old.GetChunkAt(OldCnt - 1 - Back), Cur.GetChunkAt(Cnt - 1 - Back)))
+            ++Back;
+        if (Front + Back < Cnt || Front + Back < OldCnt)
+            AddElems(Cur, Old, Idx, OldIdx, Front, Back, Path);
+        // The kept chunks after the change: their paths are those after the step, when the
+        // elements before them are in place.
+        for (int Elem = 0; Elem < Front; ++Elem)
+            SubPair(Cur, Old, Elem, Elem, Path, Subs);
+        for (int Elem = Cnt - Back; Elem < Cnt; ++Elem)
+            SubPair(Cur, Old, Elem, Elem - Cnt + OldCnt, Path, Subs);
+    }
+
+    // The change of the elements between the Front and the Back that both sides keep.
+    void AddElems(const kvx_CUtilSnkField& Cur, const kvx_CUtilSnkField& Old, int Idx, int OldIdx,
+                  int Front, int Back, int Path) {
+        int Cnt = Cur.GetChunkCnt(), OldCnt = Old.GetChunkCnt();
+        kvx_SEditFieldChange Change;
+        Change.m_ChunkPath = PathOf(Path);
+        Change.m_Name = Cur.GetName();
+        Change.m_OldIdx = OldIdx;
+        Change.m_NewIdx = Idx;
+        Change.m_ElemAt = Front;
+        Change.m_OldElemCnt = OldCnt - Front - Back;
+        Change.m_NewElemCnt = Cnt - Front - Back;
+        for (int Elem = Front; Elem < OldCnt - Back; ++Elem)
+            Change.m_Elems.emplace_back(Old.GetChunkAt(Elem));
+        m_Out.push_back(std::move(Change));
+    }
+
+    // True when the image's chunk Old is kept in the document as Cur: the same chunk, or an equal
+    // one (a text page's store makes new chunks of the same text).
+    bool IsKept(const kvx_CUtilSnkChunk* pOld, const kvx_CUtilSnkChunk* pCur) const {
+        return IsSameChunk(pOld, pCur) || kvx_CUtilSnkWork::IsChunkEqual(pOld, pCur);
     }
 
     // The chunk path of a node: the start's path and the fields below it.
@@ -175,6 +255,7 @@ private:
     int m_CachedNode = -1;
     kvx_CUtilStr m_CachedPath;
     CChanges& m_Out;
+    const TOrigins& m_Origins;
 };
 
 // The side of a change that a step leads to.
@@ -188,11 +269,12 @@ SSide SideOf(const kvx_SEditFieldChange& Change, bool ToNew) {
                  : SSide{Change.m_OldIdx, Change.m_pOld.Get()};
 }
 
+using CGroup = std::vector<const kvx_SEditFieldChange*>;
+
 // True when every change of the group replaces a field's value where it stands, which is the
 // common case (one value edited) and needs no reordering.
-bool IsInPlace(const kvx_CUtilSnkChunk& Chunk, const kvx_SEditFieldChange* pBegin,
-               const kvx_SEditFieldChange* pEnd) {
-    for (const kvx_SEditFieldChange* p = pBegin; p != pEnd; ++p) {
+bool IsInPlace(const kvx_CUtilSnkChunk& Chunk, const CGroup& Group) {
+    for (const kvx_SEditFieldChange* p : Group) {
         if (!p->m_pOld || !p->m_pNew || p->m_OldIdx != p->m_NewIdx)
             return false;
         const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(p->m_NewIdx);
@@ -204,17 +286,16 @@ bool IsInPlace(const kvx_CUtilSnkChunk& Chunk, const kvx_SEditFieldChange* pBegi
 
 // The fields the group names leave the chunk; the kept ones stay in their order and the side's
 // fields go to their own positions. The step's copies stay private: the chunk gets copies of them.
-void RebuildChunk(kvx_CUtilSnkChunk& Chunk, const kvx_SEditFieldChange* pBegin,
-                  const kvx_SEditFieldChange* pEnd, bool ToNew) {
+void RebuildChunk(kvx_CUtilSnkChunk& Chunk, const CGroup& Group, bool ToNew) {
     std::unordered_set<std::string_view> Named;
-    for (const kvx_SEditFieldChange* p = pBegin; p != pEnd; ++p)
+    for (const kvx_SEditFieldChange* p : Group)
         Named.insert(p->m_Name.GetView());
     std::vector<kvx_CUtilPtr<kvx_CUtilSnkField>> Kept;
     for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx)
         if (!Named.count(Chunk.GetFieldAt(Idx)->GetName().GetView()))
             Kept.emplace_back(Chunk.GetFieldAt(Idx));
     std::vector<std::pair<int, kvx_CUtilPtr<kvx_CUtilSnkField>>> Placed;
-    for (const kvx_SEditFieldChange* p = pBegin; p != pEnd; ++p) {
+    for (const kvx_SEditFieldChange* p : Group) {
         SSide Side = SideOf(*p, ToNew);
         if (Side.m_pField)
             Placed.emplace_back(Side.m_Idx, kvx_EditCloneField(Side.m_pField));
@@ -230,20 +311,63 @@ void RebuildChunk(kvx_CUtilSnkChunk& Chunk, const kvx_SEditFieldChange* pBegin,
     }
 }
 
-void ApplyGroup(kvx_CUtilSnkChunk& Chunk, const kvx_SEditFieldChange* pBegin,
-                const kvx_SEditFieldChange* pEnd, bool ToNew) {
-    if (!IsInPlace(Chunk, pBegin, pEnd)) {
-        RebuildChunk(Chunk, pBegin, pEnd, ToNew);
+// The elements the change keeps take the place of the document's, which the change keeps in
+// their turn: applying it again goes back.
+void SwapElems(kvx_CUtilSnkChunk& Chunk, kvx_SEditFieldChange& Change, bool ToNew) {
+    kvx_CUtilSnkField* pField = Chunk.FindField(Change.m_Name);
+    int InDoc = ToNew ? Change.m_OldElemCnt : Change.m_NewElemCnt;
+    wxCHECK_RET(pField && pField->GetType() == kvx_EUtilSnkType::ChunkArray &&
+                    Change.m_ElemAt + InDoc <= pField->GetChunkCnt(),
+                "undo: a chunk array of the step no longer has the elements it changed: " +
+                    wxString::FromUTF8(std::string(Change.m_Name.GetView())));
+    kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Arr = pField->ModChunkArr();
+    std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>> Taken;
+    for (int Elem = Change.m_ElemAt; Elem < Change.m_ElemAt + InDoc; ++Elem)
+        Taken.push_back(Arr.FetchAt(Elem));
+    if (Taken.size() + Change.m_Elems.size() <= 2) {
+        // One chunk inserted, deleted or moved: the array shifts once.
+        Arr.Remove(Change.m_ElemAt, InDoc);
+        for (std::size_t Idx = 0; Idx < Change.m_Elems.size(); ++Idx)
+            Arr.InsertAt(Change.m_ElemAt + int(Idx), Change.m_Elems[Idx]);
+    } else {
+        // Many: the array is laid out anew once instead of shifting once per chunk.
+        std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>> All;
+        All.reserve(std::size_t(Arr.GetCnt()) + Change.m_Elems.size());
+        for (int Elem = 0; Elem < Change.m_ElemAt; ++Elem)
+            All.push_back(Arr.FetchAt(Elem));
+        All.insert(All.end(), Change.m_Elems.begin(), Change.m_Elems.end());
+        for (int Elem = Change.m_ElemAt + InDoc; Elem < Arr.GetCnt(); ++Elem)
+            All.push_back(Arr.FetchAt(Elem));
+        Arr.Clear();
+        Arr.Reserve(int(All.size()));
+        for (auto& pElem : All)
+            Arr.InsertBack(std::move(pElem));
+    }
+    Change.m_Elems = std::move(Taken);
+}
+
+void ApplyGroup(kvx_CUtilSnkChunk& Chunk, kvx_SEditFieldChange* pBegin,
+                kvx_SEditFieldChange* pEnd, bool ToNew) {
+    CGroup Fields;
+    for (kvx_SEditFieldChange* p = pBegin; p != pEnd; ++p)
+        if (p->IsElemChange())
+            SwapElems(Chunk, *p, ToNew);
+        else
+            Fields.push_back(p);
+    if (Fields.empty())
+        return;
+    if (!IsInPlace(Chunk, Fields)) {
+        RebuildChunk(Chunk, Fields, ToNew);
         return;
     }
-    for (const kvx_SEditFieldChange* p = pBegin; p != pEnd; ++p)
+    for (const kvx_SEditFieldChange* p : Fields)
         kvx_CUtilSnkWork::CopyFieldRec(Chunk.GetFieldAt(p->m_NewIdx), SideOf(*p, ToNew).m_pField);
 }
 
 // Applies the changes one chunk at a time; a chunk's changes come before its sub-chunks' (see
 // CDiff), so every path still names its chunk when its turn comes. Undoing goes through the
 // groups in reverse, so that sub-chunks are restored before their parents are.
-void ApplyChanges(kvx_CUtilSnkChunk* pRoot, const CChanges& Changes, bool ToNew) {
+void ApplyChanges(kvx_CUtilSnkChunk* pRoot, CChanges& Changes, bool ToNew) {
     std::vector<std::pair<std::size_t, std::size_t>> Groups;
     for (std::size_t Begin = 0; Begin < Changes.size();) {
         std::size_t End = Begin + 1;
@@ -319,6 +443,15 @@ long long TreeBytes(std::vector<const kvx_CUtilSnkChunk*> Todo) {
     return Bytes;
 }
 
+// The chunks an element change keeps, counted whole: they may be shared with the document (a
+// moved chunk), so this is what the step holds at most.
+long long ElemBytes(const kvx_SEditFieldChange& Change) {
+    std::vector<const kvx_CUtilSnkChunk*> Chunks;
+    for (const auto& pChunk : Change.m_Elems)
+        Chunks.push_back(pChunk.Get());
+    return TBytes(Change.m_Elems.capacity() * sizeof(void*)) + TreeBytes(std::move(Chunks));
+}
+
 }  // namespace
 
 long long kvx_EditFieldBytes(const kvx_CUtilSnkField* pField) {
@@ -342,7 +475,7 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_EditCloneField(const kvx_CUtilSnkField* pFie
 
 bool kvx_CEditUndoStep::ChangesChunks() const {
     for (const kvx_SEditFieldChange& Change : m_Changes)
-        if (kvx_EditFieldHoldsChunks(Change.m_pOld.Get()) ||
+        if (Change.IsElemChange() || kvx_EditFieldHoldsChunks(Change.m_pOld.Get()) ||
             kvx_EditFieldHoldsChunks(Change.m_pNew.Get()))
             return true;
     return false;
@@ -352,7 +485,8 @@ long long kvx_CEditUndoStep::GetBytes() const {
     long long Bytes = TBytes(sizeof(*this)) + m_ChunkPath.GetLen() + m_Name.GetLen();
     for (const kvx_SEditFieldChange& Change : m_Changes)
         Bytes += TBytes(sizeof(Change)) + Change.m_ChunkPath.GetLen() + Change.m_Name.GetLen() +
-                 kvx_EditFieldBytes(Change.m_pOld.Get()) + kvx_EditFieldBytes(Change.m_pNew.Get());
+                 kvx_EditFieldBytes(Change.m_pOld.Get()) + kvx_EditFieldBytes(Change.m_pNew.Get()) +
+                 ElemBytes(Change);
     return Bytes;
 }
 
@@ -368,14 +502,24 @@ bool kvx_CEditUndoStep::Continue(std::vector<kvx_SEditFieldChange>&& Later) {
     return ChangesSome;
 }
 
+struct kvx_CEditUndo::SImage {
+    std::vector<kvx_CUtilStr> m_Watched;  // as the caller named them
+    kvx_CUtilStr m_Base;                  // the chunk that holds them all
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pRoot;  // the image of the chunk at m_Base
+    TOrigins m_Origins;
+};
+
+kvx_CEditUndo::kvx_CEditUndo() = default;
+kvx_CEditUndo::~kvx_CEditUndo() = default;
+
 void kvx_CEditUndo::Reset(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pDoc) {
     m_pDoc = pDoc;
-    m_pShadow = kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
     m_Steps.clear();
     m_Pos = 0;
     m_SavedPos = 0;
     m_Open = false;
     m_pJoined = nullptr;
+    Watch({kvx_CUtilStr()});
 }
 
 kvx_CUtilStr kvx_CEditUndo::NameOf(const kvx_CUtilStr& Path, const kvx_CUtilStr& Name,
@@ -395,7 +539,8 @@ bool kvx_CEditUndo::CanContinue(const kvx_CUtilStr& Path, const CChanges& Change
         return false;
     for (std::size_t Idx = 0; Idx < Changes.size(); ++Idx) {
         const kvx_SEditFieldChange& Was = Last.GetChanges()[Idx];
-        if (Was.m_ChunkPath != Changes[Idx].m_ChunkPath || Was.m_Name != Changes[Idx].m_Name)
+        if (Was.m_ChunkPath != Changes[Idx].m_ChunkPath || Was.m_Name != Changes[Idx].m_Name ||
+            Was.IsElemChange() || Changes[Idx].IsElemChange())
             return false;
     }
     return true;
@@ -403,25 +548,24 @@ bool kvx_CEditUndo::CanContinue(const kvx_CUtilStr& Path, const CChanges& Change
 
 const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath,
                                                const kvx_CUtilStr& Name, kvx_EEditStepJoin Join) {
-    if (!m_pDoc || !m_pShadow)
+    if (!m_pDoc || !m_pImage)
         return nullptr;
-    kvx_CUtilStr Path = ChunkPath;
-    kvx_CUtilSnkChunk* pCur = kvx_EditChunkAt(m_pDoc.Get(), Path);
-    kvx_CUtilSnkChunk* pOld = kvx_EditChunkAt(m_pShadow.Get(), Path);
-    if (!pCur || !pOld) {
-        Path = kvx_CUtilStr();
-        pCur = m_pDoc.Get();
-        pOld = m_pShadow.Get();
-    }
+    const kvx_CUtilStr& Base = m_pImage->m_Base;
+    kvx_CUtilSnkChunk* pCur = kvx_EditChunkAt(m_pDoc.Get(), Base);
+    // The top of the watched chunks holds what the edit changed; an edit never takes it away.
+    wxCHECK_MSG(pCur, nullptr,
+                "undo: the watched chunk has vanished from the document: " +
+                    wxString::FromUTF8(std::string(Base.GetView())));
     CChanges Changes;
-    CDiff(Changes).Chunk(*pCur, *pOld, Path);
+    CDiff(Changes, m_pImage->m_Origins).Chunk(*pCur, *m_pImage->m_pRoot, Base);
     if (Changes.empty())
         return nullptr;
+    kvx_CUtilStr Path = kvx_EditChunkAt(m_pDoc.Get(), ChunkPath) ? ChunkPath : Base;
     bool Joins = Join == kvx_EEditStepJoin::Continue && CanContinue(Path, Changes);
     m_Open = Join == kvx_EEditStepJoin::Continue;
     m_pJoined = std::make_unique<kvx_CEditUndoStep>(Path, NameOf(Path, Name, Changes),
                                                     std::move(Changes));
-    ApplyChanges(m_pShadow.Get(), m_pJoined->GetChanges(), true);
+    Watch(m_pImage->m_Watched);
     if (Joins) {
         CChanges Later = m_pJoined->GetChanges();
         if (!m_Steps.back()->Continue(std::move(Later))) {
@@ -445,9 +589,10 @@ const kvx_CEditUndoStep* kvx_CEditUndo::Move(bool ToNew) {
     if (ToNew ? !CanRedo() : !CanUndo())
         return nullptr;
     Seal();
-    const kvx_CEditUndoStep* pStep = m_Steps[std::size_t(ToNew ? m_Pos++ : --m_Pos)].get();
-    ApplyChanges(m_pDoc.Get(), pStep->GetChanges(), ToNew);
-    ApplyChanges(m_pShadow.Get(), pStep->GetChanges(), ToNew);
+    kvx_CEditUndoStep* pStep = m_Steps[std::size_t(ToNew ? m_Pos++ : --m_Pos)].get();
+    ApplyChanges(m_pDoc.Get(), pStep->ModChanges(), ToNew);
+    if (m_pImage)
+        Watch(m_pImage->m_Watched);
     return pStep;
 }
 
@@ -463,5 +608,143 @@ long long kvx_CEditUndo::GetBytes() const {
     long long Bytes = 0;
     for (const auto& pStep : m_Steps)
         Bytes += pStep->GetBytes();
+    return Bytes;
+}
+
+// The image ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Arrays of more chunks than this are shared with the document below a watched chunk, not copied:
+// an edit in a chunk's form changes the chunk's own fields and its few sub-chunks, while a text
+// page's store or a command that changes such an array makes new chunks or moves the old ones,
+// which leaves the shared chunks as they were.
+constexpr int kShareFrom = 256;
+
+// A chunk that is copied, with where it goes and whether it lies in a watched chunk.
+struct SCopyTodo {
+    const kvx_CUtilSnkChunk* m_pFrom;
+    kvx_CUtilSnkChunk* m_pTo;
+    bool m_Inside;
+};
+
+class CImageMaker {
+public:
+    CImageMaker(const std::unordered_set<const kvx_CUtilSnkChunk*>& OnWay,
+                const std::unordered_set<const kvx_CUtilSnkChunk*>& Watched, TOrigins& Origins)
+        : m_OnWay(OnWay), m_Watched(Watched), m_Origins(Origins) {}
+
+    // A stack, not a call per level, so that a tree of any depth is copied.
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> Make(const kvx_CUtilSnkChunk& Top) {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pTop = NewCopy(Top);
+        std::vector<SCopyTodo> Todo{{&Top, pTop.Get(), m_Watched.count(&Top) > 0}};
+        while (!Todo.empty()) {
+            SCopyTodo One = Todo.back();
+            Todo.pop_back();
+            for (int Idx = 0; Idx < One.m_pFrom->GetFieldCnt(); ++Idx)
+                One.m_pTo->AddField(CopyField(*One.m_pFrom->GetFieldAt(Idx), One.m_Inside, Todo));
+        }
+        return pTop;
+    }
+
+private:
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> NewCopy(const kvx_CUtilSnkChunk& From) {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pTo(new kvx_CUtilSnkChunk());
+        pTo->SetInfo(From.GetInfoRef());
+        pTo->SetSpan(From.GetSpan());
+        m_Origins[pTo.Get()] = &From;
+        return pTo;
+    }
+
+    // A chunk is copied when it is watched or on the way to one, or lies in a watched chunk and
+    // not in a large array; any other is the document's own.
+    kvx_CUtilPtr<kvx_CUtilSnkField> CopyField(const kvx_CUtilSnkField& From, bool Inside,
+                                             std::vector<SCopyTodo>& Todo) {
+        if (!kvx_EditFieldHoldsChunks(&From))
+            return kvx_EditCloneField(&From);
+        kvx_CUtilPtr<kvx_CUtilSnkField> pTo(new kvx_CUtilSnkField(From.GetName()));
+        pTo->SetInfo(From.GetInfoRef());
+        pTo->SetSpan(From.GetSpan());
+        bool CopyAll = Inside && From.GetChunkCnt() <= kShareFrom;
+        kvx_CUtilPtrArray<kvx_CUtilSnkChunk> Chunks;
+        Chunks.Reserve(From.GetChunkCnt());
+        for (int Elem = 0; Elem < From.GetChunkCnt(); ++Elem) {
+            const kvx_CUtilSnkChunk* pElem = From.GetChunkAt(Elem);
+            if (!CopyAll && !m_OnWay.count(pElem)) {
+                Chunks.InsertBack(kvx_CUtilPtr<kvx_CUtilSnkChunk>(From.GetChunkAt(Elem)));
+                continue;
+            }
+            kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = NewCopy(*pElem);
+            Todo.push_back({pElem, pCopy.Get(), Inside || m_Watched.count(pElem) > 0});
+            Chunks.InsertBack(std::move(pCopy));
+        }
+        if (From.GetType() == kvx_EUtilSnkType::Chunk)
+            pTo->SetChunk(Chunks.FetchAt(0));
+        else
+            pTo->SetChunkArray(Chunks);
+        pTo->SetSpan(From.GetSpan());
+        return pTo;
+    }
+
+    const std::unordered_set<const kvx_CUtilSnkChunk*>& m_OnWay;
+    const std::unordered_set<const kvx_CUtilSnkChunk*>& m_Watched;
+    TOrigins& m_Origins;
+};
+
+// The path of the chunk at Path below the chunk at Base; false when it does not lie there.
+bool RelPath(const kvx_CUtilStr& Base, const kvx_CUtilStr& Path, kvx_CUtilStr& Rel) {
+    if (Base.IsEmpty() || Path == Base) {
+        Rel = Path == Base ? kvx_CUtilStr() : Path;
+        return true;
+    }
+    if (kvx_EditChunkPathCommon({Base, Path}) != Base)
+        return false;
+    Rel = Path.GetTail(Base.GetLen() + 1);
+    return true;
+}
+
+}  // namespace
+
+void kvx_CEditUndo::Watch(const std::vector<kvx_CUtilStr>& Paths) {
+    auto pImage = std::make_unique<SImage>();
+    pImage->m_Watched = Paths;
+    if (!m_pDoc) {
+        m_pImage = std::move(pImage);
+        return;
+    }
+    std::vector<kvx_CUtilStr> Existing;
+    for (const kvx_CUtilStr& Path : Paths)
+        Existing.push_back(kvx_EditChunkPathExisting(m_pDoc.Get(), Path));
+    pImage->m_Base = kvx_EditChunkPathCommon(Existing);
+    std::unordered_set<const kvx_CUtilSnkChunk*> OnWay, Watched;
+    for (const kvx_CUtilStr& Path : Existing) {
+        Watched.insert(kvx_EditChunkAt(m_pDoc.Get(), Path));
+        for (kvx_CUtilStr At = Path; At != pImage->m_Base; At = kvx_EditChunkPathParent(At))
+            OnWay.insert(kvx_EditChunkAt(m_pDoc.Get(), At));
+    }
+    const kvx_CUtilSnkChunk* pBase = kvx_EditChunkAt(m_pDoc.Get(), pImage->m_Base);
+    pImage->m_pRoot = CImageMaker(OnWay, Watched, pImage->m_Origins).Make(*pBase);
+    m_pImage = std::move(pImage);
+}
+
+const kvx_CUtilSnkChunk* kvx_CEditUndo::GetImageOf(const kvx_CUtilStr& Path) const {
+    kvx_CUtilStr Rel;
+    if (!m_pImage || !m_pImage->m_pRoot || !RelPath(m_pImage->m_Base, Path, Rel))
+        return nullptr;
+    const kvx_CUtilSnkChunk* pChunk = kvx_EditChunkAt(m_pImage->m_pRoot.Get(), Rel);
+    return m_pImage->m_Origins.count(pChunk) ? pChunk : nullptr;
+}
+
+long long kvx_CEditUndo::GetImageBytes() const {
+    if (!m_pImage || !m_pImage->m_pRoot)
+        return 0;
+    // The copies are measured as chunks with their own fields; a shared chunk is one reference.
+    long long Bytes = 0;
+    for (const auto& Copy : m_pImage->m_Origins) {
+        const kvx_CUtilSnkChunk* pChunk = Copy.first;
+        Bytes += TBytes(sizeof(kvx_CUtilSnkChunk)) + TBytes(sizeof(Copy));
+        for (int Idx = 0; Idx < pChunk->GetFieldCnt(); ++Idx)
+            Bytes += TBytes(sizeof(void*)) + OwnFieldBytes(*pChunk->GetFieldAt(Idx));
+    }
     return Bytes;
 }

@@ -1,8 +1,12 @@
-// Undo and redo for a document whose kinds have none of their own. The history keeps one shadow
-// copy of the document as it was after the last recorded step. When an edit is complete the edited
-// chunk is compared with its shadow field by field, and only the fields that differ are kept, as
-// they were and as they are; so a step costs memory in proportion to what it changed, whatever the
-// size of the document. Applying a step writes those fields back.
+// Undo and redo for a document whose kinds have none of their own. The kinds write into the
+// document first and tell the editor afterwards, so the history keeps, before an edit, an image of
+// the chunks the edit may touch (the watched chunks: the shown chunk and the others it edits, or
+// the chunks a command changes). The image copies the watched chunks and the way down to them and
+// shares everything else with the document: sub-chunks of large arrays and chunks beside the way
+// are the document's own. When the edit is complete the watched chunks are compared with their
+// image field by field; only the fields that differ are kept, as they were and as they are, and
+// elements added to or taken from a chunk array are kept as those chunks themselves. So a step,
+// and the image, cost memory in proportion to what they hold, whatever the size of the document.
 #pragma once
 
 #include <functional>
@@ -13,6 +17,12 @@
 
 // One field of one chunk, before and after a step. A field that did not exist on one side has a
 // null value and index -1 there.
+//
+// A chunk array that stays one and only gains or loses elements (a chunk inserted, deleted or
+// moved) is kept as those elements instead: m_pOld and m_pNew are null, elements [m_ElemAt,
+// m_ElemAt + m_OldElemCnt) before the step are [m_ElemAt, m_ElemAt + m_NewElemCnt) after it, and
+// m_Elems holds the side that is not in the document: the chunks themselves, not copies. Applying
+// the step swaps them with the document's.
 struct kvx_SEditFieldChange {
     kvx_CUtilStr m_ChunkPath;  // the chunk that holds the field (see edit_chunkpath.h)
     kvx_CUtilStr m_Name;
@@ -20,6 +30,12 @@ struct kvx_SEditFieldChange {
     int m_NewIdx = -1;                       // and after it
     kvx_CUtilPtr<kvx_CUtilSnkField> m_pOld;  // private copies, never part of the document
     kvx_CUtilPtr<kvx_CUtilSnkField> m_pNew;
+    int m_ElemAt = -1;  // -1: a change of the whole field
+    int m_OldElemCnt = 0;
+    int m_NewElemCnt = 0;
+    std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>> m_Elems;
+
+    bool IsElemChange() const noexcept { return m_ElemAt >= 0; }
 };
 
 class kvx_CEditUndoStep {
@@ -33,6 +49,8 @@ public:
     // What the edit did, as the Edit menu names it ("Price" reads "Undo Price"); may be "".
     const kvx_CUtilStr& GetName() const noexcept { return m_Name; }
     const std::vector<kvx_SEditFieldChange>& GetChanges() const noexcept { return m_Changes; }
+    // For applying the step, which swaps the elements it keeps with the document's.
+    std::vector<kvx_SEditFieldChange>& ModChanges() noexcept { return m_Changes; }
     // The later edit Later (the same fields again) goes on this step: this step now leads to where
     // Later leads. False when the step then changes nothing (the edit went back to the start).
     bool Continue(std::vector<kvx_SEditFieldChange>&& Later);
@@ -59,15 +77,29 @@ public:
     using TNamer = std::function<kvx_CUtilStr(const kvx_CUtilStr& ChunkPath,
                                               const std::vector<kvx_SEditFieldChange>& Changes)>;
 
-    // Starts the history over on a document (a new, opened or reverted one): no steps, the shadow
-    // a copy of pDoc, the saved mark at the start.
+    kvx_CEditUndo();
+    ~kvx_CEditUndo();
+
+    // Starts the history over on a document (a new, opened or reverted one): no steps, the root
+    // watched, the saved mark at the start.
     void Reset(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pDoc);
 
-    // Records an edit made in the chunk at ChunkPath (and below it) as one step called Name (""
+    // The chunks at Paths (and below them) are the ones the next edits are made in: their image is
+    // taken now, before the edit. Every edit of the document is made in watched chunks; a path
+    // that names no chunk watches the nearest one that exists on its way. The watch holds until
+    // the next call, and each recorded step renews the image.
+    void Watch(const std::vector<kvx_CUtilStr>& Paths);
+    // The chunk at Path as it was before the edit being made (its image), or null when Path is not
+    // a watched chunk or on the way to one.
+    const kvx_CUtilSnkChunk* GetImageOf(const kvx_CUtilStr& Path) const;
+    // The memory the image takes, in bytes (shared chunks count as the references to them).
+    long long GetImageBytes() const;
+
+    // Records an edit made in the watched chunks as one step called Name (""
     // lets the namer name it, or the first changed field without one): the fields that differ
-    // from the shadow become the step, the steps that could have been redone are dropped, and the
-    // shadow takes the new values. Null when nothing differs (no step is made). A path that names
-    // no chunk in the document or in the shadow compares the whole document. With Continue the
+    // from the image become the step, the steps that could have been redone are dropped, and the
+    // image is taken anew. Null when nothing differs (no step is made). ChunkPath names the chunk
+    // the step is shown in; one that names no chunk names the top of the watched ones. With Continue the
     // edit goes on the last step when it can (see kvx_EEditStepJoin); the step returned is then
     // this edit's own part, valid until the next call, and the history holds the joined step
     // (none at all when the edit went back to where the step began).
@@ -79,8 +111,8 @@ public:
 
     bool CanUndo() const noexcept { return m_Pos > 0; }
     bool CanRedo() const noexcept { return m_Pos < int(m_Steps.size()); }
-    // Puts the last step back (or makes the next one again) in the document and the shadow; the
-    // step applied, or null when there is none.
+    // Puts the last step back (or makes the next one again) in the document and renews the image
+    // of the watched chunks; the step applied, or null when there is none.
     const kvx_CEditUndoStep* Undo();
     const kvx_CEditUndoStep* Redo();
 
@@ -100,7 +132,6 @@ public:
     }
     // The memory all steps keep, in bytes.
     long long GetBytes() const;
-    const kvx_CUtilSnkChunk* GetShadow() const noexcept { return m_pShadow.Get(); }
 
 private:
     // Goes one step back (ToNew false) or forward: the step to apply and the direction.
@@ -110,8 +141,10 @@ private:
     kvx_CUtilStr NameOf(const kvx_CUtilStr& Path, const kvx_CUtilStr& Name,
                         const std::vector<kvx_SEditFieldChange>& Changes) const;
 
+    struct SImage;
+
     kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pDoc;
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pShadow;
+    std::unique_ptr<SImage> m_pImage;
     std::vector<std::unique_ptr<kvx_CEditUndoStep>> m_Steps;
     int m_Pos = 0;       // steps applied
     int m_SavedPos = 0;  // steps applied when last saved; -1 once that state cannot come back

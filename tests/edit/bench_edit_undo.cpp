@@ -1,7 +1,9 @@
-// The memory one undo step takes, against the size of the document: one field of one item is
-// edited in catalogues of growing size. The counters print the step's bytes, the document's bytes
-// and their ratio; the step stays the same while the document grows, so the ratio falls. The
-// shadow's ratio shows the copy of the document the history keeps to compare the next edit with.
+// The memory and time of one undo step against the size of the document, in catalogues of growing
+// size: one field of one item edited (the form's edit, with that item watched), and one item
+// inserted into the array of all items (a structural command, with the root watched). The counters
+// print the step's bytes, the document's bytes and their ratio; a step stays the same while the
+// document grows, so the ratio falls. "image/doc" is what the history holds besides its steps: the
+// image of the watched chunks that the next edit is compared with.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -22,12 +24,25 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> MakeCatalogue(int Cnt) {
     return kvx_CUtilSnkText::Read(&Print, "bench", Text + "]\n");
 }
 
+void Report(benchmark::State& State, int Cnt, const kvx_CEditUndo& Undo, long long StepBytes,
+            long long StepBlocks, const kvx_CUtilSnkChunk* pDoc) {
+    long long DocBytes = kvx_EditChunkBytes(pDoc);
+    State.counters["items"] = Cnt;
+    State.counters["step_bytes"] = double(StepBytes);
+    State.counters["step_blocks"] = double(StepBlocks);
+    State.counters["doc_bytes"] = double(DocBytes);
+    State.counters["step/doc"] = double(StepBytes) / double(DocBytes);
+    State.counters["image/doc"] = double(Undo.GetImageBytes()) / double(DocBytes);
+}
+
+// A form's edit: the shown item is watched, its price typed.
 void BM_EditUndoStep(benchmark::State& State) {
     int Cnt = int(State.range(0));
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(Cnt);
     kvx_CEditUndo Undo;
     Undo.Reset(pDoc);
     kvx_CUtilStr Path("items[5]");
+    Undo.Watch({Path});
     kvx_CUtilSnkField* pPrice = kvx_EditChunkAt(pDoc.Get(), Path)->FindField("price");
     long long StepBytes = 0, StepBlocks = 0;
     int Val = 0;
@@ -41,21 +56,39 @@ void BM_EditUndoStep(benchmark::State& State) {
         if (Undo.GetStepCnt() >= 1000) {
             State.PauseTiming();
             Undo.Reset(pDoc);
+            Undo.Watch({Path});
             State.ResumeTiming();
         }
     }
-    long long DocBytes = kvx_EditChunkBytes(pDoc.Get());
-    State.counters["items"] = Cnt;
-    State.counters["step_bytes"] = double(StepBytes);
-    State.counters["step_blocks"] = double(StepBlocks);
-    State.counters["doc_bytes"] = double(DocBytes);
-    State.counters["step/doc"] = double(StepBytes) / double(DocBytes);
-    // What the history holds besides its steps: the shadow copy the next edit is compared with.
-    State.counters["shadow/doc"] = double(kvx_EditChunkBytes(Undo.GetShadow())) / double(DocBytes);
+    Report(State, Cnt, Undo, StepBytes, StepBlocks, pDoc.Get());
+}
+
+// A structural command: a new item inserted in the middle of the array of all items, with the root
+// (the array's holder) watched; each round records the insertion and undoes it.
+void BM_EditUndoInsert(benchmark::State& State) {
+    int Cnt = int(State.range(0));
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(Cnt);
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Items = pDoc->FindField("items")->ModChunkArr();
+    long long StepBytes = 0, StepBlocks = 0;
+    for (auto _ : State) {
+        Undo.Watch({kvx_CUtilStr()});
+        Items.InsertAt(Cnt / 2, kvx_CUtilPtr<kvx_CUtilSnkChunk>(new kvx_CUtilSnkChunk()));
+        long long Before = kvx_SysLiveAllocCount();
+        const kvx_CEditUndoStep* pStep = Undo.Record(kvx_CUtilStr(), "Insert");
+        StepBlocks = kvx_SysLiveAllocCount() - Before;
+        StepBytes = pStep ? pStep->GetBytes() : 0;
+        Undo.Undo();
+    }
+    Report(State, Cnt, Undo, StepBytes, StepBlocks, pDoc.Get());
 }
 
 }  // namespace
 
-BENCHMARK(BM_EditUndoStep)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_EditUndoStep)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditUndoInsert)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

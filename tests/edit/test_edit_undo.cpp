@@ -29,6 +29,15 @@ void Replace(kvx_CUtilSnkChunk& Chunk, const std::string& Text) {
     kvx_CUtilSnkWork::CopyChunkRef(&Chunk, kvx_EditTestChunk(Text).Get());
 }
 
+// "<chunk path>:<field>" of each change of the step, in order.
+std::vector<std::string> ChangedFields(const kvx_CEditUndoStep& Step) {
+    std::vector<std::string> Changed;
+    for (const kvx_SEditFieldChange& Change : Step.GetChanges())
+        Changed.push_back(std::string(Change.m_ChunkPath.GetView()) + ":" +
+                          std::string(Change.m_Name.GetView()));
+    return Changed;
+}
+
 const char* const kBase =
     "a = 1\nb = \"two\"\nc = [1.5 2.5]\n"
     "items = [ { name = \"x\" n = 1 } { name = \"y\" n = 2 stats = { hp = 5 } } ]\n"
@@ -109,21 +118,18 @@ TEST(EditUndo, UndoAndRedoRestoreEveryKindOfEdit) {
         std::string Edited = kvx_EditTestText(pDoc.Get());
         const kvx_CEditUndoStep* pStep = Undo.Record(Case.m_pChunkPath, Case.m_pName);
         ASSERT_NE(pStep, nullptr);
-        std::vector<std::string> Changed;
-        for (const kvx_SEditFieldChange& Change : pStep->GetChanges())
-            Changed.push_back(std::string(Change.m_ChunkPath.GetView()) + ":" +
-                              std::string(Change.m_Name.GetView()));
-        EXPECT_EQ(Changed, Case.m_Changed);
+        EXPECT_EQ(ChangedFields(*pStep), Case.m_Changed);
         EXPECT_EQ(pStep->ChangesChunks(), Case.m_ChangesChunks);
         EXPECT_EQ(pStep->GetName(), Case.m_pName) << "the step keeps the name it was recorded with";
-        EXPECT_EQ(kvx_EditTestText(Undo.GetShadow()), Edited) << "the shadow follows the step";
+        EXPECT_EQ(kvx_EditTestText(Undo.GetImageOf("")), Edited)
+            << "the image is taken anew after the step";
 
         ASSERT_NE(Undo.Undo(), nullptr);
         EXPECT_EQ(kvx_EditTestText(pDoc.Get()), kvx_EditTestNorm(kBase));
-        EXPECT_EQ(kvx_EditTestText(Undo.GetShadow()), kvx_EditTestNorm(kBase));
+        EXPECT_EQ(kvx_EditTestText(Undo.GetImageOf("")), kvx_EditTestNorm(kBase));
         ASSERT_NE(Undo.Redo(), nullptr);
         EXPECT_EQ(kvx_EditTestText(pDoc.Get()), Edited);
-        EXPECT_EQ(kvx_EditTestText(Undo.GetShadow()), Edited);
+        EXPECT_EQ(kvx_EditTestText(Undo.GetImageOf("")), Edited);
     }
 }
 
@@ -203,6 +209,7 @@ SStepCost CostOfOneEdit(int Cnt) {
     Undo.Reset(pDoc);
     // The same item in both documents, so that the paths the step keeps are as long.
     kvx_CUtilStr Path("items[5]");
+    Undo.Watch({Path});
     kvx_EditChunkAt(pDoc.Get(), Path)->FetchField("price")->SetInt(-1);
     long long Before = kvx_SysLiveAllocCount();
     const kvx_CEditUndoStep* pStep = Undo.Record(Path, "Price");
@@ -222,6 +229,109 @@ TEST(EditUndo, StepCostDoesNotGrowWithTheDocument) {
     EXPECT_EQ(Large.m_Blocks, Small.m_Blocks);
     EXPECT_GT(Large.m_DocBytes, 500 * Small.m_DocBytes / 2);
     EXPECT_LT(Large.m_Bytes * 1000, Large.m_DocBytes);
+}
+
+namespace {
+
+kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Items(kvx_CUtilSnkChunk& Root) {
+    return Root.FindField("items")->ModChunkArr();
+}
+
+// Moves element From of the array to the place To (both indices of the array before the move).
+void MoveItem(kvx_CUtilSnkChunk& Root, int From, int To) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pItem = Items(Root).FetchAt(From);
+    Items(Root).Remove(From);
+    Items(Root).InsertAt(To, pItem);
+}
+
+}  // namespace
+
+// Checks that a chunk inserted into, deleted from or moved in an array larger than the image
+// copies is kept as that chunk: the step holds a few references, not the array, undo and redo
+// give the documents back, and the chunks the step did not touch stay the very same objects.
+TEST(EditUndo, StructuralStepKeepsOnlyTheChunksItMoves) {
+    constexpr int kCnt = 2000;
+    struct {
+        const char* m_pName;
+        std::vector<kvx_CUtilStr> m_Watched;
+        CEdit m_Edit;
+        std::vector<std::string> m_Changed;
+    } const Cases[] = {
+        {"insert",
+         {""},
+         [](kvx_CUtilSnkChunk& R) { Items(R).InsertAt(700, kvx_EditTestChunk("name = \"new\"")); },
+         {":items"}},
+        {"delete", {""}, [](kvx_CUtilSnkChunk& R) { Items(R).Remove(1500); }, {":items"}},
+        {"move down", {""}, [](kvx_CUtilSnkChunk& R) { MoveItem(R, 10, 12); }, {":items"}},
+        {"text page drops one",
+         {""},
+         [](kvx_CUtilSnkChunk& R) {
+             kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = kvx_CUtilSnkWork::CloneChunk(&R);
+             pCopy->FindField("items")->ModChunkArr().Remove(3);
+             kvx_CUtilSnkWork::CopyChunkRef(&R, pCopy.Get());
+         },
+         {":items"}},
+        {"a sub-chunk dragged out to the top array",
+         {"items[3]", ""},
+         [](kvx_CUtilSnkChunk& R) {
+             kvx_CUtilSnkChunk& Holder = ChunkAt(R, "items[3]");
+             kvx_CUtilPtr<kvx_CUtilSnkChunk> pSub = Holder.FindField("subs")->GetChunkAt(0);
+             Holder.FindField("subs")->ModChunkArr().Remove(0);
+             Items(R).InsertAt(0, pSub);
+         },
+         {":items", "items[4]:subs"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(kCnt);
+        ChunkAt(*pDoc, "items[3]").FetchField("subs")->ModChunkArr().InsertBack(
+            kvx_EditTestChunk("n = 1"));
+        std::string Before = kvx_EditTestText(pDoc.Get());
+        kvx_CUtilSnkChunk* pUntouched = Items(*pDoc).GetAt(kCnt - 1);
+        kvx_CEditUndo Undo;
+        Undo.Reset(pDoc);
+        Undo.Watch(Case.m_Watched);
+        EXPECT_LT(Undo.GetImageBytes() * 20, kvx_EditChunkBytes(pDoc.Get()))
+            << "the image shares the large array";
+        Case.m_Edit(*pDoc);
+        std::string Edited = kvx_EditTestText(pDoc.Get());
+        const kvx_CEditUndoStep* pStep = Undo.Record("", Case.m_pName);
+        ASSERT_NE(pStep, nullptr);
+        EXPECT_EQ(ChangedFields(*pStep), Case.m_Changed);
+        EXPECT_TRUE(pStep->ChangesChunks());
+        EXPECT_LT(pStep->GetBytes() * 100, kvx_EditChunkBytes(pDoc.Get()));
+
+        ASSERT_NE(Undo.Undo(), nullptr);
+        EXPECT_EQ(kvx_EditTestText(pDoc.Get()), Before);
+        ASSERT_NE(Undo.Redo(), nullptr);
+        EXPECT_EQ(kvx_EditTestText(pDoc.Get()), Edited);
+        ASSERT_NE(Undo.Undo(), nullptr);
+        EXPECT_EQ(kvx_EditTestText(pDoc.Get()), Before);
+        if (Case.m_Watched.size() == 1 && std::string(Case.m_pName) != "text page drops one") {
+            EXPECT_EQ(Items(*pDoc).GetAt(kCnt - 1), pUntouched) << "the last item is not copied";
+        }
+    }
+}
+
+// Checks that the form's edits in several selected chunks of a large array are one step of their
+// fields when those chunks are watched, while the array between them is shared.
+TEST(EditUndo, WatchedChunksOfALargeArrayAreCompared) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(1000);
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    Undo.Watch({"items[3]", "items[900]"});
+    ASSERT_NE(Undo.GetImageOf("items[900]"), nullptr);
+    EXPECT_EQ(Undo.GetImageOf("items[4]"), nullptr) << "an item nobody watches is shared";
+    SetInt(ChunkAt(*pDoc, "items[3]"), "price", -3);
+    SetInt(ChunkAt(*pDoc, "items[900]/stats"), "hp", -900);
+    const kvx_CEditUndoStep* pStep = Undo.Record("", "Price");
+    ASSERT_NE(pStep, nullptr);
+    EXPECT_EQ(ChangedFields(*pStep),
+              (std::vector<std::string>{"items[3]:price", "items[900]/stats:hp"}));
+    EXPECT_EQ(Undo.Record("", "Price"), nullptr) << "the image follows the step";
+    Undo.Undo();
+    EXPECT_EQ(ChunkAt(*pDoc, "items[3]").FindField("price")->GetIntVal(), 3);
+    EXPECT_EQ(ChunkAt(*pDoc, "items[900]/stats").FindField("hp")->GetIntVal(), 10);
 }
 
 // Checks the document's part: dirty from the first notice until the edit is undone back to the
