@@ -1,6 +1,7 @@
 #include "edit_check.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,23 +15,106 @@ namespace {
 
 using EType = kvx_EUtilSnkType;
 
-// A chunk that others can refer to: where it stands in the document and its kind.
+// A chunk that others can refer to: where it stands in the document and its kind. The views are
+// the document's own strings, which stay while the check runs.
 struct SRefTarget {
     int m_Order;
-    kvx_CUtilStr m_Ilk;
+    std::string_view m_Ilk;
 };
 
-// The field at Path ("a/b/c") below pChunk, through Chunk fields; null when it is not there.
-const kvx_CUtilSnkField* FieldAt(const kvx_CUtilSnkChunk* pChunk, std::string_view Path) {
-    while (pChunk) {
-        std::size_t Slash = Path.find('/');
-        const kvx_CUtilSnkField* pField = pChunk->FindField(kvx_CUtilStr(Path.substr(0, Slash)));
-        if (Slash == std::string_view::npos || !pField)
-            return pField;
+// The chunks of one name: most names name one chunk, which costs no list of its own.
+struct SRefTargets {
+    SRefTarget m_First;
+    std::vector<SRefTarget> m_More;
+};
+
+// The string field Name of a chunk as a view of the document's string; "" when there is none.
+std::string_view ChunkStrView(const kvx_CUtilSnkChunk& Chunk, const char* pName) {
+    const kvx_CUtilSnkField* pField = Chunk.FindField(pName);
+    return pField && pField->GetType() == EType::Str ? pField->GetStrVal().GetView()
+                                                     : std::string_view();
+}
+
+// Every chunk of the document in document order (a chunk before its sub-chunks, sub-chunks in
+// the order of their fields), as kvx_EditChunkWalk gives them, but with a stack of its own and no
+// path spelled: the path of the chunk being visited is spelled only when asked for (a problem to
+// report), from the fields on the way to it.
+class CChunkWalk {
+public:
+    template <class TVisit>
+    void Run(const kvx_CUtilSnkChunk& Root, TVisit&& Visit) {
+        std::vector<STodo> Todo{{&Root, 0, nullptr, -1}};
+        int Order = 0;
+        while (!Todo.empty()) {
+            STodo One = Todo.back();
+            Todo.pop_back();
+            // The way to a chunk is the way to its parent and the field it stands in.
+            if (One.m_Depth > 0) {
+                m_Way.resize(std::size_t(One.m_Depth - 1));
+                m_Way.push_back({One.m_pName, One.m_Elem});
+            }
+            Visit(*One.m_pChunk, Order++);
+            PushSubs(*One.m_pChunk, One.m_Depth + 1, Todo);
+        }
+    }
+    // The path of the chunk being visited.
+    kvx_CUtilStr PathNow() const {
+        kvx_CUtilStr Path;
+        for (const SStep& Step : m_Way)
+            Path = kvx_EditChunkPathJoin(Path, *Step.m_pName, Step.m_Elem);
+        return Path;
+    }
+
+private:
+    struct STodo {
+        const kvx_CUtilSnkChunk* m_pChunk;
+        int m_Depth;
+        const kvx_CUtilStr* m_pName;
+        int m_Elem;
+    };
+    struct SStep {
+        const kvx_CUtilStr* m_pName;
+        int m_Elem;
+    };
+    // The next in document order goes on top.
+    static void PushSubs(const kvx_CUtilSnkChunk& Chunk, int Depth, std::vector<STodo>& Todo) {
+        for (int Idx = Chunk.GetFieldCnt() - 1; Idx >= 0; --Idx) {
+            const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
+            if (pField->GetType() == EType::Chunk)
+                Todo.push_back({pField->GetChunk(), Depth, &pField->GetName(), -1});
+            else if (pField->GetType() == EType::ChunkArray)
+                for (int Elem = pField->GetChunkCnt() - 1; Elem >= 0; --Elem)
+                    Todo.push_back({pField->GetChunkAt(Elem), Depth, &pField->GetName(), Elem});
+        }
+    }
+
+    std::vector<SStep> m_Way;
+};
+
+// The field at the path Path (the names of "a/b/c") below pChunk, through Chunk fields; null when
+// it is not there.
+const kvx_CUtilSnkField* FieldAt(const kvx_CUtilSnkChunk* pChunk,
+                                 const std::vector<std::string_view>& Path) {
+    const kvx_CUtilSnkField* pField = nullptr;
+    for (std::string_view Name : Path) {
+        if (!pChunk)
+            return nullptr;
+        pField = pChunk->FindField(Name);
+        if (!pField)
+            return nullptr;
         pChunk = pField->GetType() == EType::Chunk ? pField->GetChunk() : nullptr;
+    }
+    return pField;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view Path) {
+    std::vector<std::string_view> Names;
+    for (std::size_t Slash; (Slash = Path.find('/')) != std::string_view::npos;) {
+        Names.push_back(Path.substr(0, Slash));
         Path.remove_prefix(Slash + 1);
     }
-    return nullptr;
+    Names.push_back(Path);
+    return Names;
 }
 
 // The value types a row of kind Ident reads (element rows read an array of the element's type);
@@ -54,7 +138,8 @@ std::vector<EType> TypesRead(const kvx_SEditIlkRow& Row) {
 
 // The string a row shows: the element of an array row, the value without a "val_prefix"; false
 // when there is none (an element past the end, a value without the prefix).
-bool ShownStr(const kvx_SEditIlkRow& Row, const kvx_CUtilSnkField& Field, kvx_CUtilStr& Shown) {
+bool ShownStr(const kvx_SEditIlkRow& Row, std::string_view Prefix, const kvx_CUtilSnkField& Field,
+              kvx_CUtilStr& Shown) {
     if (Row.m_ValIdx >= 0) {
         if (Field.GetType() != EType::StrArray || Row.m_ValIdx >= Field.GetStrArr().GetCnt())
             return false;
@@ -64,12 +149,28 @@ bool ShownStr(const kvx_SEditIlkRow& Row, const kvx_CUtilSnkField& Field, kvx_CU
     } else {
         return false;
     }
-    std::string_view Prefix = kvx_EditDescStr(Row.m_pDesc, "val_prefix").GetView();
     if (Shown.GetView().substr(0, Prefix.size()) != Prefix)
         return false;
     Shown = kvx_CUtilStr(Shown.GetView().substr(Prefix.size()));
     return true;
 }
+
+// What the check needs of one row, worked out once per kind rather than once per chunk.
+struct SRowPlan {
+    const kvx_SEditIlkRow* m_pRow;
+    std::vector<std::string_view> m_Path;
+    std::vector<EType> m_Types;
+    kvx_CUtilStr m_Prefix;
+    bool m_OnlyBefore;
+    const std::vector<kvx_CUtilStr>* m_pRefIlks;
+};
+
+struct SIlkPlan {
+    const kvx_CEditIlk* m_pIlk;
+    std::vector<SRowPlan> m_Rows;
+    // The names of the fields some row reads (the first name of each path), and "ilk".
+    std::unordered_set<std::string_view> m_Read;
+};
 
 class CCheck {
 public:
@@ -77,73 +178,100 @@ public:
         : m_pMsgHandler(pMsgHandler), m_Ilks(Ilks) {}
 
     int Run(kvx_CUtilSnkChunk* pRoot) {
-        CollectTargets(pRoot);
-        int Order = 0;
-        kvx_EditChunkWalk(pRoot, [&](const kvx_SEditChunkNode& Node) {
-            if (const kvx_CEditIlk* pIlk = m_Ilks.OfChunk(Node.m_pChunk))
-                CheckChunk(*Node.m_pChunk, Node.m_Path, *pIlk, Order);
-            ++Order;
-            return true;
+        CollectTargets(*pRoot);
+        m_Walk.Run(*pRoot, [&](const kvx_CUtilSnkChunk& Chunk, int Order) {
+            if (const SIlkPlan* pPlan = PlanOf(Chunk))
+                CheckChunk(Chunk, *pPlan, Order);
         });
         return m_Cnt;
     }
 
 private:
-    void CollectTargets(kvx_CUtilSnkChunk* pRoot) {
-        int Order = 0;
-        kvx_EditChunkWalk(pRoot, [&](const kvx_SEditChunkNode& Node) {
-            kvx_CUtilStr Name = kvx_EditChunkStr(Node.m_pChunk, kvx_EditNameField);
-            if (!Name.IsEmpty())
-                m_Targets[std::string(Name.GetView())].push_back(
-                    {Order, kvx_EditChunkStr(Node.m_pChunk, kvx_EditIlkField)});
-            ++Order;
-            return true;
+    // The plan of the chunk's kind, made when the kind is first met; null for a chunk of no known
+    // kind.
+    const SIlkPlan* PlanOf(const kvx_CUtilSnkChunk& Chunk) {
+        std::string_view Name = ChunkStrView(Chunk, kvx_EditIlkField);
+        if (Name.empty())
+            return nullptr;
+        auto Found = m_Plans.find(Name);
+        if (Found != m_Plans.end())
+            return Found->second.get();
+        const kvx_CEditIlk* pIlk = m_Ilks.Find(kvx_CUtilStr(Name));
+        std::unique_ptr<SIlkPlan>& pPlan = m_Plans[Name];
+        if (pIlk)
+            pPlan = MakePlan(*pIlk);
+        return pPlan.get();
+    }
+
+    static std::unique_ptr<SIlkPlan> MakePlan(const kvx_CEditIlk& Ilk) {
+        auto pPlan = std::make_unique<SIlkPlan>();
+        pPlan->m_pIlk = &Ilk;
+        pPlan->m_Read.insert(kvx_EditIlkField);
+        for (const kvx_SEditIlkRow& Row : Ilk.GetRows()) {
+            SRowPlan One{&Row, SplitPath(Row.m_FieldPath.GetView()), TypesRead(Row),
+                         kvx_EditDescStr(Row.m_pDesc, "val_prefix"),
+                         kvx_EditDescInt(Row.m_pDesc, "only_before", 0) != 0,
+                         Ilk.GetRefIlks(Row.m_FieldPath)};
+            pPlan->m_Read.insert(One.m_Path.front());
+            pPlan->m_Rows.push_back(std::move(One));
+        }
+        return pPlan;
+    }
+
+    void CollectTargets(const kvx_CUtilSnkChunk& Root) {
+        CChunkWalk Walk;
+        Walk.Run(Root, [&](const kvx_CUtilSnkChunk& Chunk, int Order) {
+            std::string_view Name = ChunkStrView(Chunk, kvx_EditNameField);
+            if (Name.empty())
+                return;
+            SRefTarget Target{Order, ChunkStrView(Chunk, kvx_EditIlkField)};
+            auto Placed = m_Targets.try_emplace(Name, SRefTargets{Target, {}});
+            if (!Placed.second)
+                Placed.first->second.m_More.push_back(Target);
         });
     }
 
-    void CheckChunk(const kvx_CUtilSnkChunk& Chunk, const kvx_CUtilStr& Path,
-                    const kvx_CEditIlk& Ilk, int Order) {
-        std::unordered_set<std::string_view> Read{kvx_EditIlkField};
-        for (const kvx_SEditIlkRow& Row : Ilk.GetRows()) {
-            std::string_view FieldPath = Row.m_FieldPath.GetView();
-            Read.insert(FieldPath.substr(0, FieldPath.find('/')));
-            const kvx_CUtilSnkField* pField = FieldAt(&Chunk, FieldPath);
-            if (pField && !Row.m_CopyTarget)
-                CheckRow(Row, *pField, Path, Ilk, Order);
+    void CheckChunk(const kvx_CUtilSnkChunk& Chunk, const SIlkPlan& Plan, int Order) {
+        for (const SRowPlan& Row : Plan.m_Rows) {
+            const kvx_CUtilSnkField* pField = FieldAt(&Chunk, Row.m_Path);
+            if (pField && !Row.m_pRow->m_CopyTarget)
+                CheckRow(Row, *pField, Order);
         }
         for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
             const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
-            if (!kvx_EditFieldHoldsChunks(pField) && !Read.count(pField->GetName().GetView()))
+            if (!kvx_EditFieldHoldsChunks(pField) && !Plan.m_Read.count(pField->GetName().GetView()))
                 Report("edit/check.unread",
                        "[1]: no row of the kind \"[2]\" reads the field \"[3]\"; it is kept as it "
                        "is",
-                       *pField, {PathText(Path), Ilk.GetName(), pField->GetName()});
+                       *pField, {PathText(), Plan.m_pIlk->GetName(), pField->GetName()});
         }
     }
 
-    void CheckRow(const kvx_SEditIlkRow& Row, const kvx_CUtilSnkField& Field,
-                  const kvx_CUtilStr& Path, const kvx_CEditIlk& Ilk, int Order) {
-        std::vector<EType> Types = TypesRead(Row);
+    void CheckRow(const SRowPlan& Plan, const kvx_CUtilSnkField& Field, int Order) {
+        const kvx_SEditIlkRow& Row = *Plan.m_pRow;
+        const std::vector<EType>& Types = Plan.m_Types;
         if (!Types.empty() && std::find(Types.begin(), Types.end(), Field.GetType()) == Types.end()) {
             Report("edit/check.type",
                    "[1]: the field \"[2]\" holds a [3], but its row \"[4]\" reads a [5]; the row "
                    "shows its default",
                    Field,
-                   {PathText(Path), Row.m_FieldPath, kvx_UtilSnkTypeName(Field.GetType()),
+                   {PathText(), Row.m_FieldPath, kvx_UtilSnkTypeName(Field.GetType()),
                     Row.m_Label, kvx_UtilSnkTypeName(Types.front())});
             return;
         }
         kvx_CUtilStr Shown;
-        if (Row.m_Ident == "prop_choice" && ShownStr(Row, Field, Shown) && !IsChoice(Row, Shown))
+        std::string_view Prefix = Plan.m_Prefix.GetView();
+        if (Row.m_Ident == "prop_choice" && ShownStr(Row, Prefix, Field, Shown) &&
+            !IsChoice(Row, Shown))
             Report("edit/check.choice",
                    "[1]: \"[2]\" in the field \"[3]\" is none of the choices of \"[4]\"", Field,
-                   {PathText(Path), Shown, Row.m_FieldPath, Row.m_Label});
-        if (Row.m_Ident == "prop_ref" && ShownStr(Row, Field, Shown) && !Shown.IsEmpty() &&
-            !IsRefTarget(Row, Shown, Ilk, Order))
+                   {PathText(), Shown, Row.m_FieldPath, Row.m_Label});
+        if (Row.m_Ident == "prop_ref" && ShownStr(Row, Prefix, Field, Shown) && !Shown.IsEmpty() &&
+            !IsRefTarget(Plan, Shown, Order))
             Report("edit/check.ref",
                    "[1]: the reference \"[2]\" in the field \"[3]\" names no chunk that \"[4]\" may "
                    "name here; it is kept as it is",
-                   Field, {PathText(Path), Shown, Row.m_FieldPath, Row.m_Label});
+                   Field, {PathText(), Shown, Row.m_FieldPath, Row.m_Label});
     }
 
     static bool IsChoice(const kvx_SEditIlkRow& Row, const kvx_CUtilStr& Val) {
@@ -157,21 +285,23 @@ private:
 
     // Whether the list of the reference would offer Name: a chunk of that name, of a kind the
     // kinds file allows, and under "only_before" one that comes before this chunk.
-    bool IsRefTarget(const kvx_SEditIlkRow& Row, const kvx_CUtilStr& Name, const kvx_CEditIlk& Ilk,
-                     int Order) const {
-        auto Found = m_Targets.find(std::string(Name.GetView()));
+    bool IsRefTarget(const SRowPlan& Plan, const kvx_CUtilStr& Name, int Order) const {
+        auto Found = m_Targets.find(Name.GetView());
         if (Found == m_Targets.end())
             return false;
-        bool OnlyBefore = kvx_EditDescInt(Row.m_pDesc, "only_before", 0) != 0;
-        const std::vector<kvx_CUtilStr>* pIlks = Ilk.GetRefIlks(Row.m_FieldPath);
-        for (const SRefTarget& Target : Found->second)
-            if ((!OnlyBefore || Target.m_Order < Order) &&
-                (!pIlks || std::find(pIlks->begin(), pIlks->end(), Target.m_Ilk) != pIlks->end()))
-                return true;
-        return false;
+        auto Offered = [&](const SRefTarget& Target) {
+            return (!Plan.m_OnlyBefore || Target.m_Order < Order) &&
+                   (!Plan.m_pRefIlks ||
+                    std::any_of(Plan.m_pRefIlks->begin(), Plan.m_pRefIlks->end(),
+                                [&](const kvx_CUtilStr& Ilk) { return Ilk.GetView() == Target.m_Ilk; }));
+        };
+        const SRefTargets& Targets = Found->second;
+        return Offered(Targets.m_First) ||
+               std::any_of(Targets.m_More.begin(), Targets.m_More.end(), Offered);
     }
 
-    static kvx_CUtilStr PathText(const kvx_CUtilStr& Path) {
+    kvx_CUtilStr PathText() const {
+        kvx_CUtilStr Path = m_Walk.PathNow();
         return Path.IsEmpty() ? kvx_CUtilStr("(document)") : Path;
     }
 
@@ -184,7 +314,9 @@ private:
 
     kvx_CUtilMsgHandler* m_pMsgHandler;
     const kvx_CEditIlkTable& m_Ilks;
-    std::unordered_map<std::string, std::vector<SRefTarget>> m_Targets;
+    std::unordered_map<std::string_view, SRefTargets> m_Targets;
+    std::unordered_map<std::string_view, std::unique_ptr<SIlkPlan>> m_Plans;
+    CChunkWalk m_Walk;
     int m_Cnt = 0;
 };
 

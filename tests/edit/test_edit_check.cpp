@@ -61,6 +61,21 @@ TEST_F(EditCheck, OpeningListsTheProblemsOfEveryChunk) {
     EXPECT_EQ(Frame().GetChunkView()->GetPath(), "") << "found without opening the items";
 }
 
+// Checks that a problem is told with the path of its chunk, deep ones included, although the
+// check spells a chunk's path only when it has something to tell.
+TEST_F(EditCheck, ProblemsNameTheirChunk) {
+    ChangeLines({{"price = 340", "price = \"lots\""},
+                 {"durability = 600", "durability = \"long\""}});
+    StartExample();
+    std::vector<std::string> Texts;
+    for (const kvx_SEditMsg& Msg : m_pCore->GetMsgs().GetMsgs())
+        if (Msg.m_Id == "edit/check.type")
+            Texts.emplace_back(Msg.m_Text.GetView());
+    ASSERT_EQ(Texts.size(), 2u);
+    EXPECT_EQ(Texts[0].substr(0, Texts[0].find(' ')), "items[1]:") << Texts[0];
+    EXPECT_EQ(Texts[1].substr(0, Texts[1].find(' ')), "items[1]/stats:") << Texts[1];
+}
+
 // Checks that a store of the text page checks the document again: a problem mended there goes,
 // one made there is listed; and that the text's own error goes once the text is stored.
 TEST_F(EditCheck, TextStoreChecksAgainAndClearsItsErrors) {
