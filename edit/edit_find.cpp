@@ -8,7 +8,7 @@
 
 #include "edit_chunkpath.h"
 #include "edit_doc.h"
-#include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_wxstr.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ wxString IntText(int Val) {
     return wxString::Format("%d", Val);
 }
 
-wxString StrText(const kvx_CUtilStr& Val) {
-    return kvx_GuiInterfWxStrOfEngStr(Val);
-}
-
 }  // namespace
 
 wxString kvx_EditFieldValueText(const kvx_CUtilSnkField* pField) {
@@ -49,13 +45,14 @@ wxString kvx_EditFieldValueText(const kvx_CUtilSnkField* pField) {
         case kvx_EUtilSnkType::Float:
             return FloatText(pField->GetFloatVal());
         case kvx_EUtilSnkType::Str:
-            return StrText(pField->GetStrVal());
+            return kvx_GuiUtilWxOf(pField->GetStrVal());
         case kvx_EUtilSnkType::IntArray:
             return JoinArray(pField->GetIntArr(), IntText);
         case kvx_EUtilSnkType::FloatArray:
             return JoinArray(pField->GetFloatArr(), FloatText);
         case kvx_EUtilSnkType::StrArray:
-            return JoinArray(pField->GetStrArr(), StrText);
+            return JoinArray(pField->GetStrArr(),
+                             [](const kvx_CUtilStr& Val) { return kvx_GuiUtilWxOf(Val); });
         case kvx_EUtilSnkType::Chunk:
             return "{ ... }";
         case kvx_EUtilSnkType::ChunkArray:
@@ -75,7 +72,7 @@ std::vector<kvx_SEditFindHit> kvx_EditFind(kvx_CUtilSnkChunk* pRoot, const wxStr
         for (int Idx = 0; Idx < Node.m_pChunk->GetFieldCnt(); ++Idx) {
             const kvx_CUtilSnkField* pField = Node.m_pChunk->GetFieldAt(Idx);
             wxString Value = kvx_EditFieldValueText(pField);
-            bool NameHit = InNames && StrText(pField->GetName()).Lower().Contains(Needle);
+            bool NameHit = InNames && kvx_GuiUtilWxOf(pField->GetName()).Lower().Contains(Needle);
             bool ValueHit =
                 InValues && !kvx_EditFieldHoldsChunks(pField) && Value.Lower().Contains(Needle);
             if (NameHit || ValueHit)
@@ -139,13 +136,13 @@ int kvx_CEditFindPanel::Search() {
     for (std::size_t Idx = 0; Idx < m_Hits.size(); ++Idx) {
         const kvx_SEditFindHit& Hit = m_Hits[Idx];
         wxString Chunk =
-            Hit.m_ChunkPath.IsEmpty() ? wxString("(document)") : StrText(Hit.m_ChunkPath);
+            Hit.m_ChunkPath.IsEmpty() ? wxString("(document)") : kvx_GuiUtilWxOf(Hit.m_ChunkPath);
         kvx_CUtilStr Name =
             kvx_EditChunkStr(kvx_EditChunkAt(pRoot, Hit.m_ChunkPath), kvx_EditNameField);
         if (!Name.IsEmpty())
-            Chunk += " (" + StrText(Name) + ")";
+            Chunk += " (" + kvx_GuiUtilWxOf(Name) + ")";
         long Row = m_pList->InsertItem(long(Idx), Chunk);
-        m_pList->SetItem(Row, 1, StrText(Hit.m_FieldName));
+        m_pList->SetItem(Row, 1, kvx_GuiUtilWxOf(Hit.m_FieldName));
         m_pList->SetItem(Row, 2, Hit.m_Value);
     }
     m_pCount->SetLabel(m_Hits.size() == 1 ? wxString("1 hit")

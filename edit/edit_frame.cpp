@@ -22,7 +22,7 @@
 #include "edit_msg.h"
 #include "edit_screenshot.h"
 #include "edit_tree.h"
-#include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_wxstr.h"
 
 namespace {
 
@@ -39,14 +39,10 @@ enum EId : int {
 
 constexpr int kBottomMessages = 0;
 
-wxString WxOf(const kvx_CUtilStr& Str) {
-    return kvx_GuiInterfWxStrOfEngStr(Str);
-}
-
 // "&Undo Price\tCtrl+Z": the verb, the step's name (its '&' shown as such) and the key.
 wxString UndoMenuText(const wxString& Verb, const kvx_CEditUndoStep* pStep,
                       const wxString& Key) {
-    wxString Name = pStep ? WxOf(pStep->GetName()) : wxString();
+    wxString Name = pStep ? kvx_GuiUtilWxOf(pStep->GetName()) : wxString();
     Name.Replace("&", "&&");
     return Verb + (Name.empty() ? wxString() : " " + Name) + "\t" + Key;
 }
@@ -219,7 +215,7 @@ void kvx_CEditFrame::CreatePanes() {
 }
 
 wxString kvx_CEditFrame::TitleFor(const kvx_CEditDoc& Doc) {
-    return (Doc.IsDirty() ? "*" : "") + WxOf(Doc.GetDisplayName()) + " - korvex_edit";
+    return (Doc.IsDirty() ? "*" : "") + kvx_GuiUtilWxOf(Doc.GetDisplayName()) + " - korvex_edit";
 }
 
 void kvx_CEditFrame::UpdateTitle() {
@@ -287,7 +283,7 @@ void kvx_CEditFrame::OnAbout(wxCommandEvent&) {
 // The picture shows the document, not the machine it was made on: the status bar names the file
 // without its folder.
 void kvx_CEditFrame::HideDocumentFolder() {
-    wxString Folder = wxFileName(WxOf(m_Doc.GetPath())).GetPath(wxPATH_GET_SEPARATOR);
+    wxString Folder = wxFileName(kvx_GuiUtilWxOf(m_Doc.GetPath())).GetPath(wxPATH_GET_SEPARATOR);
     for (int Field = 0; Field < GetStatusBar()->GetFieldsCount() && !Folder.empty(); ++Field) {
         wxString Text = GetStatusBar()->GetStatusText(Field);
         if (Text.Replace(Folder, wxString()) > 0)

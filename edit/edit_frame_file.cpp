@@ -13,21 +13,18 @@
 #include "edit_msg.h"
 #include "edit_tree.h"
 #include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_wxstr.h"
 
 namespace {
 
 constexpr const char* kDocWildcard = "Korvex documents (*.kvx)|*.kvx|All files (*)|*";
-
-wxString WxOf(const kvx_CUtilStr& Str) {
-    return kvx_GuiInterfWxStrOfEngStr(Str);
-}
 
 // The latest error since message row FirstRow, for a message box; "" when there is none.
 wxString LatestErrorSince(const kvx_CEditMsgSink& Msgs, std::size_t FirstRow) {
     const auto& All = Msgs.GetMsgs();
     for (std::size_t Row = All.size(); Row > FirstRow; --Row)
         if (All[Row - 1].m_Level >= kvx_UtilMsgLevelError)
-            return WxOf(All[Row - 1].m_Text);
+            return kvx_GuiUtilWxOf(All[Row - 1].m_Text);
     return wxString();
 }
 
@@ -71,7 +68,7 @@ kvx_CEditSession::EOpen kvx_CEditFrame::ReadDocument(const wxString& Path) {
 void kvx_CEditFrame::ShowOpened(kvx_CEditSession::EOpen Result) {
     if (Result == kvx_CEditSession::EOpen::Failed || Result == kvx_CEditSession::EOpen::Cancelled)
         return;
-    wxString DocPath = WxOf(m_Doc.GetPath());
+    wxString DocPath = kvx_GuiUtilWxOf(m_Doc.GetPath());
     wxString KindsPath = kvx_EditKindsPathFor(m_Options, DocPath);
     if (kvx_GuiInterfEngStrOfWxStr(KindsPath) != m_Core.GetIlks().GetPath())
         m_Core.LoadKinds(KindsPath);
@@ -100,7 +97,7 @@ bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, std::size_t First
     case kvx_CEditSession::ESave::Reloaded:
         m_pView->Reload();
         AfterDocumentReplaced();
-        Status("Reloaded " + WxOf(m_Doc.GetPath()) + " as it is on disk; nothing was saved.");
+        Status("Reloaded " + kvx_GuiUtilWxOf(m_Doc.GetPath()) + " as it is on disk; nothing was saved.");
         return false;
     case kvx_CEditSession::ESave::SaveAsWanted:
     case kvx_CEditSession::ESave::Cancelled:
@@ -117,12 +114,12 @@ bool kvx_CEditFrame::SaveTo(const wxString& Path) {
 }
 
 void kvx_CEditFrame::AfterSave() {
-    wxString DocPath = WxOf(m_Doc.GetPath());
+    wxString DocPath = kvx_GuiUtilWxOf(m_Doc.GetPath());
     m_Core.UseDirsFor(DocPath);
     m_Core.GetSettings().NoteRecent(DocPath);
     // The fields now carry the lines of the saved file; the pages show them anew.
     m_pView->Reload();
-    m_pTree->RefreshLabels(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+    m_pTree->RefreshLabels(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()));
     UpdateTitle();
     UpdateUndoMenu();
     Status("Saved " + DocPath);
@@ -235,9 +232,9 @@ void kvx_CEditFrame::OnSettings(wxCommandEvent&) {
     m_Core.GetSettings().SetStoredDirs(Dlg.GetResDir(), Dlg.GetBinDir());
     m_Core.GetSettings().SetFileOptions(Dlg.GetReadLimitMb(), Dlg.GetRecoveryBeside());
     UseFileSettings();
-    m_Core.UseDirsFor(WxOf(m_Doc.GetPath()));
-    Status("Resources: " + WxOf(m_Core.GetEnv().GetResDir()) +
-           "   binaries: " + WxOf(m_Core.GetEnv().GetBinDir()));
+    m_Core.UseDirsFor(kvx_GuiUtilWxOf(m_Doc.GetPath()));
+    Status("Resources: " + kvx_GuiUtilWxOf(m_Core.GetEnv().GetResDir()) +
+           "   binaries: " + kvx_GuiUtilWxOf(m_Core.GetEnv().GetBinDir()));
 }
 
 void kvx_CEditFrame::OnQuit(wxCommandEvent&) {

@@ -12,15 +12,13 @@
 #include "edit_struct.h"
 #include "edit_tree.h"
 #include "edit_undo_focus.h"
-#include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_wxstr.h"
 #include "util/base/util_scope.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
 
 constexpr int kBottomFind = 1;
-
-wxString WxOf(const kvx_CUtilStr& Str) { return kvx_GuiInterfWxStrOfEngStr(Str); }
 
 // The place of a message without its column ("file:12:5" → "file:12"); false when it has none.
 bool StripColumn(const kvx_CUtilStr& Place, kvx_CUtilStr& Stripped) {
@@ -88,7 +86,7 @@ void kvx_CEditFrame::AfterDocumentReplaced() {
     CheckDocument();
     m_pFind->Forget();
     m_TreeStale = false;
-    m_pTree->Rebuild(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+    m_pTree->Rebuild(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()));
     ShowSelection(kvx_CUtilStr());
     UpdateTitle();
     UpdateUndoMenu();
@@ -96,7 +94,7 @@ void kvx_CEditFrame::AfterDocumentReplaced() {
 
 void kvx_CEditFrame::RebuildTree() {
     m_TreeStale = false;
-    std::vector<kvx_CUtilStr> Paths = m_pTree->Resync(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+    std::vector<kvx_CUtilStr> Paths = m_pTree->Resync(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()));
     if (!Paths.empty() && Paths.front() == m_pView->GetPath())
         ShowSelectedPaths(Paths);
     else
@@ -130,7 +128,7 @@ void kvx_CEditFrame::ShowPaths(const std::vector<kvx_CUtilStr>& Paths) {
 void kvx_CEditFrame::ShowSelectedPaths(const std::vector<kvx_CUtilStr>& Paths) {
     kvx_CUtilStr First = Paths.empty() ? kvx_CUtilStr() : Paths.front();
     m_pView->SetSelection(Paths.empty() ? std::vector<kvx_CUtilStr>{First} : Paths);
-    wxString Where = First.IsEmpty() ? wxString("(document)") : WxOf(First);
+    wxString Where = First.IsEmpty() ? wxString("(document)") : kvx_GuiUtilWxOf(First);
     if (Paths.size() > 1)
         Where += wxString::Format(" and %d more", int(Paths.size()) - 1);
     SetStatusText(Where, 1);
@@ -195,7 +193,7 @@ void kvx_CEditFrame::ChunkModifDone(const kvx_CEditUndoStep* pStep) {
     if (pStep && pStep->ChangesChunks())
         ScheduleTreeRebuild();
     else if (pStep)
-        m_pTree->RefreshLabels(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+        m_pTree->RefreshLabels(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()));
     UpdateTitle();
     UpdateUndoMenu();
 }
@@ -242,7 +240,7 @@ void kvx_CEditFrame::AfterHistoryMove(const kvx_CEditUndoStep* pStep) {
         // The chunks selected stay selected where the step put them back; a step made in one
         // chunk shows that chunk.
         std::vector<kvx_CUtilStr> Kept =
-            m_pTree->Resync(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+            m_pTree->Resync(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()));
         if (!Kept.empty() &&
             kvx_EditChunkPathCommon({Kept.front(), pStep->GetChunkPath()}) ==
                 pStep->GetChunkPath() &&
@@ -253,7 +251,7 @@ void kvx_CEditFrame::AfterHistoryMove(const kvx_CEditUndoStep* pStep) {
             return;
         }
     } else {
-        m_pTree->RefreshLabels(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()));
+        m_pTree->RefreshLabels(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()));
     }
     kvx_CUtilStr Path = kvx_EditChunkPathExisting(m_Doc.GetRoot(), pStep->GetChunkPath());
     // A step made in several selected chunks names the chunk that holds them: the selection stays.
@@ -319,7 +317,7 @@ bool kvx_CEditFrame::JumpToFieldObj(kvx_CUtilSnkField* pField, const kvx_CUtilSt
     }
     if (m_pView->JumpToInfo(Info, true))
         return true;
-    Status("The field " + WxOf(pField->GetName()) + " has no control on this form.");
+    Status("The field " + kvx_GuiUtilWxOf(pField->GetName()) + " has no control on this form.");
     return false;
 }
 
@@ -335,7 +333,7 @@ bool kvx_CEditFrame::JumpToPlace(const kvx_CUtilStr& Place) {
     kvx_CUtilStr ChunkPath;
     if (!pField || !FindHolder(m_Doc.GetRoot(), pField, ChunkPath)) {
         Status(Place.IsEmpty() ? wxString("That message names no place.")
-                               : WxOf(Place) + " is not a field of the open document.");
+                               : kvx_GuiUtilWxOf(Place) + " is not a field of the open document.");
         return false;
     }
     return JumpToFieldObj(pField, ChunkPath);

@@ -9,6 +9,7 @@
 #include "edit_struct.h"
 #include "edit_tree.h"
 #include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_wxstr.h"
 #include "util/base/util_scope.h"
 
 namespace {
@@ -48,8 +49,6 @@ constexpr SChunkCmd kChunkCmds[] = {
     {kIdCut, "Cu&t\tCtrl+X", "Copy the selected chunks as text and remove them"},
     {kIdPaste, "&Paste\tCtrl+V", "Add the chunks of the clipboard after the selected one"},
 };
-
-wxString WxOf(const kvx_CUtilStr& Str) { return kvx_GuiInterfWxStrOfEngStr(Str); }
 
 // The holders of the chunks: what a step over them compares.
 std::vector<kvx_CUtilStr> HoldersOf(const std::vector<kvx_CUtilStr>& Paths) {
@@ -182,7 +181,7 @@ void kvx_CEditFrame::FinishStruct(const std::vector<kvx_CUtilStr>& Touched, cons
                                   const std::vector<kvx_CUtilStr>& Select) {
     m_Doc.RecordEdit(kvx_EditChunkPathCommon(Touched), pName);
     m_TreeStale = false;
-    ShowPaths(m_pTree->Resync(m_Doc.GetRoot(), WxOf(m_Doc.GetDisplayName()), &Select));
+    ShowPaths(m_pTree->Resync(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()), &Select));
     UpdateTitle();
     UpdateUndoMenu();
     Status(wxString(pName) + ": done (Ctrl+Z takes it back).");
@@ -196,7 +195,7 @@ bool kvx_CEditFrame::InsertChunk() {
     kvx_SEditSlot Slot;
     kvx_CUtilStr Why;
     if (!Struct.InsertSlot(Sel.empty() ? m_pView->GetPath() : Sel.back(), Slot, Why)) {
-        Status("Nothing inserted: " + WxOf(Why) + ".");
+        Status("Nothing inserted: " + kvx_GuiUtilWxOf(Why) + ".");
         return false;
     }
     std::vector<kvx_CUtilStr> Kinds = Struct.KindsForNew(Slot);
@@ -204,9 +203,9 @@ bool kvx_CEditFrame::InsertChunk() {
     if (Kinds.size() > 1) {
         wxArrayString Choices;
         for (const kvx_CUtilStr& One : Kinds)
-            Choices.Add(WxOf(One));
+            Choices.Add(kvx_GuiUtilWxOf(One));
         int Chosen = wxGetSingleChoiceIndex(
-            "The kind of the new chunk in " + WxOf(Slot.m_Field) + ":", "Insert Chunk", Choices, 0,
+            "The kind of the new chunk in " + kvx_GuiUtilWxOf(Slot.m_Field) + ":", "Insert Chunk", Choices, 0,
             this);
         if (Chosen < 0) {
             Status("Nothing inserted.");
@@ -218,7 +217,7 @@ bool kvx_CEditFrame::InsertChunk() {
     auto Watched = WatchTouched(m_Doc, *m_pView, {Slot.m_Holder});
     std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, {pNew});
     if (Paths.empty()) {
-        Status("Nothing inserted: the field " + WxOf(Slot.m_Field) + " holds no chunks.");
+        Status("Nothing inserted: the field " + kvx_GuiUtilWxOf(Slot.m_Field) + " holds no chunks.");
         return false;
     }
     FinishStruct({Slot.m_Holder}, "Insert", Paths);
@@ -280,7 +279,7 @@ bool kvx_CEditFrame::CopyChunks() {
         Status("Nothing copied: select the chunks to copy (the root is copied with Save As).");
         return false;
     }
-    m_Core.GetEnv().PutText(WxOf(Text));
+    m_Core.GetEnv().PutText(kvx_GuiUtilWxOf(Text));
     Status("Copied.");
     return true;
 }
@@ -316,21 +315,21 @@ bool kvx_CEditFrame::PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>
     kvx_SEditSlot Slot;
     kvx_CUtilStr Why;
     if (!Struct.InsertSlot(Sel.empty() ? m_pView->GetPath() : Sel.back(), Slot, Why)) {
-        Status(wxString(pName) + ": nothing added, " + WxOf(Why) + ".");
+        Status(wxString(pName) + ": nothing added, " + kvx_GuiUtilWxOf(Why) + ".");
         return false;
     }
     kvx_CUtilSnkChunk* pHolder = kvx_EditChunkAt(m_Doc.GetRoot(), Slot.m_Holder);
     for (const auto& pChunk : Chunks)
         if (!Struct.Fits(pHolder, Slot.m_Field, pChunk.Get())) {
-            Status(wxString(pName) + ": nothing added, " + WxOf(Slot.m_Field) +
+            Status(wxString(pName) + ": nothing added, " + kvx_GuiUtilWxOf(Slot.m_Field) +
                    " holds no chunks of the kind " +
-                   WxOf(kvx_EditChunkStr(pChunk.Get(), kvx_EditIlkField)) + ".");
+                   kvx_GuiUtilWxOf(kvx_EditChunkStr(pChunk.Get(), kvx_EditIlkField)) + ".");
             return false;
         }
     auto Watched = WatchTouched(m_Doc, *m_pView, {Slot.m_Holder});
     std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, Chunks);
     if (Paths.empty()) {
-        Status(wxString(pName) + ": nothing added, the field " + WxOf(Slot.m_Field) +
+        Status(wxString(pName) + ": nothing added, the field " + kvx_GuiUtilWxOf(Slot.m_Field) +
                " holds no chunks.");
         return false;
     }

@@ -5,18 +5,11 @@
 #include <wx/datetime.h>
 
 #include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_wxstr.h"
 #include "util/base/util_scope.h"
 #include "util/fs/util_filesystem.h"
 
 namespace {
-
-wxString WxOf(const kvx_CUtilStr& Str) {
-    return kvx_GuiInterfWxStrOfEngStr(Str);
-}
-
-wxString WxOf(const std::string& Str) {
-    return wxString::FromUTF8(Str.c_str());
-}
 
 std::string PathOf(const kvx_CEditDoc& Doc) {
     return std::string(Doc.GetPath().GetView());
@@ -43,8 +36,8 @@ bool kvx_CEditSession::LockFor(const std::string& Path, bool& ReadOnly) {
     ReadOnly = false;
     if (m_Lock.Take(Path) != kvx_CEditLock::EResult::HeldByOther)
         return true;
-    wxString Name = WxOf(Path.substr(Path.rfind('/') + 1));
-    switch (m_Ask.AskLocked(Name, WxOf(kvx_CEditLock::Describe(m_Lock.GetOther())))) {
+    wxString Name = kvx_GuiUtilWxOf(Path.substr(Path.rfind('/') + 1));
+    switch (m_Ask.AskLocked(Name, kvx_GuiUtilWxOf(kvx_CEditLock::Describe(m_Lock.GetOther())))) {
     case kvx_CEditSessionAsk::ELocked::ReadOnly:
         ReadOnly = true;
         return true;
@@ -104,7 +97,7 @@ void kvx_CEditSession::RemoveLeftoverSaves(const std::string& Path) {
                           "\"[1]\", left by a save that was interrupted, was removed; the "
                           "document itself was never touched by it",
                           m_Doc.GetPath(), {kvx_CUtilStr(Leftover.c_str())});
-        m_Ask.Tell("Removed " + WxOf(Leftover.substr(Leftover.rfind('/') + 1)) +
+        m_Ask.Tell("Removed " + kvx_GuiUtilWxOf(Leftover.substr(Leftover.rfind('/') + 1)) +
                    ", left by an interrupted save.");
     }
 }
@@ -117,7 +110,7 @@ void kvx_CEditSession::OfferRecovery(bool& Restored) {
         return;
     const kvx_SEditRecoveryCopy& Newest = Copies.front();
     wxDateTime Written(time_t(Newest.m_MtimeNs / 1000000000LL));
-    switch (m_Ask.AskRecover(WxOf(m_Doc.GetDisplayName()), Written.Format("%Y-%m-%d %H:%M:%S"))) {
+    switch (m_Ask.AskRecover(kvx_GuiUtilWxOf(m_Doc.GetDisplayName()), Written.Format("%Y-%m-%d %H:%M:%S"))) {
     case kvx_CEditSessionAsk::ERecover::Restore: {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
             kvx_CEditRecovery::Read(m_pMsgHandler, Newest.m_Path);
@@ -202,7 +195,7 @@ kvx_CEditSession::ESave kvx_CEditSession::Save(const wxString& Path) {
         kvx_EEditDiskChange Change = OutsideChange(Now);
         // A deleted file is simply written again: nothing on disk is lost by it.
         if (Change == kvx_EEditDiskChange::Changed || Change == kvx_EEditDiskChange::Replaced) {
-            switch (m_Ask.AskOutsideChange(WxOf(m_Doc.GetDisplayName()), WhatOf(Change),
+            switch (m_Ask.AskOutsideChange(kvx_GuiUtilWxOf(m_Doc.GetDisplayName()), WhatOf(Change),
                                            m_Doc.IsDirty())) {
             case kvx_CEditSessionAsk::EOutside::Reload:
                 return Reload() ? ESave::Reloaded : ESave::Failed;
@@ -233,7 +226,7 @@ kvx_CEditSession::ESave kvx_CEditSession::SaveDocumentAs(const wxString& Path) {
     wxString Target = Path;
     for (;;) {
         if (Target.empty())
-            Target = m_Ask.AskSavePath(WxOf(m_Doc.GetPath()));
+            Target = m_Ask.AskSavePath(kvx_GuiUtilWxOf(m_Doc.GetPath()));
         if (Target.empty())
             return ESave::Cancelled;
         ESave Result = SaveWithPending(Target);
@@ -247,7 +240,7 @@ bool kvx_CEditSession::ConfirmDiscard(std::optional<ESave>& Saved) {
     Saved.reset();
     if (!m_Doc.IsDirty())
         return true;
-    switch (m_Ask.AskUnsaved(WxOf(m_Doc.GetDisplayName()))) {
+    switch (m_Ask.AskUnsaved(kvx_GuiUtilWxOf(m_Doc.GetDisplayName()))) {
     case kvx_CEditSessionAsk::EUnsaved::Save:
         Saved = SaveDocument();
         return *Saved == ESave::Saved;
@@ -262,13 +255,13 @@ bool kvx_CEditSession::ConfirmDiscard(std::optional<ESave>& Saved) {
 kvx_CEditSession::EOpen kvx_CEditSession::Revert() {
     if (m_Doc.IsUntitled())
         return EOpen::Cancelled;
-    if (m_Doc.IsDirty() && !m_Ask.AskRevert(WxOf(m_Doc.GetDisplayName())))
+    if (m_Doc.IsDirty() && !m_Ask.AskRevert(kvx_GuiUtilWxOf(m_Doc.GetDisplayName())))
         return EOpen::Cancelled;
-    return Open(WxOf(m_Doc.GetPath()));
+    return Open(kvx_GuiUtilWxOf(m_Doc.GetPath()));
 }
 
 wxString kvx_CEditSession::ChooseOpenPath() {
-    return m_Ask.AskOpenPath(WxOf(m_Doc.GetPath()));
+    return m_Ask.AskOpenPath(kvx_GuiUtilWxOf(m_Doc.GetPath()));
 }
 
 bool kvx_CEditSession::Reload() {
@@ -290,7 +283,7 @@ kvx_CEditSession::ECheck kvx_CEditSession::CheckOutside() {
     if (Change == kvx_EEditDiskChange::None || (m_HasDeclined && SameStamp(Now, m_Declined)))
         return ECheck::Same;
     wxString What = WhatOf(Change);
-    wxString Name = WxOf(m_Doc.GetDisplayName());
+    wxString Name = kvx_GuiUtilWxOf(m_Doc.GetDisplayName());
     if (!Now.m_Exists) {
         m_Declined = Now;
         m_HasDeclined = true;

@@ -9,6 +9,7 @@
 
 #include "edit_chunkpath.h"
 #include "edit_struct.h"
+#include "gui/util/gui_util_wxstr.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
@@ -319,7 +320,7 @@ void SwapElems(kvx_CUtilSnkChunk& Chunk, kvx_SEditFieldChange& Change, bool ToNe
     wxCHECK_RET(pField && pField->GetType() == kvx_EUtilSnkType::ChunkArray &&
                     Change.m_ElemAt + InDoc <= pField->GetChunkCnt(),
                 "undo: a chunk array of the step no longer has the elements it changed: " +
-                    wxString::FromUTF8(std::string(Change.m_Name.GetView())));
+                    kvx_GuiUtilWxOf(Change.m_Name));
     kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Arr = pField->ModChunkArr();
     std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>> Taken;
     for (int Elem = Change.m_ElemAt; Elem < Change.m_ElemAt + InDoc; ++Elem)
@@ -384,7 +385,7 @@ void ApplyChanges(kvx_CUtilSnkChunk* pRoot, CChanges& Changes, bool ToNew) {
         // a missing one means the document changed behind the history's back.
         wxCHECK2_MSG(pChunk, continue,
                      "undo: a chunk of the step has vanished from the document: " +
-                         wxString::FromUTF8(std::string(Changes[Group.first].m_ChunkPath.GetView())));
+                         kvx_GuiUtilWxOf(Changes[Group.first].m_ChunkPath));
         ApplyGroup(*pChunk, Changes.data() + Group.first, Changes.data() + Group.second, ToNew);
     }
 }
@@ -555,7 +556,7 @@ const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath,
     // The top of the watched chunks holds what the edit changed; an edit never takes it away.
     wxCHECK_MSG(pCur, nullptr,
                 "undo: the watched chunk has vanished from the document: " +
-                    wxString::FromUTF8(std::string(Base.GetView())));
+                    kvx_GuiUtilWxOf(Base));
     CChanges Changes;
     CDiff(Changes, m_pImage->m_Origins).Chunk(*pCur, *m_pImage->m_pRoot, Base);
     if (Changes.empty())

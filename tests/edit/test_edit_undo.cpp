@@ -3,6 +3,9 @@
 // document holds.
 #include <functional>
 
+#include <wx/debug.h>
+#include <wx/string.h>
+
 #include "edit_chunkpath.h"
 #include "edit_doc.h"
 #include "edit_test_util.h"
@@ -495,4 +498,27 @@ TEST(EditUndo, DeepTreeIsWalkedWithoutRecursion) {
     EXPECT_EQ(pBottom->FindField("n")->GetIntVal(), 1);
     ASSERT_NE(Undo.Redo(), nullptr);
     EXPECT_EQ(pBottom->FindField("n")->GetIntVal(), 2);
+}
+
+// Checks that a step whose chunk has vanished from the document (changed behind the history's
+// back) is asserted with a message that names the chunk, instead of being skipped in silence.
+TEST(EditUndo, VanishedChunkIsAsserted) {
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(kBase);
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    SetInt(ChunkAt(*pDoc, "items[1]/stats"), "hp", 9);
+    ASSERT_NE(Undo.Record("items[1]/stats", "Hp"), nullptr);
+    ChunkAt(*pDoc, "items[1]").RemoveField("stats");
+
+    static std::vector<std::string> s_Asserted;
+    s_Asserted.clear();
+    wxAssertHandler_t pOld = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString& Msg) {
+            s_Asserted.push_back(Msg.utf8_string());
+        });
+    Undo.Undo();
+    wxSetAssertHandler(pOld);
+    ASSERT_EQ(s_Asserted.size(), 1u);
+    EXPECT_NE(s_Asserted[0].find("vanished"), std::string::npos) << s_Asserted[0];
+    EXPECT_NE(s_Asserted[0].find("items[1]/stats"), std::string::npos) << s_Asserted[0];
 }
