@@ -9,10 +9,11 @@ void kvx_CGuiStdPropStaticText::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkCh
 }
 
 void kvx_CGuiStdPropStaticText::PropCreate(wxWindow* pParent, wxSizer* pSizer) {
+    wxCHECK_RET(!m_pText, "prop_statictext: PropCreate called again while its row exists");
     m_Head.Add(pParent, pSizer, m_Env.Get());
     // The text is shown as the description spells it, not in literal notation: it is prose for
     // the reader, written by the description's author.
-    kvx_GuiUtilRowAddStaticText(pParent, pSizer, m_Text);
+    m_pText = kvx_GuiUtilRowAddStaticText(pParent, pSizer, m_Text);
 }
 
 void kvx_CGuiStdPropStaticText::DepSetOwn(kvx_CGuiInterfOwn*) {}

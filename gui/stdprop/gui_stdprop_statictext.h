@@ -3,6 +3,9 @@
 // control: binding, jumping and owners leave it as it was built.
 #pragma once
 
+#include <wx/stattext.h>
+#include <wx/weakref.h>
+
 #include "gui/util/gui_util_row.h"
 
 class kvx_CGuiStdPropStaticText : public kvx_CGuiUtilRowProp {
@@ -19,4 +22,6 @@ public:
 private:
     kvx_SGuiUtilRowHead m_Head;
     kvx_CUtilStr m_Text;
+    // The row's text while it exists: a second row of one property is a programming error.
+    wxWeakRef<wxStaticText> m_pText;
 };

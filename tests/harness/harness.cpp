@@ -281,7 +281,8 @@ void kvx_CTestPropFixture::Layout() {
 }
 
 void kvx_CTestPropFixture::ExpectOutlivesControl(kvx_CGuiInterfProp* pProp,
-                                                 const std::string& DocText) {
+                                                 const std::string& DocText,
+                                                 bool LateNotice) {
     m_pPanel->DestroyChildren();
     m_pSizer->Clear(false);
     kvx_TestYield();
@@ -290,7 +291,7 @@ void kvx_CTestPropFixture::ExpectOutlivesControl(kvx_CGuiInterfProp* pProp,
     const std::size_t CallsBefore = m_Owner.m_Calls.size();
     pProp->DepSetChunk(pDoc.Get());
     EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-    if (auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp))
+    if (auto* pOwn = dynamic_cast<kvx_CGuiInterfOwn*>(pProp); pOwn && LateNotice)
         pOwn->OwnNotifModif(nullptr);
     EXPECT_EQ(kvx_TestText(pDoc.Get()), Before);
     EXPECT_EQ(m_Owner.m_Calls.size(), CallsBefore) << "nobody hears of a control that is gone";

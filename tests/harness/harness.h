@@ -148,8 +148,11 @@ protected:
     // Destroys the panel's windows, as the window hierarchy does when a form goes, then checks
     // that pProp, which outlives its control, neither touches it nor writes: binding DocText,
     // jumping to the info "test:2" (DocText holds the edited field on its second line) and a late
-    // notice change nothing and reach nobody.
-    void ExpectOutlivesControl(kvx_CGuiInterfProp* pProp, const std::string& DocText);
+    // notice change nothing and reach nobody. A kind whose owner side hears a child rather than
+    // a control of its own ("prop_copy") takes no late notice (LateNotice false): the child, whose
+    // control is gone, sends none.
+    void ExpectOutlivesControl(kvx_CGuiInterfProp* pProp, const std::string& DocText,
+                               bool LateNotice = true);
     // Checks that the owner heard of one edit: OwnNotifModif then OwnNotifModifDone, both naming
     // pProp, with the document already at AfterText when the first came.
     void ExpectOneNotice(kvx_CGuiInterfProp* pProp, const std::string& AfterText) const;

@@ -1,8 +1,10 @@
-// The row contract every editing kind keeps, checked once for all of them: binding shows the
-// document and tells nobody, a refresh tells nobody, an edit writes the document and then tells the
-// owner once, an edit back to the default deletes the field, a jump focuses the control only for
-// the field's own info, the kind object outlives its control, and PropCreate makes the row once.
-// Each kind's own tests keep what is particular to it.
+// The contract every kind keeps, checked once for all of them from one table. Every kind: binding
+// and re-binding write nothing and tell nobody, the kind object outlives its windows, and
+// PropCreate makes the row once. Every kind that edits a field (its own control, or a child's as
+// "prop_copy" and "prop_multi" hold): an edit writes the document and then tells the owner once,
+// an edit back to the default deletes the field, without an owner the edit still writes, and a
+// jump focuses the control only for the field's own info. Each kind's own tests keep what is
+// particular to it.
 #include <algorithm>
 #include <functional>
 
@@ -23,14 +25,23 @@ namespace {
 // The user's edits of one kind, made on its control (the third window of its row).
 using TEdit = std::function<void(wxWindow* pCtl, kvx_CTestEnv& Env)>;
 
+// Who names itself in the owner's notices of an edit.
+enum class ETold {
+    Self,   // the kind object
+    Child,  // the child whose control was edited: a "prop_multi" attaches its children to its owner
+};
+
 struct SKindCase {
     const char* m_pName;
     const char* m_pIdent;
-    std::string m_Desc;   // besides help, label and field_path "x/f"
+    std::string m_Desc;   // the whole description; an editing kind edits "x/f"
     std::string m_Doc;    // holds x/f, on line 2
-    TEdit m_Edit;         // to a value other than the default
+    TEdit m_Edit;         // to a value other than the default; none for a kind that edits nothing
     std::string m_After;  // the document after m_Edit
     TEdit m_ToDefault;    // back to the default: the field goes
+    ETold m_Told = ETold::Self;
+    // False for a kind whose owner side hears a child, not a control of its own ("prop_copy").
+    bool m_OwnsControl = true;
 };
 
 std::ostream& operator<<(std::ostream& Out, const SKindCase& Case) { return Out << Case.m_pName; }
@@ -94,40 +105,78 @@ TEdit ListCommand(int Cmd, std::vector<long> Rows, std::string Clip = "") {
 
 const char* const kRange = "min_value = 0.0 max_value = 1.0 subdiv = 10 ";
 
+// The head of a row that edits "x/f", then the kind's own fields.
+std::string Row(const std::string& Own) {
+    return "help = \"h\" label = \"L\" field_path = \"x/f\" " + Own;
+}
+
 const SKindCase kKinds[] = {
-    {"bool", "prop_bool", "", "x = {\n f = 0\n}", Ticking(true), "x = { f = 1 }", Ticking(false)},
-    {"int", "prop_int", "default = 2", "x = {\n f = 3\n}", Typing("7"), "x = { f = 7 }",
+    {"bool", "prop_bool", Row(""), "x = {\n f = 0\n}", Ticking(true), "x = { f = 1 }",
+     Ticking(false)},
+    {"int", "prop_int", Row("default = 2"), "x = {\n f = 3\n}", Typing("7"), "x = { f = 7 }",
      Typing("2")},
-    {"float", "prop_float", std::string(kRange) + "default = 0.5", "x = {\n f = 0.75\n}",
+    {"float", "prop_float", Row(std::string(kRange) + "default = 0.5"), "x = {\n f = 0.75\n}",
      Typing("0.25"), "x = { f = 0.25 }", Typing("0.5")},
     {"floatvec", "prop_floatvec",
-     std::string(kRange) + "label_array = [\"a\"] help_array = [\"h\"] default_array = [0.5]",
-     "x = {\n f = [0.75]\n}", Typing("0.25"), "x = { f = [0.25] }", Typing("0.5")},
-    {"str", "prop_str", "default = \"d\"", "x = {\n f = \"a\"\n}", Typing("b"), "x = { f = \"b\" }",
-     Typing("d")},
-    {"choice", "prop_choice", "default = \"p\" elem_array = [\"p\" \"q\" \"r\"]",
+     std::string("field_path = \"x/f\" ") + kRange +
+         "label_array = [\"a\" \"b\"] help_array = [\"h\" \"i\"] default_array = [0.5 0.5]",
+     "x = {\n f = [0.75 0.5]\n}", Typing("0.25"), "x = { f = [0.25 0.5] }", Typing("0.5")},
+    {"str", "prop_str", Row("default = \"d\""), "x = {\n f = \"a\"\n}", Typing("b"),
+     "x = { f = \"b\" }", Typing("d")},
+    {"statictext", "prop_statictext", "help = \"h\" label = \"L\" text = \"T\"",
+     "x = {\n f = 0\n}", nullptr, "", nullptr},
+    {"choice", "prop_choice", Row("default = \"p\" elem_array = [\"p\" \"q\" \"r\"]"),
      "x = {\n f = \"q\"\n}", Picking(2), "x = { f = \"r\" }", Picking(0)},
-    {"color", "prop_color", "default = [0.0 0.0 1.0]", "x = {\n f = [1.0 0.0 0.0]\n}",
+    {"color", "prop_color", Row("default = [0.0 0.0 1.0]"), "x = {\n f = [1.0 0.0 0.0]\n}",
      ChoosingColour(wxColour(0, 255, 0)), "x = { f = [0.0 1.0 0.0] }",
      ChoosingColour(wxColour(0, 0, 255))},
-    {"ref", "prop_ref", "only_before = 0 default = \"d\"", "x = {\n f = \"lamp\"\n}",
+    {"ref", "prop_ref", Row("only_before = 0 default = \"d\""), "x = {\n f = \"lamp\"\n}",
      TypingInCombo("door"), "x = { f = \"door\" }", TypingInCombo("d")},
-    {"strarray", "prop_strarray", "", "x = {\n f = [\"a\"]\n}",
+    {"strarray", "prop_strarray", Row(""), "x = {\n f = [\"a\"]\n}",
      ListCommand(kvx_GuiUtilCmdPasteAfter, {0}, "z"), "x = { f = [\"a\" \"z\"] }",
      ListCommand(kvx_GuiUtilCmdDelete, {0})},
-    {"res", "prop_res", "bindir = 0 default = \"d\"", "x = {\n f = \"a.png\"\n}",
+    {"res", "prop_res", Row("bindir = 0 default = \"d\""), "x = {\n f = \"a.png\"\n}",
      Typing("b.png"), "x = { f = \"b.png\" }", Typing("d")},
+    // The form's kind comes from the owner, which knows none here: the editor shows an empty form.
+    {"chunk", "prop_chunk", "", "x = {\n f = 0\n}", nullptr, "", nullptr},
+    {"multi", "prop_multi",
+     "child_array = [ { ident = \"prop_int\" param = { " + Row("default = 2") + "} } ]",
+     "x = {\n f = 3\n}", Typing("7"), "x = { f = 7 }", Typing("2"), ETold::Child},
+    {"copy", "prop_copy",
+     "from_field_path = \"x/f\" to_field_path_array = [\"x/g\"] child_ident = \"prop_int\" "
+     "child_param = { " + Row("default = 2") + "}",
+     "x = {\n f = 3\n}", Typing("7"), "x = { f = 7 g = 7 }", Typing("2"), ETold::Self, false},
 };
 
-class KindRow : public kvx_CTestPropFixture, public ::testing::WithParamInterface<SKindCase> {
+std::vector<SKindCase> EditingKinds() {
+    std::vector<SKindCase> Editing;
+    for (const SKindCase& Case : kKinds)
+        if (Case.m_Edit)
+            Editing.push_back(Case);
+    return Editing;
+}
+
+// A kind made from its case's description and laid out in the fixture's panel.
+class KindFixture : public kvx_CTestPropFixture, public ::testing::WithParamInterface<SKindCase> {
 protected:
     kvx_CUtilPtr<kvx_CGuiInterfProp> Make(bool AttachOwner = true) {
-        const SKindCase& Case = GetParam();
-        const std::string Head = Case.m_Desc.find("label_array") == std::string::npos
-                                     ? "help = \"h\" label = \"L\" "
-                                     : "";
-        return MakeProp(Case.m_pIdent, Head + "field_path = \"x/f\" " + Case.m_Desc, AttachOwner);
+        return MakeProp(GetParam().m_pIdent, GetParam().m_Desc, AttachOwner);
     }
+    // The owner's notices, without the questions it was asked (reference lists, kinds).
+    std::vector<std::string> Notices() const {
+        std::vector<std::string> Ops;
+        for (const std::string& Op : m_Owner.Ops())
+            if (Op == "Modif" || Op == "ModifDone")
+                Ops.push_back(Op);
+        return Ops;
+    }
+};
+
+class KindLife : public KindFixture {};
+
+class KindRow : public KindFixture {
+protected:
+    // The control of the (first) row: the third window of the form's sizer.
     wxWindow* Ctl() const { return m_pSizer->GetItem(size_t(2))->GetWindow(); }
     // Takes the reference requests a "prop_ref" makes to check what it shows off the owner's
     // record, leaving the notices.
@@ -139,13 +188,19 @@ protected:
                                    }),
                     Calls.end());
     }
-    // The owner's notices, without the reference requests.
-    std::vector<std::string> Notices() const {
-        std::vector<std::string> Ops;
-        for (const std::string& Op : m_Owner.Ops())
-            if (Op != "GetRefList")
-                Ops.push_back(Op);
-        return Ops;
+    // Checks that the owner heard of one edit, from the dependant the case names, with the
+    // document already at the case's m_After.
+    void ExpectToldOnce(kvx_CGuiInterfProp* pProp) {
+        ForgetRefRequests();
+        if (GetParam().m_Told == ETold::Self) {
+            ExpectOneNotice(pProp, GetParam().m_After);
+            return;
+        }
+        ASSERT_EQ(m_Owner.Ops(), (std::vector<std::string>{"Modif", "ModifDone"}));
+        kvx_CGuiInterfDep* pSelf = pProp;
+        EXPECT_NE(m_Owner.m_Calls[0].m_pDep, pSelf) << "the child tells, not the composite";
+        EXPECT_EQ(m_Owner.m_Calls[1].m_pDep, m_Owner.m_Calls[0].m_pDep);
+        EXPECT_EQ(m_Owner.m_Calls[0].m_Doc, kvx_TestNorm(GetParam().m_After));
     }
 };
 
@@ -157,14 +212,41 @@ wxSizer* g_pTwiceSizer = nullptr;
 
 }  // namespace
 
-TEST_P(KindRow, BindingShowsTheDocumentAndTellsNobody) {
+// Checks that binding, re-binding and binding a chunk without the field write nothing and tell
+// the owner nothing.
+TEST_P(KindLife, BindingWritesNothingAndTellsNobody) {
+    auto pProp = Make();
+    ASSERT_TRUE(pProp);
+    for (const std::string& Text : {GetParam().m_Doc, GetParam().m_After, std::string("x = { }"),
+                                    std::string()}) {
+        SCOPED_TRACE(Text);
+        Bind(pProp.Get(), Text);
+        EXPECT_EQ(Doc(), kvx_TestNorm(Text)) << "binding writes nothing";
+    }
+    EXPECT_TRUE(Notices().empty()) << "a refresh notifies nobody";
+}
+
+// Checks that once the window hierarchy destroyed the kind's windows, the kind object that
+// outlives them neither touches them nor writes: binding, jumping and a late notice do nothing (a
+// control that left a handler pushed on one of its parts would make the toolkit assert here).
+TEST_P(KindLife, OutlivesItsControl) {
     auto pProp = Make();
     ASSERT_TRUE(pProp);
     Bind(pProp.Get(), GetParam().m_Doc);
-    Bind(pProp.Get(), GetParam().m_After);
-    Bind(pProp.Get(), "");
-    EXPECT_TRUE(Notices().empty()) << "a refresh notifies nobody";
-    EXPECT_EQ(Doc(), kvx_TestNorm("")) << "binding writes nothing";
+    ExpectOutlivesControl(pProp.Get(), GetParam().m_Doc, GetParam().m_OwnsControl);
+}
+
+// Checks that a second PropCreate while the row exists is reported as the programming error it is
+// and adds no second row.
+TEST_P(KindLife, SecondPropCreateIsAsserted) {
+    auto pProp = Make();
+    ASSERT_TRUE(pProp);
+    const size_t Items = m_pSizer->GetItemCount();
+    g_pTwice = pProp.Get();
+    g_pTwiceParent = m_pPanel;
+    g_pTwiceSizer = m_pSizer;
+    EXPECT_NONFATAL_FAILURE(g_pTwice->PropCreate(g_pTwiceParent, g_pTwiceSizer), "PropCreate");
+    EXPECT_EQ(m_pSizer->GetItemCount(), Items);
 }
 
 TEST_P(KindRow, EditWritesThenTellsTheOwnerOnce) {
@@ -174,8 +256,7 @@ TEST_P(KindRow, EditWritesThenTellsTheOwnerOnce) {
     m_Owner.Clear();
     GetParam().m_Edit(Ctl(), m_Env);
     EXPECT_EQ(Doc(), kvx_TestNorm(GetParam().m_After));
-    ForgetRefRequests();
-    ExpectOneNotice(pProp.Get(), GetParam().m_After);
+    ExpectToldOnce(pProp.Get());
 }
 
 TEST_P(KindRow, EditToTheDefaultDeletesTheField) {
@@ -197,11 +278,20 @@ TEST_P(KindRow, EditWithoutAnOwnerStillWrites) {
     EXPECT_TRUE(m_Owner.m_Calls.empty());
 }
 
+// Checks that a jump focuses the control only when the bound field carries the info: not without
+// a chunk, not for another info (the focus then stays where it was), not once the field is gone.
 TEST_P(KindRow, JumpsOnlyToItsFieldsInfo) {
     auto pProp = Make();
     ASSERT_TRUE(pProp);
+    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no chunk bound";
+    auto* pOther = new wxTextCtrl(m_pPanel, wxID_ANY, "other");
     Bind(pProp.Get(), GetParam().m_Doc);
+    pOther->SetFocus();
+    kvx_TestYield();
     EXPECT_FALSE(pProp->DepJumpToInfo("test:1")) << "the chunk's info is not the field's";
+    EXPECT_FALSE(pProp->DepJumpToInfo(""));
+    kvx_TestYield();
+    EXPECT_TRUE(kvx_TestHasFocus(pOther)) << "a jump that fails leaves the focus";
     EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
     kvx_TestYield();
     EXPECT_TRUE(kvx_TestHasFocus(Ctl()));
@@ -209,27 +299,13 @@ TEST_P(KindRow, JumpsOnlyToItsFieldsInfo) {
     EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no field, no jump";
 }
 
-TEST_P(KindRow, OutlivesItsControl) {
-    auto pProp = Make();
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), GetParam().m_Doc);
-    ExpectOutlivesControl(pProp.Get(), GetParam().m_Doc);
+namespace {
+
+std::string CaseName(const ::testing::TestParamInfo<SKindCase>& Info) {
+    return Info.param.m_pName;
 }
 
-// Checks that a second PropCreate while the row exists is reported as the programming error it is
-// and adds no second row.
-TEST_P(KindRow, SecondPropCreateIsAsserted) {
-    auto pProp = Make();
-    ASSERT_TRUE(pProp);
-    const size_t Items = m_pSizer->GetItemCount();
-    g_pTwice = pProp.Get();
-    g_pTwiceParent = m_pPanel;
-    g_pTwiceSizer = m_pSizer;
-    EXPECT_NONFATAL_FAILURE(g_pTwice->PropCreate(g_pTwiceParent, g_pTwiceSizer), "PropCreate");
-    EXPECT_EQ(m_pSizer->GetItemCount(), Items);
-}
+}  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, KindRow, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<SKindCase>& Info) {
-                             return std::string(Info.param.m_pName);
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindLife, ::testing::ValuesIn(kKinds), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryEditingKind, KindRow, ::testing::ValuesIn(EditingKinds()), CaseName);

@@ -132,30 +132,6 @@ TEST_F(PropBool, EachClickNotifiesOnceNamingTheProperty) {
         EXPECT_EQ(Call.m_pDep, pDep);
 }
 
-TEST_F(PropBool, EditsWithoutAnOwner) {
-    auto pProp = MakeProp("prop_bool", "help = \"\" label = \"On\" field_path = \"on\"", false);
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "");
-    kvx_TestClickCheckBox(Box(), true);
-    EXPECT_EQ(Doc(), kvx_TestNorm("on = 1"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
-}
-
-TEST_F(PropBool, JumpsOnlyToItsFieldsInfo) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    auto* pOther = new wxCheckBox(m_pPanel, wxID_ANY, "other");
-    Bind(pProp.Get(), "light = {\n  on = 1\n}\n");
-    pOther->SetFocus();
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:1")) << "the chunk's info is not the field's";
-    EXPECT_FALSE(pProp->DepJumpToInfo(""));
-    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
-    kvx_TestYield();
-    EXPECT_EQ(wxWindow::FindFocus(), Box());
-    Bind(pProp.Get(), "light = { }");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no field, no jump";
-}
-
 // Checks that description problems are reported and the property still works with what it got.
 TEST_F(PropBool, DescriptionProblemsAreReported) {
     struct {
@@ -181,13 +157,4 @@ TEST_F(PropBool, DescriptionProblemsAreReported) {
         kvx_TestClickCheckBox(kvx_TestFind<wxCheckBox>(m_pPanel, int(m_Props.size()) - 1), true);
         EXPECT_EQ(Doc(), kvx_TestNorm("on = 1")) << "a bad val_idx edits the plain field";
     }
-}
-
-// Checks that once the window hierarchy destroyed the control, the kind object that outlives it
-// neither touches it nor writes: binding, jumping and a late notice do nothing.
-TEST_F(PropBool, OutlivesItsControl) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "light = { on = 1 }");
-    ExpectOutlivesControl(pProp.Get(), "light = {\n on = 0\n}");
 }

@@ -166,15 +166,3 @@ TEST_F(PropChoice, MissingElementsAreReported) {
     EXPECT_EQ(Choice()->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(Doc(), kvx_TestNorm("pick = \"a\""));
 }
-
-TEST_F(PropChoice, JumpsOnlyToItsFieldsInfo) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "item = {\n  pick = \"x\"\n}\n");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:1"));
-    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
-    kvx_TestYield();
-    EXPECT_TRUE(kvx_TestHasFocus(Choice()));
-    Bind(pProp.Get(), "item = { }");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-}

@@ -394,31 +394,9 @@ TEST_F(PropColor, FocusedSwatchShowsTheFocusMark) {
     EXPECT_GT(Changed, 20) << "the focus mark shows";
 }
 
-TEST_F(PropColor, JumpsOnlyToItsFieldsInfo) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "item = {\n  rgb = [1.0 0.0 0.0]\n}\n");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:1"));
-    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
-    kvx_TestYield();
-    EXPECT_TRUE(kvx_TestHasFocus(Control()));
-    Bind(pProp.Get(), "item = { }");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-}
-
 // Checks that "val_idx" is no field of this kind.
 TEST_F(PropColor, ElementIndexIsReportedAsUnknown) {
     auto pProp = Make("val_idx = 1");
     ASSERT_TRUE(pProp);
     EXPECT_EQ(m_Env.m_Msgs.CountId("util/snk/extract.unknown"), 1);
-}
-
-// Checks that the control, destroyed with its parent, takes its click handler off the swatch
-// first (the toolkit asserts on a window destroyed with handlers pushed), and that the kind
-// object that outlives it neither writes nor notifies.
-TEST_F(PropColor, OutlivesItsControl) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "item = { rgb = [1.0 0.0 0.0] }");
-    ExpectOutlivesControl(pProp.Get(), "item = {\n rgb = [0.0 1.0 0.0]\n}");
 }

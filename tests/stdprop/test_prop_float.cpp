@@ -430,13 +430,6 @@ TEST_F(PropFloat, TextThatIsNoNumberIsMarkedUntilTheFocusLeaves) {
     EXPECT_EQ(Text()->GetValue(), "0.200000");
 }
 
-TEST_F(PropFloat, OutlivesItsControl) {
-    auto pProp = Make(kUnitRange);
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "lamp = { gain = 0.5 }");
-    ExpectOutlivesControl(pProp.Get(), "lamp = {\n gain = 0.25\n}");
-}
-
 // End to end: real keystrokes typed into the text reach the document.
 TEST_F(PropFloat, TypedKeysWriteTheDocument) {
     auto pProp = Make(kUnitRange);

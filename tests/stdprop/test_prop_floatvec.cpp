@@ -321,12 +321,3 @@ TEST_F(PropFloatVec, PointUnderACommaLocale) {
     EXPECT_EQ(pField->GetFloatArr()[0], 1.5f);
     EXPECT_EQ(pField->GetFloatArr()[1], 4.5f);
 }
-
-// Checks that once the window hierarchy destroyed the rows, the kind object that outlives them
-// neither binds, jumps nor writes.
-TEST_F(PropFloatVec, OutlivesItsControls) {
-    auto pProp = Make();
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "body = { pos = [5.0 5.0 5.0] }");
-    ExpectOutlivesControl(pProp.Get(), "body = {\n pos = [6.0 6.0 6.0]\n}");
-}

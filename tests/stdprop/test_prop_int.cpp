@@ -202,21 +202,6 @@ TEST_F(PropInt, RefreshIsSilentAndSetsTheCurrentNumber) {
     EXPECT_EQ(Doc(), kvx_TestNorm("box = { n = 5 }"));
 }
 
-TEST_F(PropInt, JumpsOnlyToItsFieldsInfo) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    auto* pOther = new wxTextCtrl(m_pPanel, wxID_ANY, "other");
-    Bind(pProp.Get(), "box = {\n  n = 1\n}\n");
-    pOther->SetFocus();
-    kvx_TestYield();
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:1"));
-    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
-    kvx_TestYield();
-    EXPECT_EQ(wxWindow::FindFocus(), Text());
-    Bind(pProp.Get(), "box = { }");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no field, no jump";
-}
-
 TEST_F(PropInt, DescriptionProblemsAreReported) {
     struct {
         const char* m_pName;
@@ -235,13 +220,4 @@ TEST_F(PropInt, DescriptionProblemsAreReported) {
         EXPECT_EQ(m_Env.m_Msgs.CountId(Case.m_pId), 1);
         ASSERT_NE(Text(), nullptr) << "the row is made all the same";
     }
-}
-
-// Checks that once the window hierarchy destroyed the control, binding, jumping and a late notice
-// of the kind object that outlives it do nothing.
-TEST_F(PropInt, OutlivesItsControl) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "box = { n = 1 }");
-    ExpectOutlivesControl(pProp.Get(), "box = {\n n = 4\n}");
 }

@@ -321,16 +321,6 @@ TEST_F(PropRef, RealFocusRefreshesTheList) {
     EXPECT_EQ(m_Owner.Count("Modif"), 0);
 }
 
-TEST_F(PropRef, JumpsOnlyToItsFieldsInfo) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "light = {\n  ref = \"lamp\"\n}\n");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:1")) << "the chunk's info is not the field's";
-    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
-    Bind(pProp.Get(), "light = { }");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no field, no jump";
-}
-
 // Checks that "only_before" must be given: a description without it is reported and the requests
 // say false.
 TEST_F(PropRef, OnlyBeforeIsRequired) {
@@ -425,4 +415,3 @@ TEST_F(PropRef, ArrowOpensTheListOnTheFirstClick) {
     kvx_TestYield();
     EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"b\" }"));
 }
-

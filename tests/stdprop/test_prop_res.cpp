@@ -553,12 +553,3 @@ TEST_F(PropRes, JumpsToTheText) {
     Bind(pProp.Get(), "mat = { }");
     EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
 }
-
-// Checks that once the window hierarchy destroyed the control, the kind object neither touches it
-// nor writes.
-TEST_F(PropRes, OutlivesItsControl) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "mat = { tex = \"a.png\" }");
-    ExpectOutlivesControl(pProp.Get(), "mat = {\n tex = \"x\"\n}");
-}

@@ -194,33 +194,6 @@ TEST_F(PropStr, InvalidUtf8RoundTripsThroughTheText) {
     EXPECT_EQ(Text()->GetValue(), "x\\xfe");
 }
 
-// Checks that without an outer owner an edit still reaches the document.
-TEST_F(PropStr, EditsWithoutAnOwner) {
-    auto pProp = Make("", false);
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "item = { name = \"a\" }");
-    Type("b");
-    EXPECT_EQ(Doc(), kvx_TestNorm("item = { name = \"b\" }"));
-    EXPECT_TRUE(m_Owner.m_Calls.empty());
-}
-
-TEST_F(PropStr, JumpsOnlyToItsFieldsInfo) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    auto* pOther = new wxTextCtrl(m_pPanel, wxID_ANY, "other");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no chunk bound";
-    Bind(pProp.Get(), "item = {\n  name = \"x\"\n}\n");
-    pOther->SetFocus();
-    kvx_TestYield();
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:1")) << "the chunk's info is not the field's";
-    EXPECT_TRUE(kvx_TestHasFocus(pOther));
-    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
-    kvx_TestYield();
-    EXPECT_TRUE(kvx_TestHasFocus(Text()));
-    Bind(pProp.Get(), "item = { }");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2")) << "no field, no jump";
-}
-
 // Checks that an unknown field and a missing label are reported and the text still edits.
 TEST_F(PropStr, DescriptionProblemsAreReported) {
     struct {
@@ -242,13 +215,4 @@ TEST_F(PropStr, DescriptionProblemsAreReported) {
         Type("v");
         EXPECT_EQ(Doc(), kvx_TestNorm("s = \"v\""));
     }
-}
-
-// Checks that once the window hierarchy destroyed the text control, the kind object that
-// outlives it neither writes nor notifies.
-TEST_F(PropStr, OutlivesItsControl) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "item = { name = \"a\" }");
-    ExpectOutlivesControl(pProp.Get(), "item = {\n name = \"b\"\n}");
 }

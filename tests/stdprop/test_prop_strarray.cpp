@@ -695,24 +695,3 @@ TEST_F(PropStrArray, ReturnAndDoubleClickEditARow) {
     EXPECT_EQ(Seen.m_Preset, "c");
     EXPECT_EQ(Doc(), kvx_TestNorm("set = { names = [\"a\" \"B\" \"C\"] }"));
 }
-
-TEST_F(PropStrArray, JumpsOnlyToItsFieldsInfo) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), "set = {\n  names = [\"a\"]\n}\n");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:1"));
-    EXPECT_TRUE(pProp->DepJumpToInfo("test:2"));
-    kvx_TestYield();
-    EXPECT_EQ(wxWindow::FindFocus(), List());
-    Bind(pProp.Get(), "set = { }");
-    EXPECT_FALSE(pProp->DepJumpToInfo("test:2"));
-}
-
-// Checks that once the window hierarchy destroyed the list, the kind object neither touches it
-// nor writes.
-TEST_F(PropStrArray, OutlivesItsControl) {
-    auto pProp = Make("");
-    ASSERT_TRUE(pProp);
-    Bind(pProp.Get(), kAbc);
-    ExpectOutlivesControl(pProp.Get(), "set = {\n names = [\"x\"]\n}");
-}
