@@ -194,7 +194,7 @@ void kvx_CGuiStdPropColorWnd::ChooseColour() {
 void kvx_CGuiStdPropColor::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
     kvx_CUtilSnkExtract Extract;
     ReadHead(Extract, pEnv, pDesc);
-    m_Required = Extract.ExtractBool("req", false, false);
+    ReadReq(Extract);
     kvx_CUtilArray<float> Default;
     Extract.ExtractFloatArray(Default, "default", false);
     // Three components are a colour and a fourth its alpha; fewer are none, more are a mistake.
@@ -227,10 +227,6 @@ wxColour kvx_CGuiStdPropColor::ShownVal() const {
 }
 
 void kvx_CGuiStdPropColor::StoreVal(const wxColour& Colour) {
-    if (!m_Required && Colour == m_Default) {
-        DeleteField();
-        return;
-    }
-    if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField())
+    if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = FieldToStore(Colour == m_Default))
         kvx_GuiStdPropStoreColour(pField->ModFloatArr(), Colour);
 }

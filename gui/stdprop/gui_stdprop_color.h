@@ -19,6 +19,5 @@ protected:
     void StoreVal(const wxColour& Colour) override;
 
 private:
-    bool m_Required = false;
     wxColour m_Default;
 };

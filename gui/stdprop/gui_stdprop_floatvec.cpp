@@ -12,7 +12,7 @@ void kvx_CGuiStdPropFloatVec::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChun
     m_Labels.SetCnt(kvx_GuiStdPropCheckListCnt(MsgHandler(), m_Info, "label_array",
                                                m_Labels.GetCnt(), kvx_GuiStdPropMaxRowCnt));
     m_FieldPath = Extract.ExtractStr("field_path", true, "");
-    m_Required = Extract.ExtractBool("req", false, false);
+    ReadReq(Extract);
     Extract.ExtractFloatArray(m_Defaults, "default_array", false);
     m_Range.Read(Extract, MsgHandler());
     Extract.CheckForUnknown();
@@ -81,33 +81,23 @@ bool kvx_CGuiStdPropFloatVec::GetRowVals(kvx_CUtilArray<float>& Vals) const {
     return true;
 }
 
-bool kvx_CGuiStdPropFloatVec::KeepsField(const kvx_CUtilArray<float>& Vals) const {
-    if (m_Required)
-        return true;
+bool kvx_CGuiStdPropFloatVec::IsDefault(const kvx_CUtilArray<float>& Vals) const {
     // Exact comparison: a NaN is never a default.
     for (int Row = 0; Row < Vals.GetCnt(); ++Row)
         if (!(Vals[Row] == DefaultOf(Row)))
-            return true;
+            return false;
     kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(false);
-    return pField && kvx_GuiStdPropNumberCnt(*pField) > Vals.GetCnt();
-}
-
-void kvx_CGuiStdPropFloatVec::WriteRows(const kvx_CUtilArray<float>& Vals) const {
-    kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField();
-    if (!pField)
-        return;
-    kvx_CUtilArray<float>& Stored = pField->ModFloatArr();
-    for (int Row = 0; Row < Vals.GetCnt(); ++Row)
-        Stored.SetAtExpand(Row, Vals[Row]);
+    return !pField || kvx_GuiStdPropNumberCnt(*pField) <= Vals.GetCnt();
 }
 
 void kvx_CGuiStdPropFloatVec::OwnNotifModif(kvx_CGuiInterfDep*) {
     kvx_CUtilArray<float> Vals;
     if (!GetRowVals(Vals))
         return;
-    if (KeepsField(Vals))
-        WriteRows(Vals);
-    else
-        DeleteField();
+    if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = FieldToStore(IsDefault(Vals))) {
+        kvx_CUtilArray<float>& Stored = pField->ModFloatArr();
+        for (int Row = 0; Row < Vals.GetCnt(); ++Row)
+            Stored.SetAtExpand(Row, Vals[Row]);
+    }
     NotifyOuterModif();
 }

@@ -16,8 +16,9 @@ public:
     void DepSetChunk(kvx_CUtilSnkChunk* pChunk) override;
     // Focuses the first row when the field carries Info; false without rows.
     bool DepJumpToInfo(const kvx_CUtilStr& Info) override;
-    // Writes every row (the dependant argument is not used: any edit is one of the whole vector),
-    // or deletes the field when it would hold nothing but the defaults.
+    // Writes every row as the field's leading elements, growing its float array when shorter (the
+    // dependant argument is not used: any edit is one of the whole vector), or deletes the field
+    // when it would hold nothing but the defaults.
     void OwnNotifModif(kvx_CGuiInterfDep* pDep) override;
 
 private:
@@ -28,15 +29,12 @@ private:
     float DefaultOf(int Row) const { return m_Defaults.GetAtDefault(Row); }
     // The values of all rows; false when a row's control is gone.
     bool GetRowVals(kvx_CUtilArray<float>& Vals) const;
-    // Whether the field must stay: "req", a row away from its default, or elements past the rows,
-    // which deleting the field would lose.
-    bool KeepsField(const kvx_CUtilArray<float>& Vals) const;
-    // Stores Vals as the field's leading elements, growing its float array when shorter.
-    void WriteRows(const kvx_CUtilArray<float>& Vals) const;
+    // Whether the vector is at its default, so that deleting the field loses nothing: every row
+    // at its default, and no elements past the rows.
+    bool IsDefault(const kvx_CUtilArray<float>& Vals) const;
 
     kvx_CUtilArray<kvx_CUtilStr> m_HelpTexts;
     kvx_CUtilArray<kvx_CUtilStr> m_Labels;
-    bool m_Required = false;
     kvx_CUtilArray<float> m_Defaults;
     kvx_SGuiStdPropFloatRange m_Range;
     kvx_CUtilArray<kvx_CUtilEye<kvx_CGuiStdPropFloatVecWnd>> m_Wnds;

@@ -131,7 +131,7 @@ wxEND_EVENT_TABLE()
 void kvx_CGuiStdPropRef::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {
     kvx_CUtilSnkExtract Extract;
     ReadHead(Extract, pEnv, pDesc);
-    m_Required = Extract.ExtractBool("req", false, false);
+    ReadReq(Extract);
     ReadDefaultAndPrefix(Extract);
     m_OnlyBefore = Extract.ExtractBool("only_before", true, false);
     Extract.CheckForUnknown();

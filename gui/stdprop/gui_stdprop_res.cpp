@@ -144,7 +144,7 @@ void kvx_CGuiStdPropRes::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pD
     kvx_CUtilSnkExtract Extract;
     ReadHead(Extract, pEnv, pDesc);
     m_BinDir = Extract.ExtractBool("bindir", true, false);
-    m_Required = Extract.ExtractBool("req", false, false);
+    ReadReq(Extract);
     ReadDefaultAndPrefix(Extract);
     m_FilePrefix = Extract.ExtractStr("file_prefix", false, "");
     kvx_CUtilPtrArray<kvx_CUtilSnkChunk> Types;

@@ -353,7 +353,7 @@ void kvx_CGuiStdPropStrArray::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChun
     ReadHead(Extract, pEnv, pDesc);
     m_NewStr = Extract.ExtractStr("newstr", false, "");
     m_EmptyStr = Extract.ExtractStr("emptystr", false, "");
-    m_Required = Extract.ExtractBool("req", false, false);
+    ReadReq(Extract);
     m_Prefix = Extract.ExtractStr("val_prefix", false, "");
     Extract.CheckForUnknown();
 }
@@ -391,8 +391,6 @@ TGuiStdPropStrArrayRows kvx_CGuiStdPropStrArray::ShownVal() const {
 }
 
 void kvx_CGuiStdPropStrArray::StoreVal(const TGuiStdPropStrArrayRows& Rows) {
-    if (Rows.IsEmpty() && !m_Required)
-        DeleteField();
-    else if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField())
+    if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = FieldToStore(Rows.IsEmpty()))
         kvx_CUtilSnkAccess::SetStrArray(pField.Get(), StoredOf(Rows));
 }

@@ -40,6 +40,5 @@ private:
 
     kvx_CUtilStr m_NewStr;
     kvx_CUtilStr m_EmptyStr;
-    bool m_Required = false;
     kvx_CUtilStr m_Prefix;
 };

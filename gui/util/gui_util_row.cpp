@@ -111,6 +111,10 @@ int kvx_CGuiUtilRowKind::ReadElemIdx(kvx_CUtilSnkExtract& Extract) {
     return -1;
 }
 
+void kvx_CGuiUtilRowKind::ReadReq(kvx_CUtilSnkExtract& Extract) {
+    m_Required = Extract.ExtractBool("req", false, false);
+}
+
 void kvx_CGuiUtilRowKind::StartRow(wxWindow* pParent, wxSizer* pSizer,
                                    const kvx_CUtilStr& HelpText, const kvx_CUtilStr& Label,
                                    int ElemIdx, int Flags) {
@@ -144,6 +148,14 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CGuiUtilRowKind::WriteField() const {
 
 void kvx_CGuiUtilRowKind::DeleteField() const {
     kvx_CUtilSnkAccessTree::DeleteField(MsgHandler(), m_Info, m_pChunk.Get(), m_FieldPath);
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CGuiUtilRowKind::FieldToStore(bool IsDefault) const {
+    if (IsDefault && !m_Required) {
+        DeleteField();
+        return nullptr;
+    }
+    return WriteField();
 }
 
 bool kvx_CGuiUtilRowKind::JumpToField(const kvx_CUtilStr& Info, wxWindow* pFocus) const {

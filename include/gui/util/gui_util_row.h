@@ -131,6 +131,8 @@ protected:
     // Reads "val_idx" (optional, -1). A negative index other than -1, or one above
     // kvx_GuiUtilRowMaxElemIdx, is reported and -1 is used instead.
     int ReadElemIdx(kvx_CUtilSnkExtract& Extract);
+    // Reads "req" (optional, false) into m_Required.
+    void ReadReq(kvx_CUtilSnkExtract& Extract);
 
     // Adds the help button and the label of a row of the field (of its element ElemIdx, -1 for the
     // plain field); the row is told to its host when its control is attached.
@@ -148,6 +150,9 @@ protected:
     kvx_CUtilPtr<kvx_CUtilSnkField> WriteField() const;
     // Removes the edited field from the document.
     void DeleteField() const;
+    // The edited field to store a value in (WriteField), or null when the value is not stored: a
+    // value at the default (IsDefault) deletes the field instead, unless "req" keeps it.
+    kvx_CUtilPtr<kvx_CUtilSnkField> FieldToStore(bool IsDefault) const;
 
     // True and focuses pFocus when the edited field carries Info; false when the field is missing,
     // carries another info, or the control is gone (pFocus null).
@@ -155,6 +160,8 @@ protected:
 
     kvx_SGuiUtilRowHead m_Head;
     kvx_CUtilStr m_FieldPath;
+    // "req": the field is read as required and never deleted at the default.
+    bool m_Required = false;
 
 private:
     // The row being laid out, until its control is attached.
@@ -231,7 +238,7 @@ protected:
     // Reads "val_idx" and "req".
     void ReadElemIdxAndReq(kvx_CUtilSnkExtract& Extract) {
         m_ElemIdx = ReadElemIdx(Extract);
-        m_Required = Extract.ExtractBool("req", false, false);
+        ReadReq(Extract);
     }
 
     // The document value, or Default where the document holds none: the field is missing, or the
@@ -254,23 +261,17 @@ protected:
     // Writes Val. A plain field equal to the default (IsDefault) is deleted unless "req"; an
     // element is always stored, the array growing with zero values.
     void WriteDocVal(const T& Val, bool IsDefault) {
-        if (m_ElemIdx < 0 && IsDefault && !m_Required) {
-            DeleteField();
-            return;
-        }
-        kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField();
-        if (!pField)
-            return;
-        if (m_ElemIdx < 0)
+        if (m_ElemIdx >= 0) {
+            if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = WriteField())
+                TDoc::SetAt(pField.Get(), m_ElemIdx, Val);
+        } else if (kvx_CUtilPtr<kvx_CUtilSnkField> pField = FieldToStore(IsDefault)) {
             TDoc::Set(pField.Get(), Val);
-        else
-            TDoc::SetAt(pField.Get(), m_ElemIdx, Val);
+        }
     }
 
     int RowElemIdx() const override { return m_ElemIdx; }
 
     int m_ElemIdx = -1;
-    bool m_Required = false;
 };
 
 // Base of every control: the wxWidgets control class TWx, a dependant of the kind object, with the
