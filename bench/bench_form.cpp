@@ -310,7 +310,8 @@ private:
         Settle(m_pFrame);
     }
 
-    void DropAll() {
+    // Out of line, so that a profile can leave the teardown out (callgrind's --toggle-collect).
+    [[gnu::noinline]] void DropAll() {
         m_Controls.clear();
         m_pFrame->DestroyChildren();
         m_pFrame->SetSizer(new wxBoxSizer(wxVERTICAL), true);
@@ -329,9 +330,9 @@ void PrintRatio(const char* pWhat, double Value, double Goal) {
                 Value <= Goal ? "" : "  SHORT");
 }
 
-// With KVX_BENCH_FORM_PROFILE=<rows> set, only the module's form is built, a few times, for a
-// profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the sub-panels instead; with
-// KVX_BENCH_FORM_REFRESH, the refresh instead of the build.
+// With KVX_BENCH_FORM_PROFILE=<rows> set, only the module's form is built, KVX_BENCH_FORM_RUNS
+// times (3 unless set), for a profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the
+// sub-panels instead; with KVX_BENCH_FORM_REFRESH, the refresh instead of the build.
 int Profile(CBench& Bench, int Rows) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
     const bool Native = std::getenv("KVX_BENCH_FORM_NATIVE") != nullptr;
@@ -342,10 +343,17 @@ int Profile(CBench& Bench, int Rows) {
                                   : Bench.ModuleRefresh(Rows, pDoc.Get(), pOther.Get())));
         return 0;
     }
-    for (int Run = 0; Run < 3; ++Run)
+    const char* pRuns = std::getenv("KVX_BENCH_FORM_RUNS");
+    const int Runs = pRuns ? std::max(1, std::atoi(pRuns)) : 3;
+    for (int Run = 0; Run < Runs; ++Run)
         std::printf("%s build of %d rows: %.3fs\n", Native ? "sub-panel" : "module", Rows,
                     Native ? Bench.NativeBuild(Rows, true) : Bench.ModuleBuild(Rows, pDoc.Get()));
     return 0;
+}
+
+double MedianOf(std::vector<double>& Times) {
+    std::sort(Times.begin(), Times.end());
+    return Times[Times.size() / 2];
 }
 
 // Rounds of each variant in turn, so that a machine whose load drifts slows them alike; the
@@ -360,11 +368,22 @@ SBuildTimes MeasureBuilds(CBench& Bench, int Rows, kvx_CUtilSnkChunk* pDoc, int 
         Module.push_back(Bench.ModuleBuild(Rows, pDoc));
         Grid.push_back(Bench.PropGridBuild(Rows));
     }
-    auto MedianOf = [](std::vector<double>& Times) {
-        std::sort(Times.begin(), Times.end());
-        return Times[Times.size() / 2];
-    };
     return {MedianOf(Module), MedianOf(Sub), MedianOf(Grid)};
+}
+
+// A refresh takes a tenth of a second at 1,000 rows, where the machine's load decides the second
+// digit: the two are measured in rounds too, each round a form of each with a few refreshes.
+struct SRefreshTimes {
+    double m_Rebind, m_Direct;
+};
+SRefreshTimes MeasureRefreshes(CBench& Bench, int Rows, kvx_CUtilSnkChunk* pDoc,
+                               kvx_CUtilSnkChunk* pOther, int Rounds) {
+    std::vector<double> Rebind, Direct;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        Direct.push_back(Bench.NativeRefresh(Rows));
+        Rebind.push_back(Bench.ModuleRefresh(Rows, pDoc, pOther));
+    }
+    return {MedianOf(Rebind), MedianOf(Direct)};
 }
 
 int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
@@ -387,8 +406,9 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
         const SBuildTimes Builds = MeasureBuilds(Bench, Rows, pDoc.Get(), 3);
         // One parent grows with the square of the rows: shown where it stays bearable.
         const double OneParent = Rows <= 1000 ? Bench.NativeBuild(Rows, false) : 0;
-        const double Rebind = Bench.ModuleRefresh(Rows, pDoc.Get(), pOther.Get());
-        const double Direct = Bench.NativeRefresh(Rows);
+        const SRefreshTimes Refreshes =
+            MeasureRefreshes(Bench, Rows, pDoc.Get(), pOther.Get(), Rows <= 1000 ? 5 : 3);
+        const double Rebind = Refreshes.m_Rebind, Direct = Refreshes.m_Direct;
         ModuleBuilds[Idx] = Builds.m_Module;
         std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs | %9.1fms %9.1fms\n", Rows, Builds.m_Module,
                     Builds.m_Sub, OneParent, Builds.m_Grid, Rebind * 1e3, Direct * 1e3);
