@@ -25,20 +25,17 @@ wxDateTime kvx_ExampleDateOfText(const kvx_CUtilStr& Text) {
     return Date;
 }
 
-// The control: a date picker that tells its owner of each date the user picks. The row base
-// watches the owner through an eye and empties the eyes on the control when it goes; a date set
-// by the kind object (SetVal) tells nobody.
-class kvx_CExampleDateWnd : public kvx_CGuiUtilRowWnd<wxDatePickerCtrl, wxDateTime> {
+// The control: a date picker that tells its owner of each date the user picks. The row base keeps
+// the date, watches the owner through an eye and empties the eyes on the control when it goes; a
+// date set by the kind object (SetVal) tells nobody.
+class kvx_CExampleDateWnd : public kvx_CGuiUtilRowValWnd<wxDatePickerCtrl, wxDateTime> {
 public:
-    explicit kvx_CExampleDateWnd(wxWindow* pParent) : kvx_CGuiUtilRowWnd(pParent, wxID_ANY) {
-        Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent&) { NotifyOwner(); });
+    explicit kvx_CExampleDateWnd(wxWindow* pParent) : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY) {
+        Bind(wxEVT_DATE_CHANGED, [this](wxDateEvent& Event) { TakeEveryEdit(Event.GetDate()); });
     }
 
-    void SetVal(const wxDateTime& Date) override {
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        SetValue(Date);
-    }
-    wxDateTime GetVal() const override { return GetValue(); }
+private:
+    void ShowVal(const wxDateTime& Date) override { SetValue(Date); }
 };
 
 void kvx_CExampleDate::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pDesc) {

@@ -2,27 +2,16 @@
 
 #include <wx/checkbox.h>
 
-class kvx_CGuiStdPropBoolWnd : public kvx_CGuiUtilRowWnd<wxCheckBox, bool> {
+class kvx_CGuiStdPropBoolWnd : public kvx_CGuiUtilRowValWnd<wxCheckBox, bool> {
 public:
     explicit kvx_CGuiStdPropBoolWnd(wxWindow* pParent)
-        : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+        : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxCheckBoxNameStr) {}
 
-    void SetVal(const bool& Val) override {
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        m_Val = Val;
-        SetValue(Val);
-    }
-    bool GetVal() const override { return m_Val; }
-
 private:
+    void ShowVal(const bool& Val) override { SetValue(Val); }
     // Every click notifies, even when the box shows what it showed before.
-    void OnCheckBox(wxCommandEvent&) {
-        m_Val = GetValue();
-        NotifyOwner();
-    }
-
-    bool m_Val = false;
+    void OnCheckBox(wxCommandEvent&) { TakeEveryEdit(GetValue()); }
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -12,17 +12,15 @@ public:
             Append(kvx_GuiStdPropLiteralOf(Elems[Idx]));
     }
 
+private:
     // A value that is no element selects nothing: an entry left selected from an earlier document
     // would show a value this one does not hold, and picking it would raise no event, so the
     // user could not store it.
-    void SetVal(const kvx_CUtilStr& Val) override {
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        m_Val = Val;
+    void ShowVal(const kvx_CUtilStr& Val) override {
         if (!SetStringSelection(kvx_GuiStdPropLiteralOf(Val)))
             SetSelection(wxNOT_FOUND);
     }
 
-private:
     void OnChoice(wxCommandEvent&) { TakeEdit(kvx_GuiStdPropParseLiteral(GetStringSelection())); }
 
     wxDECLARE_EVENT_TABLE();

@@ -124,7 +124,7 @@ wxEND_EVENT_TABLE()
 
 kvx_CGuiStdPropFloatWnd::kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max,
                                                  int Subdiv)
-    : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
+    : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxPoint(0, 0), wxSize(1000, 50), 0,
                             wxPanelNameStr),
       m_Min(Min),
       m_Max(Max),
@@ -143,10 +143,8 @@ kvx_CGuiStdPropFloatWnd::kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, f
     kvx_GuiStdPropFinishPanel(this, pGrid);
 }
 
-void kvx_CGuiStdPropFloatWnd::SetVal(const float& Val) {
-    kvx_CGuiUtilSuspendOwn Suspend(m_Own);
+void kvx_CGuiStdPropFloatWnd::ShowVal(const float& Val) {
     kvx_CUtilScopeFlag Busy(m_Busy);
-    m_Val = Val;
     // ChangeValue raises no text event, which would read the six-digit text back as the value.
     m_pText->ChangeValue(kvx_GuiStdPropTextOfFloat(Val));
     m_Invalid.Clear();

@@ -30,19 +30,18 @@ struct kvx_SGuiStdPropFloatRange {
 // Texts are "%#g" with a point whatever the user's locale; a typed text counts only as a whole
 // decimal number (leading white space and a sign allowed, nothing after it). Any other text is
 // marked invalid while it is shown and gives way to the value when the focus leaves the text.
-class kvx_CGuiStdPropFloatWnd : public kvx_CGuiUtilRowWnd<wxWindow, float> {
+class kvx_CGuiStdPropFloatWnd : public kvx_CGuiUtilRowValWnd<wxWindow, float> {
 public:
     kvx_CGuiStdPropFloatWnd(wxWindow* pParent, float Min, float Max, int Subdiv);
 
-    // Shows Val in the text and the slider, notifying nobody. The control keeps Val itself, not
-    // the six-digit rounding its text shows, so that writing the value back loses nothing.
-    void SetVal(const float& Val) override;
-    float GetVal() const override { return m_Val; }
     // Focus goes to the text, where the user types; the panel itself takes no input.
     void SetFocus() override;
     wxWindow* GetFocusWindow() override;
 
 private:
+    // Shows Val in the text and the slider. The control keeps Val itself, not the six-digit
+    // rounding its text shows, so that writing the value back loses nothing.
+    void ShowVal(const float& Val) override;
     // The slider step that shows Val, always within 0 ... subdivisions: a value outside the range
     // gives the nearer end, one without a place (NaN, or any value when minimum equals maximum)
     // the left end.
@@ -57,7 +56,6 @@ private:
     float m_Min;
     float m_Max;
     int m_Subdiv;
-    float m_Val = 0.0f;
     wxTextCtrl* m_pText;
     // On the text while it holds no number.
     kvx_CGuiUtilInvalidMark m_Invalid;

@@ -46,15 +46,11 @@ public:
                                 wxDefaultValidator, wxTextCtrlNameStr),
           m_Invalid(this) {}
 
+private:
     // The text event that SetValue raises reads back the number just taken, so it stays silent
     // even without the guard.
-    void SetVal(const int& Val) override {
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        m_Val = Val;
-        SetValue(wxString::Format("%i", Val));
-    }
+    void ShowVal(const int& Val) override { SetValue(wxString::Format("%i", Val)); }
 
-private:
     // The text is never rewritten while the user types: "007" stays on screen and stands for 7.
     // Text that is no number is marked and reaches nobody.
     void OnText(wxCommandEvent&) {

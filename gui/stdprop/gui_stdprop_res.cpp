@@ -28,17 +28,15 @@ public:
                           bool BinDir, const kvx_CUtilStr& FilePrefix,
                           const kvx_CUtilStr& Wildcard);
 
-    void SetVal(const kvx_CUtilStr& Val) override {
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        m_Val = Val;
-        ShowLiteral(Val);
-    }
     // A jump puts the keyboard in the name.
     wxWindow* GetFocusWindow() override { return m_pText; }
 
 private:
-    // Sets the text to Val in literal notation; its text event takes the value over.
-    void ShowLiteral(const kvx_CUtilStr& Val) { m_pText->SetValue(kvx_GuiStdPropLiteralOf(Val)); }
+    // Sets the text to Val in literal notation; its text event takes the value over, unless a
+    // refresh (SetVal) holds the owner silent.
+    void ShowVal(const kvx_CUtilStr& Val) override {
+        m_pText->SetValue(kvx_GuiStdPropLiteralOf(Val));
+    }
 
     // Only a change of the value the text stands for is an edit.
     void OnText(wxCommandEvent&);
@@ -109,7 +107,7 @@ void kvx_CGuiStdPropResWnd::ChooseFile() {
     // Shown in literal notation and without the guard: the text event reads back exactly this
     // name (a plain text would lose what the notation escapes, a backslash say) and tells the
     // owner once.
-    ShowLiteral(m_FilePrefix + ResName);
+    ShowVal(m_FilePrefix + ResName);
 }
 
 kvx_CUtilStr kvx_CGuiStdPropResWnd::StartPath(kvx_CGuiInterfEnv* pEnv) const {

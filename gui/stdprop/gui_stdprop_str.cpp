@@ -8,15 +8,11 @@ public:
         : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
                                 wxDefaultValidator, wxTextCtrlNameStr) {}
 
+private:
     // The text event that SetValue raises finds the value already taken, so it stays silent even
     // without the guard.
-    void SetVal(const kvx_CUtilStr& Val) override {
-        kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        m_Val = Val;
-        SetValue(kvx_GuiStdPropLiteralOf(Val));
-    }
+    void ShowVal(const kvx_CUtilStr& Val) override { SetValue(kvx_GuiStdPropLiteralOf(Val)); }
 
-private:
     // Every keystroke raises the event; only a change of the value it stands for is an edit, so
     // typing an escape that denotes the same string notifies nobody.
     void OnText(wxCommandEvent&) { TakeEdit(kvx_GuiStdPropParseLiteral(GetValue())); }

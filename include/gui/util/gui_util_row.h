@@ -331,21 +331,35 @@ public:
     kvx_CGuiInterfDep* GetRowDep() override { return this; }
 };
 
-// A control that holds the value it last showed or took from the user, and takes an edit only when
-// the value changes: typing text that stands for the value held notifies nobody. A control gives
-// SetVal (which sets m_Val under the suspend guard and shows it) and calls TakeEdit with each value
-// the user gives.
+// A control that holds the value it last showed or took from the user. A control gives ShowVal,
+// how a value is shown in its widget, and calls TakeEdit (or TakeEveryEdit) with each value the
+// user gives.
 template <class TWx, class TVal>
 class kvx_CGuiUtilRowValWnd : public kvx_CGuiUtilRowWnd<TWx, TVal> {
 public:
     using kvx_CGuiUtilRowWnd<TWx, TVal>::kvx_CGuiUtilRowWnd;
 
+    // Keeps and shows Val under the suspend guard, so that the events the widget raises while it
+    // changes reach nobody.
+    void SetVal(const TVal& Val) override {
+        kvx_CGuiUtilSuspendOwn Suspend(this->m_Own);
+        m_Val = Val;
+        ShowVal(Val);
+    }
     TVal GetVal() const override { return m_Val; }
 
 protected:
+    // Shows Val in the widget; called by SetVal, with the owner silenced.
+    virtual void ShowVal(const TVal& Val) = 0;
+    // The user gave Val: it is taken and told only when it differs from the value held, so typing
+    // text that stands for the value held notifies nobody.
     void TakeEdit(const TVal& Val) {
         if (Val == m_Val)
             return;
+        TakeEveryEdit(Val);
+    }
+    // The user gave Val: it is taken and told even when it is the value held (a click on a box).
+    void TakeEveryEdit(const TVal& Val) {
         m_Val = Val;
         this->NotifyOwner();
     }
