@@ -34,7 +34,8 @@ public:
         kvx_CUtilArray<kvx_CUtilStr> RefList = AskRefList();
         kvx_CUtilStr Val = m_Val;
         kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-        ReplaceEntries(RefList);
+        if (ReplaceEntries(RefList))
+            OfferCompletions();
         m_Val = Val;
         MarkUnknown();
         wxString Shown = kvx_GuiInterfWxStrOfEngStr(Val);
@@ -79,12 +80,11 @@ private:
     // Brings the entries to the sorted RefList with the fewest changes: a rebind to a neighbouring
     // chunk adds or removes a few names, and each entry the toolkit inserts or rewrites costs it a
     // walk of its own list. Entries that stay are left alone, so an unchanged list does not disturb
-    // the one the user may have picked.
-    void ReplaceEntries(const kvx_CUtilArray<kvx_CUtilStr>& RefList) {
-        if (m_Entries.empty()) {
-            AppendAll(RefList);
-            return;
-        }
+    // the one the user may have picked. True when an entry came or went.
+    bool ReplaceEntries(const kvx_CUtilArray<kvx_CUtilStr>& RefList) {
+        if (m_Entries.empty())
+            return AppendAll(RefList);
+        bool Changed = false;
         std::size_t Pos = 0;
         int New = 0;
         while (Pos < m_Entries.size() || New < RefList.GetCnt()) {
@@ -92,25 +92,42 @@ private:
                 (Pos < m_Entries.size() && m_Entries[Pos] < RefList[New])) {
                 Delete(unsigned(Pos));
                 m_Entries.erase(m_Entries.begin() + std::ptrdiff_t(Pos));
+                Changed = true;
             } else if (Pos == m_Entries.size() || RefList[New] < m_Entries[Pos]) {
                 Insert(kvx_GuiInterfWxStrOfEngStr(RefList[New]), unsigned(Pos));
                 m_Entries.insert(m_Entries.begin() + std::ptrdiff_t(Pos), RefList[New]);
                 ++Pos, ++New;
+                Changed = true;
             } else {
                 ++Pos, ++New;
             }
         }
+        return Changed;
     }
 
     // The first fill in one call, so the toolkit takes the whole list at once.
-    void AppendAll(const kvx_CUtilArray<kvx_CUtilStr>& RefList) {
-        wxArrayString Items;
-        Items.reserve(std::size_t(RefList.GetCnt()));
-        for (int Idx = 0; Idx < RefList.GetCnt(); ++Idx)
-            Items.push_back(kvx_GuiInterfWxStrOfEngStr(RefList[Idx]));
-        if (!Items.empty())
-            Append(Items);
+    bool AppendAll(const kvx_CUtilArray<kvx_CUtilStr>& RefList) {
+        if (RefList.GetCnt() == 0)
+            return false;
         m_Entries.assign(RefList.GetData(), RefList.GetData() + RefList.GetCnt());
+        Append(EntryTexts());
+        return true;
+    }
+
+    // Typing offers the entries that begin with the text typed so far (the toolkit's completion
+    // popup). The completion gets the entries only when they changed: handing it a list makes the
+    // toolkit refilter and resize an open popup, and on a display without a window manager the
+    // toolkit takes the popup's grab for a focus change, so the box loses the keyboard focus and
+    // gets it back. Were every focus to hand the list over again, the popup and the focus would
+    // chase each other without end.
+    void OfferCompletions() { AutoComplete(EntryTexts()); }
+
+    wxArrayString EntryTexts() const {
+        wxArrayString Texts;
+        Texts.reserve(m_Entries.size());
+        for (const kvx_CUtilStr& Entry : m_Entries)
+            Texts.push_back(kvx_GuiInterfWxStrOfEngStr(Entry));
+        return Texts;
     }
 
     bool m_OnlyBefore;

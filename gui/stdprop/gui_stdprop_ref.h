@@ -1,7 +1,8 @@
 // "prop_ref": a reference to another item of the document, typed plainly or picked from the
-// references the editor offers. The offer is not part of the description: the combo box asks its
-// owner chain for it on every bind and every focus, so it is the current one. A hidden
-// "val_prefix" is stored in front of the reference.
+// references the editor offers, in the drop-down list or, while typing, from those that begin with
+// the text typed. The offer is not part of the description: the combo box asks its owner chain for
+// it on every bind and every focus, so it is the current one. A hidden "val_prefix" is stored in
+// front of the reference.
 #pragma once
 
 #include "gui/interf/gui_interf_fielddep.h"

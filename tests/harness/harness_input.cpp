@@ -6,6 +6,7 @@
 #include "harness.h"
 
 #include <X11/extensions/XTest.h>
+#include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 
 void kvx_TestTurnWheel(int Notches) {
@@ -18,6 +19,17 @@ void kvx_TestTurnWheel(int Notches) {
         XFlush(pDisplay);
         kvx_TestYield();
     }
+}
+
+void kvx_TestSetFrameInputFocus(bool Frame) {
+    Display* pDisplay = gdk_x11_get_default_xdisplay();
+    GdkWindow* pFrame = gtk_widget_get_window(kvx_TestFrame()->GetHandle());
+    if (Frame)
+        XSetInputFocus(pDisplay, GDK_WINDOW_XID(pFrame), RevertToParent, CurrentTime);
+    else
+        XSetInputFocus(pDisplay, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(pDisplay, False);
+    kvx_TestYield();
 }
 
 kvx_CTestGLibLog::kvx_CTestGLibLog() { m_Old = g_log_set_default_handler(&Keep, this); }

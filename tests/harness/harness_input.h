@@ -11,6 +11,12 @@
 // Notches of the wheel (negative: up) at the pointer, each followed by a yield.
 void kvx_TestTurnWheel(int Notches);
 
+// Frame true: gives the shown frame the X input focus, as a window manager does when a window is
+// raised. False: leaves the focus to follow the pointer, as it does where there is no window
+// manager (the state a test program starts in); the toolkit then takes a popup's pointer grab (a
+// completion list) for the frame losing the keyboard.
+void kvx_TestSetFrameInputFocus(bool Frame);
+
 // While it lives, every message GLib and the toolkit log (criticals and warnings included) is kept
 // in m_Lines ("<domain>: <message>") instead of printed.
 class kvx_CTestGLibLog {

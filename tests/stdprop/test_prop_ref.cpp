@@ -1,13 +1,16 @@
 // "prop_ref": the reference combo box. Reading with the hidden prefix and the default, writing on
 // every text event, the reference list asked for on each focus (sorted, brought up to date in
-// place, the request passed up in the kind object's name), and that a focus alone never edits the
-// document.
+// place, the request passed up in the kind object's name), that a focus alone never edits the
+// document, and that typing offers the entries that match.
 #include <algorithm>
+#include <memory>
 
+#include <gtk/gtk.h>
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "harness_input.h"
 #include "test_prop_lists.h"
 
 namespace {
@@ -414,4 +417,170 @@ TEST_F(PropRef, ArrowOpensTheListOnTheFirstClick) {
     Sim.Char(WXK_ESCAPE);
     kvx_TestYield();
     EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"b\" }"));
+}
+
+namespace {
+
+// The tree view at or below pWidget (null: none).
+GtkTreeView* FindTreeView(GtkWidget* pWidget) {
+    if (GTK_IS_TREE_VIEW(pWidget))
+        return GTK_TREE_VIEW(pWidget);
+    GtkTreeView* pView = nullptr;
+    if (GTK_IS_CONTAINER(pWidget)) {
+        GList* pKids = gtk_container_get_children(GTK_CONTAINER(pWidget));
+        for (GList* pKid = pKids; pKid && !pView; pKid = pKid->next)
+            pView = FindTreeView(GTK_WIDGET(pKid->data));
+        g_list_free(pKids);
+    }
+    return pView;
+}
+
+// The popup of the toolkit's completion of pBox, shown or not: the pop-up window whose tree view
+// shows the matches out of the completion's list; null when the box offers no completion.
+GtkWidget* CompletionPopup(wxComboBox* pBox) {
+    GtkWidget* pEntry = gtk_bin_get_child(GTK_BIN(pBox->GetHandle()));
+    GtkEntryCompletion* pCompletion =
+        pEntry ? gtk_entry_get_completion(GTK_ENTRY(pEntry)) : nullptr;
+    GtkTreeModel* pList = pCompletion ? gtk_entry_completion_get_model(pCompletion) : nullptr;
+    if (!pList)
+        return nullptr;
+    GtkWidget* pPopup = nullptr;
+    GList* pWindows = gtk_window_list_toplevels();
+    for (GList* pIt = pWindows; pIt && !pPopup; pIt = pIt->next) {
+        GtkTreeView* pView = FindTreeView(GTK_WIDGET(pIt->data));
+        GtkTreeModel* pShown = pView ? gtk_tree_view_get_model(pView) : nullptr;
+        if (GTK_IS_TREE_MODEL_FILTER(pShown) &&
+            gtk_tree_model_filter_get_model(GTK_TREE_MODEL_FILTER(pShown)) == pList)
+            pPopup = GTK_WIDGET(pIt->data);
+    }
+    g_list_free(pWindows);
+    return pPopup;
+}
+
+// The rows of pBox's completion popup as the user sees them; empty while it is not shown.
+TStrs ShownCompletions(wxComboBox* pBox) {
+    TStrs Rows;
+    GtkWidget* pPopup = CompletionPopup(pBox);
+    if (!pPopup || !gtk_widget_get_visible(pPopup))
+        return Rows;
+    GtkTreeModel* pModel = gtk_tree_view_get_model(FindTreeView(pPopup));
+    GtkTreeIter Iter;
+    for (bool More = gtk_tree_model_get_iter_first(pModel, &Iter); More;
+         More = gtk_tree_model_iter_next(pModel, &Iter)) {
+        gchar* pText = nullptr;
+        gtk_tree_model_get(pModel, &Iter, 0, &pText, -1);
+        Rows.push_back(pText ? pText : "");
+        g_free(pText);
+    }
+    return Rows;
+}
+
+// Fails the test and takes the keyboard away from the box when the typing has not settled after
+// TimeoutMs: a completion popup and the focus that chased each other would keep the toolkit busy
+// for ever, inside a single yield.
+class CTypingWatchdog : public wxTimer {
+public:
+    CTypingWatchdog(wxWindow* pElsewhere, int TimeoutMs) : m_pElsewhere(pElsewhere) {
+        StartOnce(TimeoutMs);
+    }
+    void Notify() override {
+        ADD_FAILURE() << "typing into the box kept the toolkit busy";
+        m_pElsewhere->SetFocus();
+    }
+
+private:
+    wxWindow* m_pElsewhere;
+};
+
+// Typing into the box with real keys: the box bound to an empty document, the owner offering
+// Refs, another text beside it to take the keyboard when the watchdog fires.
+class PropRefTyping : public PropRef {
+protected:
+    void Start(const TStrs& Refs, int TimeoutMs) {
+        auto* pElsewhere = new wxTextCtrl(m_pPanel, wxID_ANY, "elsewhere");
+        m_pSizer->Add(pElsewhere);
+        m_pProp = Make("");
+        ASSERT_TRUE(m_pProp);
+        Layout();
+        m_Owner.m_RefList = Refs;
+        Bind(m_pProp.Get(), "");
+        m_pWatchdog = std::make_unique<CTypingWatchdog>(pElsewhere, TimeoutMs);
+    }
+    void TearDown() override {
+        m_pWatchdog.reset();
+        m_pProp = nullptr;
+        kvx_TestSetFrameInputFocus(false);
+        PropRef::TearDown();
+    }
+
+    kvx_CUtilPtr<kvx_CGuiInterfProp> m_pProp;
+    std::unique_ptr<CTypingWatchdog> m_pWatchdog;
+};
+
+}  // namespace
+
+// End to end: typed keys make the toolkit offer the entries that begin with the text so far, the
+// typed text stays as typed (and marked while it names nothing), and picking an offered entry with
+// the keyboard stores it like typing does.
+TEST_F(PropRefTyping, OffersTheMatchingEntries) {
+    ASSERT_NO_FATAL_FAILURE(Start({"zeta", "alpha", "mid", "alps", "Alto"}, 20000));
+    kvx_TestSetFrameInputFocus(true);
+    ASSERT_TRUE(kvx_TestFocus(Box()));
+    wxUIActionSimulator Sim;
+    struct {
+        int m_Key;
+        std::string m_Text;
+        TStrs m_Offered;
+    } const Steps[] = {
+        {'a', "a", {"Alto", "alpha", "alps"}},
+        {'l', "al", {"Alto", "alpha", "alps"}},
+        {'p', "alp", {"alpha", "alps"}},
+        {'s', "alps", {"alps"}},
+        {WXK_BACK, "alp", {"alpha", "alps"}},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.m_Text);
+        Sim.Char(Step.m_Key);
+        EXPECT_TRUE(kvx_TestWaitFor(
+            [&] {
+                return Text(Box()) == Step.m_Text && ShownCompletions(Box()) == Step.m_Offered;
+            },
+            3000))
+            << Text(Box()) << " offers " << testing::PrintToString(ShownCompletions(Box()));
+        EXPECT_EQ(Box()->GetInsertionPoint(), long(Step.m_Text.size()));
+        EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"" + Step.m_Text + "\" }"));
+        EXPECT_EQ(!Box()->GetToolTipText().empty(), Step.m_Text != "alps")
+            << "only an offered name is unmarked";
+    }
+    m_Owner.Clear();
+    Sim.Char(WXK_DOWN);
+    Sim.Char(WXK_RETURN);
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return Text(Box()) == "alpha"; }, 3000)) << Text(Box());
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return ShownCompletions(Box()).empty(); }, 3000));
+    EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"alpha\" }"));
+    EXPECT_EQ(Notices(), (TStrs{"Modif", "ModifDone"})) << "the pick is one edit";
+    EXPECT_TRUE(Box()->GetToolTipText().empty());
+    EXPECT_EQ(Entries(Box()), (TStrs{"Alto", "alpha", "alps", "mid", "zeta"}))
+        << "the box's own list stays whole";
+}
+
+// Checks that typing settles where nobody gives the frame the input focus (no window manager):
+// there the toolkit takes the completion popup's grab for the frame losing the keyboard, so the
+// box loses the focus and gets it back as the popup comes up. A box that handed the completion its
+// list again on that focus would bring the popup up again, for ever.
+TEST_F(PropRefTyping, SettlesWithoutAWindowManager) {
+    ASSERT_NO_FATAL_FAILURE(Start({"alpha", "alps", "mid"}, 10000));
+    GtkWidget* pPopup = CompletionPopup(Box());
+    ASSERT_NE(pPopup, nullptr) << "the bind hands the completion the entries";
+    int Popups = 0;
+    g_signal_connect_swapped(pPopup, "show", G_CALLBACK(+[](int* pCount) { ++*pCount; }), &Popups);
+    ASSERT_TRUE(kvx_TestFocus(Box()));
+    wxUIActionSimulator Sim;
+    Sim.Text("alp");
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return Popups > 0; }, 3000)) << "the matches came up";
+    kvx_TestYield();
+    g_signal_handlers_disconnect_by_data(pPopup, &Popups);
+    EXPECT_EQ(Text(Box()), "alp");
+    EXPECT_EQ(Doc(), kvx_TestNorm("light = { ref = \"alp\" }"));
+    EXPECT_EQ(wxWindow::FindFocus(), Box());
 }
