@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     const std::string PlainPath = Dir + "/kvx_bench_save.plain";
 
     kvx_CUtilMsgHandlerPrint Print;
+    std::string Error;
     // The writer lays the document out in its own way: the generated text is scaled once so that
     // what a save writes has the size asked for.
     const long long Target = MegaBytes << 20;
@@ -80,17 +81,30 @@ int main(int argc, char** argv) {
     }
     std::printf("save of a %.1f MB document in %s\n", double(Text.GetLen()) / (1 << 20),
                 Dir.c_str());
-    // A first save makes the document's file exist, as it does when a user saves again.
-    kvx_EditSaveDoc(&Print, pDoc.Get(), DocPath.c_str());
+    // The document is opened from its file, as the editor opens it, and saved over it again.
+    if (!kvx_EditWriteFileAtomic(DocPath, Text.GetView(), Error) ||
+        !(pDoc = kvx_EditReadDoc(&Print, DocPath.c_str()))) {
+        std::fprintf(stderr, "the document could not be written and opened: %s\n", Error.c_str());
+        return 1;
+    }
 
     const int Runs = 3;
-    std::string Error;
     const double Plain = Median(Runs, [&] { PlainWrite(PlainPath, Text.GetView(), false); });
     const double PlainSync = Median(Runs, [&] { PlainWrite(PlainPath, Text.GetView(), true); });
     const double ToText = Median(Runs, [&] { kvx_CUtilSnkText::Write(pDoc.Get()); });
     const double Atomic =
         Median(Runs, [&] { kvx_EditWriteFileAtomic(DocPath, Text.GetView(), Error); });
-    const double Save = Median(Runs, [&] { kvx_EditSaveDoc(&Print, pDoc.Get(), DocPath.c_str()); });
+    auto SaveDoc = [&] { kvx_EditSaveDoc(&Print, pDoc.Get(), DocPath.c_str()); };
+    const double Save = Median(Runs, SaveDoc);
+    // A user's save: one value changed in the middle of the document; then one field added near
+    // its start, which moves every line after it (and so every later field's info).
+    kvx_CUtilSnkField* pItems = pDoc->FindField("items");
+    kvx_CUtilSnkChunk* pMiddle = pItems->GetChunkAt(pItems->GetChunkCnt() / 2);
+    pMiddle->FindField("price")->SetInt(pMiddle->FindField("price")->GetIntVal() + 1);
+    const double SaveEdited = Median(Runs, SaveDoc);
+    pItems->GetChunkAt(0)->FetchField("added")->SetInt(1);
+    const double SaveMoved = Median(1, SaveDoc);
+    const double SaveAfterMoved = Median(Runs, SaveDoc);
     ::unlink(PlainPath.c_str());
     ::unlink(DocPath.c_str());
 
@@ -99,7 +113,12 @@ int main(int argc, char** argv) {
     Row("the tree as text (in memory)", ToText, Plain);
     Row("atomic write of the text (temp, fsync, rename)", Atomic, Plain);
     Row("save: text + atomic write + infos renumbered", Save, Plain);
-    std::printf("  %-48s %8.2f  (goal <= 1.20)%s\n", "save / plain write()", Save / Plain,
-                Save / Plain <= 1.2 ? "" : "  SHORT");
+    Row("save after one value changed", SaveEdited, Plain);
+    Row("save after a field added (later lines move)", SaveMoved, Plain);
+    Row("the saves after that", SaveAfterMoved, Plain);
+    for (auto [pWhat, Seconds] : {std::pair<const char*, double>{"save / plain write()", Save},
+                                  {"save after one change / plain write()", SaveEdited}})
+        std::printf("  %-48s %8.2f  (goal <= 1.20)%s\n", pWhat, Seconds / Plain,
+                    Seconds / Plain <= 1.2 ? "" : "  SHORT");
     return 0;
 }

@@ -140,7 +140,8 @@ void SyncDir(const std::string& Dir) {
         ::fsync(Fd.Get());
 }
 
-// Gives the fields the infos of the places the writer put them.
+// Gives the fields the infos of the places the writer put them (those it names: the others have
+// them already).
 void RenumberInfos(const std::vector<kvx_SUtilSnkTextPlace>& Places, const kvx_CUtilStr& Path) {
     kvx_CUtilPtr<kvx_CUtilSnkSource> pSource(new kvx_CUtilSnkSource(Path));
     for (const kvx_SUtilSnkTextPlace& Place : Places)
@@ -215,21 +216,51 @@ bool IsRegular(const struct stat& Info, std::string& Error) {
     return false;
 }
 
+// True when Inner's span lies within Outer's, in the same source.
+template <class TInner, class TOuter>
+bool IsSpanWithin(const TInner& Inner, const TOuter& Outer) {
+    const kvx_SUtilSnkSpan& In = Inner.GetSpan();
+    const kvx_SUtilSnkSpan& Out = Outer.GetSpan();
+    return In.IsSet() && In.m_pSource == Out.m_pSource && In.m_Begin >= Out.m_Begin &&
+           In.m_End <= Out.m_End;
+}
+
+// A chunk below pChunk whose text stands in its holder's as it was read stands no deeper than it
+// stood in that text, which the reader took.
+struct SDepthAt {
+    const kvx_CUtilSnkChunk* m_pChunk;
+    int m_Depth;
+    bool m_AsRead;  // the chunk and every chunk above it are nested as in their text
+};
+
 // The depth of the deepest chunk below pChunk, counting a chunk array as a level of its own as
-// the reader does; walked with a stack of its own, since a tree built by a long field path can be
-// far deeper than the call stack allows.
+// the reader does, but not below chunks nested as they were read and not edited since (those are
+// within the reader's depth as the text was); walked with a stack of its own, since a tree built
+// by a long field path can be far deeper than the call stack allows.
 int ChunkDepth(const kvx_CUtilSnkChunk* pChunk) {
-    std::vector<std::pair<const kvx_CUtilSnkChunk*, int>> Pending{{pChunk, 0}};
+    const kvx_SUtilSnkSpan& RootSpan = pChunk->GetSpan();
+    std::vector<SDepthAt> Pending{{pChunk, 0, RootSpan.IsSet() && RootSpan.m_Begin == 0}};
     int Deepest = 0;
     while (!Pending.empty()) {
-        auto [pAt, Depth] = Pending.back();
+        SDepthAt At = Pending.back();
         Pending.pop_back();
-        Deepest = std::max(Deepest, Depth);
-        for (int Idx = 0; pAt && Idx < pAt->GetFieldCnt(); ++Idx) {
-            const kvx_CUtilSnkField* pField = pAt->GetFieldAt(Idx);
-            const int Below = Depth + (pField->GetType() == kvx_EUtilSnkType::ChunkArray ? 2 : 1);
-            for (int Elem = 0; Elem < pField->GetChunkCnt(); ++Elem)
-                Pending.emplace_back(pField->GetChunkAt(Elem), Below);
+        Deepest = std::max(Deepest, At.m_Depth);
+        if (!At.m_pChunk)
+            continue;
+        const kvx_SUtilSnkSpan& Span = At.m_pChunk->GetSpan();
+        if (At.m_AsRead && !Span.m_pSource->IsEditedWithin(Span.m_Begin, Span.m_End))
+            continue;
+        for (int Idx = 0; Idx < At.m_pChunk->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField* pField = At.m_pChunk->GetFieldAt(Idx);
+            const kvx_SUtilSnkSpan& FieldSpan = pField->GetSpan();
+            const bool FieldAsRead = At.m_AsRead && IsSpanWithin(*pField, *At.m_pChunk) &&
+                                     !FieldSpan.m_pSource->IsEditedAt(FieldSpan.m_Begin, false);
+            const int Below =
+                At.m_Depth + (pField->GetType() == kvx_EUtilSnkType::ChunkArray ? 2 : 1);
+            for (int Elem = 0; Elem < pField->GetChunkCnt(); ++Elem) {
+                const kvx_CUtilSnkChunk* pElem = pField->GetChunkAt(Elem);
+                Pending.push_back({pElem, Below, FieldAsRead && pElem && IsSpanWithin(*pElem, *pField)});
+            }
         }
     }
     return Deepest;
@@ -439,7 +470,7 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
     std::string FilePath(Path.GetView());
     kvx_CUtilStr Text;
     try {
-        Text = kvx_CUtilSnkText::Write(pDoc, &Places);
+        Text = kvx_CUtilSnkText::WriteSaved(pDoc, Path, Places);
         Written = WouldOpenAgain(pDoc, Text.GetView(), Error) &&
                   kvx_EditWriteFileAtomic(FilePath, Text.GetView(), Error, &Lost);
     } catch (const std::bad_alloc&) {

@@ -436,6 +436,8 @@ TEST_F(SnkGetters, SettersReplaceTheValue) {
 }
 
 TEST_F(SnkGetters, AccessLeaksNothing) {
+    // The source of a document read from text keeps where it was edited, from its first edit on.
+    m_pDoc->FetchField("edited first");
     long long Before = kvx_SysLiveAllocCount();
     {
         kvx_CUtilMsgHandlerRecord Record;

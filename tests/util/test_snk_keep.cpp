@@ -237,6 +237,130 @@ TEST(SnkKeep, PlacesNameTheLinesWritten) {
     }
 }
 
+// The text of the tests of noted edits: comments, odd spellings, one-line chunks and arrays.
+constexpr const char* kNotedText =
+    "# head\na = 007 b = +3, f = .5\nsub = {\n  # inner\n  c = 1e3\n  s = \"x\\ty\"\n}\n"
+    "rows = [{ d = 4 } { e = [1 2 3] }\n]\nt = str[] n = none\n";
+
+// Every field below Chunk, parents before their children.
+void ForEachField(kvx_CUtilSnkChunk& Chunk, const std::function<void(kvx_CUtilSnkField&)>& Fn) {
+    for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
+        kvx_CUtilSnkField& Field = *Chunk.GetFieldAt(Idx);
+        Fn(Field);
+        for (int Elem = 0; Elem < Field.GetChunkCnt(); ++Elem)
+            ForEachField(*Field.GetChunkAt(Elem), Fn);
+    }
+}
+
+// Checks that a document whose every value was set again, to what it was, still writes back as
+// it was read: parts noted as edited are compared value by value, and unchanged values keep
+// their spelling.
+TEST(SnkKeep, ValuesSetAgainWriteAsTheyWereRead) {
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead(kNotedText);
+    ForEachField(*pDoc, [](kvx_CUtilSnkField& Field) {
+        switch (Field.GetType()) {
+        case kvx_EUtilSnkType::Int:
+            Field.SetInt(Field.GetIntVal());
+            break;
+        case kvx_EUtilSnkType::Float:
+            Field.SetFloat(Field.GetFloatVal());
+            break;
+        case kvx_EUtilSnkType::Str:
+            Field.SetStr(Field.GetStrVal());
+            break;
+        case kvx_EUtilSnkType::IntArray:
+            Field.ModIntArr();
+            break;
+        case kvx_EUtilSnkType::StrArray:
+            Field.ModStrArr();
+            break;
+        case kvx_EUtilSnkType::ChunkArray:
+            Field.ModChunkArr();
+            break;
+        default:
+            break;
+        }
+    });
+    EXPECT_EQ(Write(pDoc.Get()), std::string(kNotedText));
+}
+
+// Checks that the source of a read document tells which parts changed: nothing after the read,
+// and after each change the place of what changed, and no sibling's.
+TEST(SnkKeep, EditsAreNotedWhereTheyHappen) {
+    const struct {
+        const char* m_pLabel;
+        FEdit m_Edit;
+        bool m_SubEdited;   // the chunk "sub" or something in it
+        bool m_RowsEdited;  // the field "rows" or something in it
+    } Cases[] = {
+        {"nothing", [](kvx_CUtilSnkChunk&) {}, false, false},
+        {"a value at the top", [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("a")->SetInt(8); },
+         false, false},
+        {"a value in sub", [](kvx_CUtilSnkChunk& Doc) { Sub(Doc, "sub").FindField("c")->SetInt(1); },
+         true, false},
+        {"a field added to sub", [](kvx_CUtilSnkChunk& Doc) { Sub(Doc, "sub").FetchField("z"); },
+         true, false},
+        {"a field of sub renamed", [](kvx_CUtilSnkChunk& Doc) { Sub(Doc, "sub").RenameField(0, "r"); },
+         true, false},
+        {"an element removed", [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("rows")->ModChunkArr().Remove(0); },
+         false, true},
+        {"an element's array grown",
+         [](kvx_CUtilSnkChunk& Doc) {
+             Doc.FindField("rows")->GetChunkAt(1)->FindField("e")->ModIntArr().InsertBack(4);
+         },
+         false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(kNotedText);
+        Case.m_Edit(*pDoc);
+        const kvx_SUtilSnkSpan& Doc = pDoc->GetSpan();
+        const kvx_SUtilSnkSpan& SubSpan = pDoc->FindField("sub")->GetSpan();
+        const kvx_SUtilSnkSpan& Rows = pDoc->FindField("rows")->GetSpan();
+        const bool Any = Case.m_SubEdited || Case.m_RowsEdited || std::string(Case.m_pLabel) != "nothing";
+        EXPECT_EQ(Doc.m_pSource->IsEditedWithin(Doc.m_Begin, Doc.m_End), Any);
+        EXPECT_EQ(Doc.m_pSource->IsEditedWithin(SubSpan.m_Begin, SubSpan.m_End), Case.m_SubEdited);
+        EXPECT_EQ(Doc.m_pSource->IsEditedWithin(Rows.m_Begin, Rows.m_End), Case.m_RowsEdited);
+        EXPECT_TRUE(Doc.m_pSource->AreInfosAsRead());
+    }
+}
+
+// Checks that a write for a save names only the fields whose info must change: none when no line
+// moves, those after an added line (with the lines Write gives them), and every field for a file
+// of another name; and that an info set on an unedited field ends the infos as read.
+TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatMove) {
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead(kNotedText);
+    const kvx_CUtilStr Name = pDoc->GetSpan().m_pSource->GetText();
+    std::vector<kvx_SUtilSnkTextPlace> Moved;
+    EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved), kvx_CUtilStr(kNotedText));
+    EXPECT_TRUE(Moved.empty());
+    pDoc->FindField("a")->SetInt(70);
+    kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved);
+    EXPECT_TRUE(Moved.empty()) << "a changed value moves no line";
+
+    Sub(*pDoc, "sub").FetchField("added")->SetInt(1);
+    std::vector<kvx_SUtilSnkTextPlace> All;
+    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pDoc.Get(), &All);
+    EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved), Text);
+    std::vector<std::pair<std::string, int>> Want, Got;
+    for (const kvx_SUtilSnkTextPlace& Place : All)
+        if (Place.m_pField->GetInfoRef().GetLine() != Place.m_Line)
+            Want.emplace_back(Place.m_pField->GetName().GetStr(), Place.m_Line);
+    for (const kvx_SUtilSnkTextPlace& Place : Moved)
+        Got.emplace_back(Place.m_pField->GetName().GetStr(), Place.m_Line);
+    const std::vector<std::pair<std::string, int>> Lines = {
+        {"added", 7}, {"rows", 9}, {"d", 9}, {"e", 9}, {"t", 11}, {"n", 11}};
+    EXPECT_EQ(Got, Want);
+    EXPECT_EQ(Got, Lines);
+
+    kvx_CUtilSnkText::WriteSaved(pDoc.Get(), "other.kvx", Moved);
+    EXPECT_EQ(Moved.size(), All.size()) << "a file of another name gives every field its info";
+
+    EXPECT_TRUE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
+    pDoc->FindField("rows")->GetChunkAt(0)->FindField("d")->SetInfo(kvx_CUtilStr("elsewhere"));
+    EXPECT_FALSE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
+}
+
 // Checks that a tree built by a program inside a read document gets the fresh form there, and one
 // without any text the fresh form throughout.
 TEST(SnkKeep, ProgramBuiltPartsGetTheFreshForm) {

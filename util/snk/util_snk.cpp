@@ -22,6 +22,70 @@
 
 kvx_CUtilSnkSource::~kvx_CUtilSnkSource() = default;
 
+namespace {
+
+// More notes than this and every part counts as edited: a program that changes most of a big
+// document gains nothing from the notes, and they would cost it memory.
+constexpr std::size_t kMaxEditNotes = std::size_t(1) << 20;
+
+std::uint64_t EditKey(std::uint32_t Pos, bool OfChunk) noexcept {
+    return std::uint64_t(Pos) * 2 + (OfChunk ? 1 : 0);
+}
+
+}  // namespace
+
+void kvx_CUtilSnkSource::NoteEdit(std::uint32_t Pos, bool OfChunk) noexcept {
+    if (m_AllEdited)
+        return;
+    const std::uint64_t Key = EditKey(Pos, OfChunk);
+    // Typing and dragging change one field again and again.
+    if (!m_Edits.empty() && m_Edits.back() == Key)
+        return;
+    if (m_Edits.size() >= kMaxEditNotes) {
+        SortEdits();
+        if (m_Edits.size() >= kMaxEditNotes / 2) {
+            m_AllEdited = true;
+            std::vector<std::uint64_t, kvx_CUtilAllocator<std::uint64_t>>().swap(m_Edits);
+            return;
+        }
+    }
+    try {
+        m_Edits.push_back(Key);
+    } catch (...) {
+        m_AllEdited = true;
+    }
+}
+
+void kvx_CUtilSnkSource::SortEdits() const noexcept {
+    if (m_SortedCnt == m_Edits.size())
+        return;
+    std::sort(m_Edits.begin() + long(m_SortedCnt), m_Edits.end());
+    std::inplace_merge(m_Edits.begin(), m_Edits.begin() + long(m_SortedCnt), m_Edits.end());
+    m_Edits.erase(std::unique(m_Edits.begin(), m_Edits.end()), m_Edits.end());
+    m_SortedCnt = m_Edits.size();
+}
+
+bool kvx_CUtilSnkSource::IsEditedWithin(std::uint32_t Begin, std::uint32_t End) const noexcept {
+    if (m_AllEdited)
+        return true;
+    SortEdits();
+    // An empty chunk's span is empty; its own notes count.
+    auto It = std::lower_bound(m_Edits.begin(), m_Edits.end(), EditKey(Begin, false));
+    return It != m_Edits.end() && *It < std::max(EditKey(End, false), EditKey(Begin, true) + 1);
+}
+
+bool kvx_CUtilSnkSource::IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexcept {
+    if (m_AllEdited)
+        return true;
+    SortEdits();
+    return std::binary_search(m_Edits.begin(), m_Edits.end(), EditKey(Pos, OfChunk));
+}
+
+void kvx_CUtilSnkSource::NoteInfoSet(std::uint32_t Pos) noexcept {
+    if (m_InfosAsRead && !IsEditedAt(Pos, false))
+        m_InfosAsRead = false;
+}
+
 kvx_CUtilSnkInfo::kvx_CUtilSnkInfo(const kvx_CUtilStr& Text)
     : m_pSource(new kvx_CUtilSnkSource(Text)) {}
 
@@ -274,6 +338,7 @@ unsigned long long RenameCnt() noexcept {
 }  // namespace
 
 void kvx_CUtilSnkField::SetNameUnlinked(const kvx_CUtilStr& Name) {
+    NoteEdit();
     kvx_SUtilSnkName* pNew = NewHeapName(kvx_CUtilStr(Name));
     ReleaseName(std::exchange(m_pName, pNew));
     g_RenameCnt.fetch_add(1, std::memory_order_relaxed);
@@ -305,12 +370,14 @@ const kvx_CUtilStr& kvx_CUtilSnkField::GetStrVal() const noexcept {
 }
 
 void kvx_CUtilSnkField::SetInt(int Val) {
+    NoteEdit();
     DestroyVal();
     m_Val.m_Int = Val;
     m_Type = kvx_EUtilSnkType::Int;
 }
 
 void kvx_CUtilSnkField::SetFloat(float Val) {
+    NoteEdit();
     DestroyVal();
     m_Val.m_Float = Val;
     m_Type = kvx_EUtilSnkType::Float;
@@ -323,6 +390,7 @@ void kvx_CUtilSnkField::SetStr(const kvx_CUtilStr& Val) {
 }
 
 void kvx_CUtilSnkField::SetStr(kvx_CUtilStr&& Val) {
+    NoteEdit();
     kvx_CUtilStr Str(std::move(Val));
     DestroyVal();
     BuildAt(m_Val.m_Str, std::move(Str));
@@ -330,6 +398,7 @@ void kvx_CUtilSnkField::SetStr(kvx_CUtilStr&& Val) {
 }
 
 void kvx_CUtilSnkField::SetIntArray(const kvx_CUtilArray<int>& Val) {
+    NoteEdit();
     kvx_CUtilArray<int> Copy(Val);
     DestroyVal();
     BuildAt(m_Val.m_Ints, std::move(Copy));
@@ -337,6 +406,7 @@ void kvx_CUtilSnkField::SetIntArray(const kvx_CUtilArray<int>& Val) {
 }
 
 void kvx_CUtilSnkField::SetFloatArray(const kvx_CUtilArray<float>& Val) {
+    NoteEdit();
     kvx_CUtilArray<float> Copy(Val);
     DestroyVal();
     BuildAt(m_Val.m_Floats, std::move(Copy));
@@ -344,6 +414,7 @@ void kvx_CUtilSnkField::SetFloatArray(const kvx_CUtilArray<float>& Val) {
 }
 
 void kvx_CUtilSnkField::SetStrArray(const kvx_CUtilArray<kvx_CUtilStr>& Val) {
+    NoteEdit();
     kvx_CUtilArray<kvx_CUtilStr> Copy(Val);
     DestroyVal();
     BuildAt(m_Val.m_Strs, std::move(Copy));
@@ -351,6 +422,7 @@ void kvx_CUtilSnkField::SetStrArray(const kvx_CUtilArray<kvx_CUtilStr>& Val) {
 }
 
 void kvx_CUtilSnkField::SetChunk(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pChunk) {
+    NoteEdit();
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pHold = pChunk;
     if (!pHold)
         pHold = new kvx_CUtilSnkChunk;
@@ -360,6 +432,7 @@ void kvx_CUtilSnkField::SetChunk(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pChunk) 
 }
 
 void kvx_CUtilSnkField::SetChunkArray(const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Chunks) {
+    NoteEdit();
     // Null elements become empty chunks, so that every element of a chunk array is a chunk.
     TChunks Copy = Chunks;
     for (int Idx = 0; Idx < Copy.GetCnt(); ++Idx)
@@ -371,6 +444,7 @@ void kvx_CUtilSnkField::SetChunkArray(const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>
 }
 
 void kvx_CUtilSnkField::Clear() {
+    NoteEdit();
     DestroyVal();
 }
 
@@ -399,6 +473,7 @@ const kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::GetStrArr() const {
 }
 
 kvx_CUtilArray<int>& kvx_CUtilSnkField::ModIntArr() {
+    NoteEdit();
     if (m_Type == kvx_EUtilSnkType::IntArray)
         return m_Val.m_Ints;
     kvx_CUtilArray<int> Ints;
@@ -418,6 +493,7 @@ kvx_CUtilArray<int>& kvx_CUtilSnkField::ModIntArr() {
 }
 
 kvx_CUtilArray<float>& kvx_CUtilSnkField::ModFloatArr() {
+    NoteEdit();
     if (m_Type == kvx_EUtilSnkType::FloatArray)
         return m_Val.m_Floats;
     kvx_CUtilArray<float> Floats;
@@ -437,6 +513,7 @@ kvx_CUtilArray<float>& kvx_CUtilSnkField::ModFloatArr() {
 }
 
 kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::ModStrArr() {
+    NoteEdit();
     if (m_Type == kvx_EUtilSnkType::StrArray)
         return m_Val.m_Strs;
     kvx_CUtilArray<kvx_CUtilStr> Strs;
@@ -464,6 +541,7 @@ kvx_CUtilSnkChunk* kvx_CUtilSnkField::GetChunkAt(int Idx) const noexcept {
 }
 
 kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& kvx_CUtilSnkField::ModChunkArr() {
+    NoteEdit();
     if (m_Type == kvx_EUtilSnkType::ChunkArray)
         return m_Val.m_Chunks;
     TChunks Chunks;
@@ -659,6 +737,7 @@ kvx_CUtilSnkField* kvx_CUtilSnkChunk::FetchField(kvx_CUtilCoStr Name) {
 bool kvx_CUtilSnkChunk::AddField(const kvx_CUtilPtr<kvx_CUtilSnkField>& pField) {
     if (!pField || FindFieldIdx(pField->GetName()) >= 0)
         return false;
+    NoteEdit();
     m_Fields.InsertBack(pField);
     if (m_pIndex)
         m_pIndex->Insert(HashOfName(pField->GetName().GetView()), GetFieldCnt() - 1);
@@ -669,6 +748,7 @@ bool kvx_CUtilSnkChunk::RemoveField(kvx_CUtilCoStr Name) {
     int Idx = FindFieldIdx(Name);
     if (Idx < 0)
         return false;
+    NoteEdit();
     if (m_pIndex) {
         m_pIndex->Erase(HashOfName(Name.GetView()), Idx);
         m_pIndex->CloseGapAt(Idx);
@@ -685,6 +765,7 @@ bool kvx_CUtilSnkChunk::RenameField(int Idx, const kvx_CUtilStr& NewName) {
         return true;
     if (FindFieldIdx(NewName) >= 0)
         return false;
+    NoteEdit();
     // The index follows this rename itself; it stays current when it was before.
     bool Current = m_pIndex && m_pIndex->m_RenameCnt == RenameCnt();
     if (m_pIndex)
@@ -698,6 +779,7 @@ bool kvx_CUtilSnkChunk::RenameField(int Idx, const kvx_CUtilStr& NewName) {
 }
 
 void kvx_CUtilSnkChunk::RemoveAll() {
+    NoteEdit();
     m_Fields.Clear();
     m_pIndex.reset();
 }

@@ -209,6 +209,12 @@ void kvx_UtilSnkLexItems(std::string_view Text, std::size_t Begin, std::size_t E
     }
 }
 
+void kvx_UtilSnkLexFieldHead(std::string_view Text, kvx_SUtilSnkLexItem& Item) {
+    Item.m_NameEnd = NameEnd(Text, Item.m_Begin);
+    std::size_t Eq = SkipGap(Text, Item.m_NameEnd, Item.m_End, false);
+    Item.m_ValueBegin = SkipGap(Text, Eq + 1, Item.m_End, false);
+}
+
 kvx_CUtilStr kvx_UtilSnkLexStrOf(std::string_view Inner, bool HasEscape) {
     return HasEscape ? kvx_CUtilStrLit::Parse(kvx_CUtilStr(Inner)) : kvx_CUtilStr(Inner);
 }

@@ -131,6 +131,8 @@ struct kvx_SUtilSnkLexItem {
 // The items of the body [Begin, End): the fields of a chunk (Fields) or the elements of an array.
 void kvx_UtilSnkLexItems(std::string_view Text, std::size_t Begin, std::size_t End, bool Fields,
                          std::vector<kvx_SUtilSnkLexItem>& Items);
+// The name's end and the value's start of a field item whose begin and end are known.
+void kvx_UtilSnkLexFieldHead(std::string_view Text, kvx_SUtilSnkLexItem& Item);
 // The end of the value that starts at Pos: a string, a number or word, a chunk or an array with
 // all they hold.
 std::size_t kvx_UtilSnkLexValueEnd(std::string_view Text, std::size_t Pos);

@@ -73,9 +73,11 @@ public:
             m_p += kBom.size();
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = m_Pool.NewChunk();
         pRoot->SetInfo(InfoOfLine(1));
-        pRoot->SetSpan(SpanOf(m_pBegin, m_pEnd));
         if (!ReadChunkBody(*pRoot, 0, nullptr) || m_ErrCnt > 0)
             return nullptr;
+        // Spans are given once an object is complete: a change of an object with a span is an
+        // edit (kvx_CUtilSnkSource::NoteEdit).
+        pRoot->SetSpan(SpanOf(m_pBegin, m_pEnd));
         return pRoot;
     }
 

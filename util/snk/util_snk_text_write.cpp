@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "util_snk_intern.h"
 #include "util_snk_lex.h"
 #include "util/snk/util_snk_text.h"
@@ -71,6 +75,73 @@ std::uint32_t FloatBits(float Val) {
     return Bits;
 }
 
+// The line ends in Text, sixteen bytes at a time: a save counts the lines of all it writes.
+std::size_t CountLineEnds(std::string_view Text) {
+    const char* p = Text.data();
+    const char* const pEnd = p + Text.size();
+    std::size_t Cnt = 0;
+#if defined(__SSE2__)
+    // Each byte lane counts down by one per line end (a match is -1) for at most 255 rounds,
+    // then the lanes are summed.
+    const __m128i Nl = _mm_set1_epi8('\n');
+    while (pEnd - p >= 16) {
+        __m128i Lanes = _mm_setzero_si128();
+        for (int Round = 0; Round < 255 && pEnd - p >= 16; ++Round, p += 16) {
+            __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            Lanes = _mm_sub_epi8(Lanes, _mm_cmpeq_epi8(Chunk, Nl));
+        }
+        __m128i Sums = _mm_sad_epu8(Lanes, _mm_setzero_si128());
+        Cnt += std::size_t(_mm_cvtsi128_si32(Sums)) + std::size_t(_mm_extract_epi16(Sums, 4));
+    }
+#endif
+    for (; p < pEnd; ++p)
+        Cnt += *p == '\n';
+    return Cnt;
+}
+
+// Lines of a source body by position, for the places of fields whose text is copied from it:
+// counted from the last position asked, or over the index of every 4 KB once asked far away.
+class CSourceLines {
+public:
+    explicit CSourceLines(std::string_view Body) : m_Body(Body) {}
+
+    // The line (1 based) that holds Pos.
+    long LineAt(std::size_t Pos) {
+        Pos = std::min(Pos, m_Body.size());
+        std::size_t Dist = Pos > m_Pos ? Pos - m_Pos : m_Pos - Pos;
+        if (Dist > kNearBytes && m_Body.size() > kNearBytes * 4) {
+            if (m_Index.empty())
+                BuildIndex();
+            m_Pos = Pos / kStep * kStep;
+            m_Line = m_Index[Pos / kStep];
+        }
+        if (Pos >= m_Pos)
+            m_Line += long(CountLineEnds(m_Body.substr(m_Pos, Pos - m_Pos)));
+        else
+            m_Line -= long(CountLineEnds(m_Body.substr(Pos, m_Pos - Pos)));
+        m_Pos = Pos;
+        return m_Line;
+    }
+
+private:
+    static constexpr std::size_t kStep = 4096;
+    static constexpr std::size_t kNearBytes = std::size_t(1) << 20;
+
+    void BuildIndex() {
+        m_Index.reserve(m_Body.size() / kStep + 1);
+        long Line = 1;
+        for (std::size_t At = 0; At <= m_Body.size(); At += kStep) {
+            m_Index.push_back(Line);
+            Line += long(CountLineEnds(m_Body.substr(At, kStep)));
+        }
+    }
+
+    std::string_view m_Body;
+    std::size_t m_Pos = 0;
+    long m_Line = 1;
+    std::vector<long> m_Index;
+};
+
 // The blanks that open the line holding Pos.
 std::string_view LineIndentAt(std::string_view Text, std::size_t Pos) {
     std::size_t Start = Text.rfind('\n', Pos == 0 ? 0 : Pos - 1);
@@ -121,10 +192,28 @@ SStyle StyleOf(std::string_view Text) {
     return Style;
 }
 
+// What the writer tells of the fields it writes: nothing, the line of every field, or (for a save)
+// only the fields whose info is not yet "<InfoName>:<line>".
+struct SPlacesWanted {
+    bool m_Want = false;
+    const kvx_CUtilStr* m_pInfoName = nullptr;
+};
+
 class CWriter {
 public:
-    CWriter(kvx_TUtilStdStr& Out, bool WantPlaces, const SStyle& Style)
-        : m_Out(Out), m_WantPlaces(WantPlaces), m_Style(Style) {}
+    CWriter(kvx_TUtilStdStr& Out, SPlacesWanted Wanted, const SStyle& Style,
+            const kvx_CUtilSnkSource* pBodySource)
+        : m_Out(Out),
+          m_WantPlaces(Wanted.m_Want),
+          m_pInfoName(Wanted.m_pInfoName),
+          m_Style(Style),
+          m_pBodySource(pBodySource),
+          m_Body(pBodySource ? pBodySource->GetBody() : std::string_view()),
+          m_BodyLines(m_Body),
+          // The fields of the body that nothing edited carry the infos of their lines: where the
+          // output keeps those lines, a save has nothing to give them.
+          m_AsReadKept(m_pInfoName && pBodySource && pBodySource->AreInfosAsRead() &&
+                       pBodySource->GetText() == *m_pInfoName) {}
 
     const std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() const { return m_Places; }
     std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() { return m_Places; }
@@ -151,17 +240,85 @@ private:
     bool AtLineStart() const { return m_Out.size() == m_LineStartAllowed || EndsWithNewLine(); }
     bool EndsWithNewLine() const { return !m_Out.empty() && m_Out.back() == '\n'; }
 
-    // The line of the output's end, counting on from where the last count stopped.
+    // Text of the body, copied as it is. Its lines are not counted: the writer keeps by how many
+    // lines the output is ahead of the body at the end of the last copy (m_Ahead), and counts
+    // only what it wrote itself since (m_Written) and the body it skipped or went back over.
+    void AppendSource(std::string_view Text) {
+        const std::size_t Begin = std::size_t(Text.data() - m_Body.data());
+        if (Text.empty() || m_Body.empty() || Text.data() < m_Body.data() ||
+            Begin + Text.size() > m_Body.size()) {
+            Append(Text);
+            return;
+        }
+        CountWritten();
+        if (Begin != m_SrcPos || m_Written != 0) {
+            m_Ahead += m_Written - BodyLinesBetween(m_SrcPos, Begin);
+            m_Written = 0;
+        }
+        Append(Text);
+        m_CountedTo = m_Out.size();
+        m_SrcPos = Begin + Text.size();
+    }
+
+    // The lines from body position From to To; negative when To comes first.
+    long BodyLinesBetween(std::size_t From, std::size_t To) {
+        constexpr std::size_t kNear = std::size_t(1) << 16;
+        if (To >= From && To - From <= kNear)
+            return long(CountLineEnds(m_Body.substr(From, To - From)));
+        if (From > To && From - To <= kNear)
+            return -long(CountLineEnds(m_Body.substr(To, From - To)));
+        long LineFrom = m_BodyLines.LineAt(From);
+        return m_BodyLines.LineAt(To) - LineFrom;
+    }
+
+    void CountWritten() {
+        m_Written += long(CountLineEnds(std::string_view(m_Out).substr(m_CountedTo)));
+        m_CountedTo = m_Out.size();
+    }
+
+    // The line of the output's end.
     int LineHere() {
-        for (; m_CountedTo < m_Out.size(); ++m_CountedTo)
-            m_CountedLines += m_Out[m_CountedTo] == '\n';
-        return m_CountedLines + 1;
+        CountWritten();
+        return int(m_BodyLines.LineAt(m_SrcPos) + m_Ahead + m_Written);
+    }
+
+    // Where the output stands, to go back to (WriteKeptScalarArray tries a layout and may drop it).
+    struct SMark {
+        std::size_t m_Size, m_SrcPos, m_CountedTo;
+        long m_Ahead, m_Written;
+    };
+    SMark MarkHere() {
+        CountWritten();
+        return SMark{m_Out.size(), m_SrcPos, m_CountedTo, m_Ahead, m_Written};
+    }
+    void BackTo(const SMark& Mark) {
+        m_Out.resize(Mark.m_Size);
+        m_SrcPos = Mark.m_SrcPos;
+        m_CountedTo = Mark.m_CountedTo;
+        m_Ahead = Mark.m_Ahead;
+        m_Written = Mark.m_Written;
     }
 
     void Place(const kvx_CUtilSnkField& Field) {
         if (m_WantPlaces)
-            m_Places.push_back({&Field, LineHere()});
+            PlaceAt(Field, LineHere());
     }
+
+    void PlaceAt(const kvx_CUtilSnkField& Field, int Line) {
+        if (m_pInfoName) {
+            const kvx_CUtilSnkInfo& Info = Field.GetInfoRef();
+            if (Info.GetLine() == Line && Info.GetSource() && Info.GetSource()->GetText() == *m_pInfoName)
+                return;
+        }
+        m_Places.push_back({&Field, Line});
+    }
+
+    // The text of Begin to End of Text, read there and not edited since, copied in one go: the
+    // fields in it are those of Chunk (or Field alone, when not null) and what they hold.
+    void CopyUnedited(std::string_view Text, std::size_t Begin, std::size_t End,
+                      const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilSnkField* pField);
+    void PlaceUnedited(std::string_view Text, std::size_t Begin, int FirstLine,
+                       const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilSnkField* pField);
 
     void WriteName(const kvx_CUtilStr& Name) {
         if (IsBareName(Name.GetView()))
@@ -353,6 +510,8 @@ private:
     void WriteKeptField(const kvx_CUtilSnkField& Field, std::string_view Text,
                         const kvx_SUtilSnkLexItem& Item, int Depth);
     void WriteNewField(const kvx_CUtilSnkField& Field, std::string_view Indent, int Depth);
+    void MatchFieldItems(const kvx_CUtilSnkChunk& Chunk, std::string_view Text,
+                         std::vector<kvx_SUtilSnkLexItem>& Items, std::vector<int>& Orig);
     void WriteKeptValue(const kvx_CUtilSnkField& Field, std::string_view Text, std::size_t Begin,
                         std::size_t End, std::string_view Indent, int Depth);
     void WriteChunkAnywhere(const kvx_CUtilSnkChunk* pChunk, std::string_view Indent, int Depth);
@@ -361,6 +520,9 @@ private:
     void WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_view Text,
                              std::size_t Begin, std::size_t End, std::string_view Indent,
                              int Depth);
+    void MatchElemItems(const kvx_CUtilSnkField& Field, std::string_view Text, std::size_t Open,
+                        std::size_t End, std::vector<kvx_SUtilSnkLexItem>& Items,
+                        std::vector<int>& Orig);
     bool WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_view Text,
                               std::size_t Begin, std::size_t End);
     bool IsScalarKept(const kvx_CUtilSnkField& Field, std::string_view Token);
@@ -373,10 +535,18 @@ private:
 
     kvx_TUtilStdStr& m_Out;
     bool m_WantPlaces;
+    const kvx_CUtilStr* m_pInfoName;
     SStyle m_Style;
     std::vector<kvx_SUtilSnkTextPlace> m_Places;
+    // The body that AppendSource copies from (the written chunk's source), and the lines.
+    const kvx_CUtilSnkSource* m_pBodySource;
+    std::string_view m_Body;
+    CSourceLines m_BodyLines;
+    bool m_AsReadKept;
+    std::size_t m_SrcPos = 0;     // the body's position at the end of the last copy
+    long m_Ahead = 0;             // the output's line there less the body's
+    long m_Written = 0;           // line ends written since, up to m_CountedTo
     std::size_t m_CountedTo = 0;
-    int m_CountedLines = 0;
     // The output position that counts as a line start although no line end precedes it: the
     // start of a document.
     std::size_t m_LineStartAllowed = 0;
@@ -425,11 +595,11 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         // Nothing added, removed or moved: the text between the items stays as it is.
         std::size_t Pos = Seq.m_Begin;
         for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
-            Append(Text.substr(Pos, Items[Idx].m_Begin - Pos));
+            AppendSource(Text.substr(Pos, Items[Idx].m_Begin - Pos));
             WriteItem(Idx, LineIndentAt(Text, Items[Idx].m_Begin));
             Pos = Items[Idx].m_End;
         }
-        Append(Text.substr(Pos, Seq.m_End - Pos));
+        AppendSource(Text.substr(Pos, Seq.m_End - Pos));
         return;
     }
     std::vector<SUnit> Units(Cnt);
@@ -575,14 +745,66 @@ void CWriter::WriteIntoEmpty(const SSeq& Seq, std::size_t Cnt, FWrite WriteItem)
 
 // ----- chunks
 
+// The items of a list read from Text and not changed since (Edited false): each member's span
+// is its item, in order. False (and nothing given) when the list was edited or a member's span
+// is not where such a member stands; the caller then finds the items in the text.
+template <class FSpanOf>
+bool ItemsOfUneditedList(bool Edited, std::size_t Begin, std::size_t End,
+                         int Cnt, FSpanOf SpanOf, std::vector<kvx_SUtilSnkLexItem>& Items,
+                         std::vector<int>& Orig) {
+    if (Edited)
+        return false;
+    Items.clear();
+    Items.reserve(std::size_t(Cnt));
+    for (int Idx = 0; Idx < Cnt; ++Idx) {
+        std::size_t ItemBegin = 0, ItemEnd = 0;
+        if (!SpanOf(Idx, ItemBegin, ItemEnd) || ItemBegin < (Items.empty() ? Begin : Items.back().m_End) ||
+            ItemEnd > End || ItemEnd <= ItemBegin)
+            return false;
+        Items.push_back({ItemBegin, std::string_view::npos, std::string_view::npos, ItemEnd});
+    }
+    Orig.resize(std::size_t(Cnt));
+    for (int Idx = 0; Idx < Cnt; ++Idx)
+        Orig[std::size_t(Idx)] = Idx;
+    return true;
+}
+
 void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Base, int Depth) {
     const kvx_SUtilSnkSpan& Span = Chunk.GetSpan();
     std::string_view Text = Span.m_pSource->GetBody();
+    if (!Span.m_pSource->IsEditedWithin(Span.m_Begin, Span.m_End)) {
+        CopyUnedited(Text, Span.m_Begin, Span.m_End, &Chunk, nullptr);
+        return;
+    }
     std::vector<kvx_SUtilSnkLexItem> Items;
+    std::vector<int> Orig;
+    auto SpanOfField = [&](int Idx, std::size_t& Begin, std::size_t& End) {
+        const kvx_SUtilSnkSpan& FieldSpan = Chunk.GetFieldAt(Idx)->GetSpan();
+        Begin = FieldSpan.m_Begin;
+        End = FieldSpan.m_End;
+        return FieldSpan.m_pSource == Span.m_pSource;
+    };
+    if (!ItemsOfUneditedList(Span.m_pSource->IsEditedAt(Span.m_Begin, true), Span.m_Begin,
+                             Span.m_End, Chunk.GetFieldCnt(), SpanOfField, Items, Orig))
+        MatchFieldItems(Chunk, Text, Items, Orig);
+    SSeq Seq{Text, Span.m_Begin, Span.m_End, &Items, Span.m_Begin == 0, Base};
+    WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view Indent) {
+        const kvx_CUtilSnkField& Field = *Chunk.GetFieldAt(int(Cur));
+        if (Orig[Cur] >= 0)
+            WriteKeptField(Field, Text, Items[std::size_t(Orig[Cur])], Depth);
+        else
+            WriteNewField(Field, Indent, Depth);
+    });
+}
+
+// The items of a chunk's text found by reading it, and the item of each field.
+void CWriter::MatchFieldItems(const kvx_CUtilSnkChunk& Chunk, std::string_view Text,
+                              std::vector<kvx_SUtilSnkLexItem>& Items, std::vector<int>& Orig) {
+    const kvx_SUtilSnkSpan& Span = Chunk.GetSpan();
     kvx_UtilSnkLexItems(Text, Span.m_Begin, Span.m_End, true, Items);
     // Each field takes the item that its span names, once (a copy of a field elsewhere in the
     // chunk is a new field with a known text).
-    std::vector<int> Orig(std::size_t(Chunk.GetFieldCnt()), -1);
+    Orig.assign(std::size_t(Chunk.GetFieldCnt()), -1);
     std::vector<char> Taken(Items.size(), 0);
     for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
         const kvx_SUtilSnkSpan& FieldSpan = Chunk.GetFieldAt(Idx)->GetSpan();
@@ -596,19 +818,27 @@ void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Bas
         Taken[It - Items.begin()] = 1;
         Orig[std::size_t(Idx)] = int(It - Items.begin());
     }
-    SSeq Seq{Text, Span.m_Begin, Span.m_End, &Items, Span.m_Begin == 0, Base};
-    WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view Indent) {
-        const kvx_CUtilSnkField& Field = *Chunk.GetFieldAt(int(Cur));
-        if (Orig[Cur] >= 0)
-            WriteKeptField(Field, Text, Items[std::size_t(Orig[Cur])], Depth);
-        else
-            WriteNewField(Field, Indent, Depth);
-    });
+}
+
+// True when Object's span is Begin to End of Text and nothing in it was edited since it was read.
+template <class T>
+bool IsUneditedAt(const T& Object, std::string_view Text, std::size_t Begin, std::size_t End) {
+    const kvx_SUtilSnkSpan& Span = Object.GetSpan();
+    return Span.IsSet() && Span.m_pSource->GetBody().data() == Text.data() &&
+           Span.m_Begin == Begin && Span.m_End == End &&
+           !Span.m_pSource->IsEditedWithin(Span.m_Begin, Span.m_End);
 }
 
 // "name = value" of a field that was read from Text at Item.
 void CWriter::WriteKeptField(const kvx_CUtilSnkField& Field, std::string_view Text,
-                             const kvx_SUtilSnkLexItem& Item, int Depth) {
+                             const kvx_SUtilSnkLexItem& Found, int Depth) {
+    if (IsUneditedAt(Field, Text, Found.m_Begin, Found.m_End)) {
+        CopyUnedited(Text, Found.m_Begin, Found.m_End, nullptr, &Field);
+        return;
+    }
+    kvx_SUtilSnkLexItem Item = Found;
+    if (Item.m_NameEnd == std::string_view::npos)
+        kvx_UtilSnkLexFieldHead(Text, Item);  // an item known by its span alone
     Place(Field);
     std::string_view NameToken = Text.substr(Item.m_Begin, Item.m_NameEnd - Item.m_Begin);
     if (kvx_UtilSnkLexName(NameToken) == Field.GetName())
@@ -676,6 +906,10 @@ bool CWriter::WriteKeptChunkIfHere(const kvx_CUtilSnkChunk* pChunk, std::string_
     if (!Span.IsSet() || Span.m_pSource->GetBody().data() != Text.data() ||
         Span.m_Begin != Open + 1)
         return false;
+    if (!Span.m_pSource->IsEditedWithin(Span.m_Begin, Span.m_End)) {
+        CopyUnedited(Text, Open, std::size_t(Span.m_End) + 1, pChunk, nullptr);
+        return true;
+    }
     m_Out.push_back('{');
     WriteKeptBody(*pChunk, Indent, Depth + 1);
     m_Out.push_back('}');
@@ -699,7 +933,7 @@ void CWriter::WriteChunkAnywhere(const kvx_CUtilSnkChunk* pChunk, std::string_vi
         return;
     }
     kvx_TUtilStdStr Body;
-    CWriter Inner(Body, m_WantPlaces, m_Style);
+    CWriter Inner(Body, SPlacesWanted{m_WantPlaces, nullptr}, m_Style, Span.m_pSource.Get());
     Inner.WriteKeptBody(*pChunk, "", Depth + 1);
     SpliceAlone(Body.c_str(), Inner.GetPlaces(), Indent);
 }
@@ -741,8 +975,7 @@ void CWriter::SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkT
         m_Out.push_back('}');
     }
     for (const kvx_SUtilSnkTextPlace& Place : Places)
-        m_Places.push_back(
-            {Place.m_pField, OneLine ? Line : Line + Place.m_Line - LinesBefore});
+        PlaceAt(*Place.m_pField, OneLine ? Line : Line + Place.m_Line - LinesBefore);
 }
 
 void CWriter::WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk) {
@@ -753,7 +986,7 @@ void CWriter::WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk) {
     }
     std::string_view Base = LineIndentAt(Span.m_pSource->GetBody(), Span.m_Begin - 1);
     kvx_TUtilStdStr Body;
-    CWriter Inner(Body, m_WantPlaces, m_Style);
+    CWriter Inner(Body, SPlacesWanted{m_WantPlaces, nullptr}, m_Style, Span.m_pSource.Get());
     Inner.StartInsideLine();
     Inner.WriteKeptBody(Chunk, Base, 1);
     // The lines of a nested chunk start with the indentation of its place; the text of the chunk
@@ -784,7 +1017,62 @@ void CWriter::WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk) {
         });
     }
     for (const kvx_SUtilSnkTextPlace& Place : Inner.GetPlaces())
-        m_Places.push_back({Place.m_pField, Place.m_Line - LinesDropped});
+        PlaceAt(*Place.m_pField, Place.m_Line - LinesDropped);
+}
+
+void CWriter::CopyUnedited(std::string_view Text, std::size_t Begin, std::size_t End,
+                           const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilSnkField* pField) {
+    const bool InBody = !m_Body.empty() && Text.data() == m_Body.data();
+    const int FirstLine = m_WantPlaces && !InBody ? LineHere() : 0;
+    AppendSource(Text.substr(Begin, End - Begin));
+    if (!m_WantPlaces || (InBody && m_AsReadKept && m_Ahead == 0))
+        return;
+    PlaceUnedited(Text, Begin, FirstLine, pChunk, pField);
+}
+
+// The places of the fields in a text just copied from Begin of Text: each on the line of its
+// span's start, the lines counted in the text (from FirstLine, or by the lines the output is ahead
+// of the body). Walked in the order of the text, with a list of its own: a copied text nests as
+// deep as the reader allows.
+void CWriter::PlaceUnedited(std::string_view Text, std::size_t Begin, int FirstLine,
+                            const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilSnkField* pField) {
+    const bool InBody = !m_Body.empty() && Text.data() == m_Body.data();
+    CSourceLines OtherLines(InBody ? std::string_view() : Text);
+    CSourceLines& Lines = InBody ? m_BodyLines : OtherLines;
+    const long Ahead = InBody ? m_Ahead : FirstLine - OtherLines.LineAt(Begin);
+    struct SAt {
+        const kvx_CUtilSnkChunk* m_pChunk;  // its fields, or
+        const kvx_CUtilSnkField* m_pOwner;  // the chunks of this field
+        int m_Idx;
+    };
+    std::vector<SAt> Pending;
+    auto Enter = [&](const kvx_CUtilSnkField& Field) {
+        PlaceAt(Field, int(Lines.LineAt(Field.GetSpan().m_Begin) + Ahead));
+        if (Field.GetChunkCnt() > 0)
+            Pending.push_back({nullptr, &Field, 0});
+    };
+    if (pField)
+        Enter(*pField);
+    else if (pChunk)
+        Pending.push_back({pChunk, nullptr, 0});
+    while (!Pending.empty()) {
+        SAt& At = Pending.back();
+        if (At.m_pChunk) {
+            if (At.m_Idx == At.m_pChunk->GetFieldCnt()) {
+                Pending.pop_back();
+                continue;
+            }
+            const kvx_CUtilSnkField* pNext = At.m_pChunk->GetFieldAt(At.m_Idx++);
+            Enter(*pNext);
+            continue;
+        }
+        if (At.m_Idx == At.m_pOwner->GetChunkCnt()) {
+            Pending.pop_back();
+            continue;
+        }
+        if (const kvx_CUtilSnkChunk* pElem = At.m_pOwner->GetChunkAt(At.m_Idx++))
+            Pending.push_back({pElem, nullptr, 0});
+    }
 }
 
 // ----- arrays
@@ -803,8 +1091,38 @@ void CWriter::WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_vi
         return;
     }
     std::vector<kvx_SUtilSnkLexItem> Items;
+    std::vector<int> Orig;
+    const kvx_SUtilSnkSpan& FieldSpan = Field.GetSpan();
+    const bool ListEdited = !FieldSpan.IsSet() || FieldSpan.m_pSource->GetBody().data() != Text.data() ||
+                            FieldSpan.m_pSource->IsEditedAt(FieldSpan.m_Begin, false);
+    auto SpanOfElem = [&](int Idx, std::size_t& ElemBegin, std::size_t& ElemEnd) {
+        const kvx_CUtilSnkChunk* pElem = Field.GetChunkAt(Idx);
+        const kvx_SUtilSnkSpan& Span = pElem->GetSpan();
+        ElemBegin = std::size_t(Span.m_Begin) - 1;
+        ElemEnd = std::size_t(Span.m_End) + 1;
+        return Span.IsSet() && Span.m_Begin > 0 && Span.m_pSource->GetBody().data() == Text.data();
+    };
+    if (!ItemsOfUneditedList(ListEdited, Open + 1, End - 1, Cnt, SpanOfElem, Items, Orig))
+        MatchElemItems(Field, Text, Open, End, Items, Orig);
+    Append(Text.substr(Begin, Open + 1 - Begin));
+    SSeq Seq{Text, Open + 1, End - 1, &Items, false, Indent};
+    WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view ElemIndent) {
+        const kvx_CUtilSnkChunk* pElem = Field.GetChunkAt(int(Cur));
+        if (Orig[Cur] < 0 ||
+            !WriteKeptChunkIfHere(pElem, Text, Items[std::size_t(Orig[Cur])].m_Begin, ElemIndent,
+                                  Depth))
+            WriteChunkAnywhere(pElem, ElemIndent, Depth);
+    });
+    m_Out.push_back(']');
+}
+
+// The elements of a chunk array's text found by reading it, and the item of each chunk.
+void CWriter::MatchElemItems(const kvx_CUtilSnkField& Field, std::string_view Text,
+                             std::size_t Open, std::size_t End,
+                             std::vector<kvx_SUtilSnkLexItem>& Items, std::vector<int>& Orig) {
+    const int Cnt = Field.GetChunkCnt();
     kvx_UtilSnkLexItems(Text, Open + 1, End - 1, false, Items);
-    std::vector<int> Orig(std::size_t(Cnt), -1);
+    Orig.assign(std::size_t(Cnt), -1);
     std::vector<char> Taken(Items.size(), 0);
     for (int Idx = 0; Idx < Cnt; ++Idx) {
         const kvx_CUtilSnkChunk* pElem = Field.GetChunkAt(Idx);
@@ -819,16 +1137,6 @@ void CWriter::WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_vi
         Taken[It - Items.begin()] = 1;
         Orig[std::size_t(Idx)] = int(It - Items.begin());
     }
-    Append(Text.substr(Begin, Open + 1 - Begin));
-    SSeq Seq{Text, Open + 1, End - 1, &Items, false, Indent};
-    WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view ElemIndent) {
-        const kvx_CUtilSnkChunk* pElem = Field.GetChunkAt(int(Cur));
-        if (Orig[Cur] < 0 ||
-            !WriteKeptChunkIfHere(pElem, Text, Items[std::size_t(Orig[Cur])].m_Begin, ElemIndent,
-                                  Depth))
-            WriteChunkAnywhere(pElem, ElemIndent, Depth);
-    });
-    m_Out.push_back(']');
 }
 
 // An array of numbers or strings: unchanged elements keep their text and the blanks between
@@ -905,7 +1213,7 @@ bool CWriter::WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_v
                IsSame(Cnt - 1 - int(Back), Old - 1 - Back))
             ++Back;
     }
-    const std::size_t OutStart = m_Out.size();
+    const SMark Start = MarkHere();
     // Without a type word a float array must show a float among its elements to read as one.
     bool ShowsFloat = Type != kvx_EUtilSnkType::FloatArray || !Word.empty();
     Append(Text.substr(Begin, Items[0].m_Begin - Begin));
@@ -933,7 +1241,7 @@ bool CWriter::WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_v
         PrevOrig = OrigIdx;
     }
     if (!ShowsFloat) {
-        m_Out.resize(OutStart);
+        BackTo(Start);
         return false;
     }
     Append(Text.substr(Items[Old - 1].m_End, End - Items[Old - 1].m_End));
@@ -964,7 +1272,8 @@ bool CWriter::IsScalarKept(const kvx_CUtilSnkField& Field, std::string_view Toke
 namespace {
 
 kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
-                       std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep) {
+                       std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep,
+                       const kvx_CUtilStr* pInfoName = nullptr) {
     if (pPlaces)
         pPlaces->clear();
     kvx_CUtilStr Text;
@@ -973,7 +1282,8 @@ kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
     const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
     Keep = Keep && Span.IsSet();
     SStyle Style = Keep ? StyleOf(Span.m_pSource->GetBody()) : SStyle();
-    CWriter Writer(Text.GetStd(), pPlaces != nullptr, Style);
+    CWriter Writer(Text.GetStd(), SPlacesWanted{pPlaces != nullptr, pInfoName}, Style,
+                   Keep ? Span.m_pSource.Get() : nullptr);
     if (Keep)
         Writer.WriteKeptAlone(*pChunk);
     else
@@ -993,4 +1303,10 @@ kvx_CUtilStr kvx_CUtilSnkText::Write(const kvx_CUtilSnkChunk* pChunk,
 kvx_CUtilStr kvx_CUtilSnkText::WriteFresh(const kvx_CUtilSnkChunk* pChunk,
                                           std::vector<kvx_SUtilSnkTextPlace>* pPlaces) {
     return WriteText(pChunk, pPlaces, false);
+}
+
+kvx_CUtilStr kvx_CUtilSnkText::WriteSaved(const kvx_CUtilSnkChunk* pChunk,
+                                          const kvx_CUtilStr& InfoName,
+                                          std::vector<kvx_SUtilSnkTextPlace>& Moved) {
+    return WriteText(pChunk, &Moved, true, &InfoName);
 }

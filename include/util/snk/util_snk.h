@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "sys/sys_export.h"
 #include "util/base/util_ptr.h"
@@ -39,9 +40,34 @@ public:
     // The text that was read; empty for a source that names a place only.
     std::string_view GetBody() const noexcept { return m_Body.GetView(); }
 
+    // Edits of what was read. Every change of a field or a chunk that holds a span of this body
+    // notes where the span begins (a field: its value or name; a chunk: its list of fields), so
+    // that the writer can tell the parts that are still as they were read, and copy their text in
+    // one go, without comparing them value by value. The body never changes, so a note stays: an
+    // object that was edited is never taken for unchanged again, even when its value is put back.
+    void NoteEdit(std::uint32_t Pos, bool OfChunk) noexcept;
+    // True when an edit was noted at a position in [Begin, End), or of the chunk whose span
+    // begins at Begin: something read from there (or a copy of it) changed.
+    bool IsEditedWithin(std::uint32_t Begin, std::uint32_t End) const noexcept;
+    // True when the field whose span begins at Pos (OfChunk: the list of fields of the chunk whose
+    // span begins there) was edited.
+    bool IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexcept;
+    // True while every field read from here that is not edited still carries the info the reader
+    // gave it (this source and the line of its first character); an info set on such a field ends
+    // it (NoteInfoSet).
+    bool AreInfosAsRead() const noexcept { return m_InfosAsRead; }
+    void NoteInfoSet(std::uint32_t Pos) noexcept;
+
 private:
+    void SortEdits() const noexcept;
+
     const kvx_CUtilStr m_Text;
     const kvx_CUtilStr m_Body;
+    // Position * 2 + 1 for a chunk; sorted and without repeats from m_SortedCnt on request.
+    mutable std::vector<std::uint64_t, kvx_CUtilAllocator<std::uint64_t>> m_Edits;
+    mutable std::size_t m_SortedCnt = 0;
+    bool m_AllEdited = false;  // too many notes to keep (or no memory for one): all count as edited
+    bool m_InfosAsRead = true;
 };
 
 // Where a field or a chunk stands in the text it was read from: a range of the source's body.
@@ -135,12 +161,14 @@ public:
     kvx_EUtilSnkType GetType() const noexcept { return m_Type; }
     kvx_CUtilStr GetInfo() const { return m_Info.GetText(); }
     const kvx_CUtilSnkInfo& GetInfoRef() const noexcept { return m_Info; }
-    void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Info = Info; }
-    void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { m_Info = std::move(Info); }
-    void SetInfo(const kvx_CUtilStr& Text) { m_Info = kvx_CUtilSnkInfo(Text); }
+    void SetInfo(const kvx_CUtilSnkInfo& Info) { NoteInfoSet(); m_Info = Info; }
+    void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { NoteInfoSet(); m_Info = std::move(Info); }
+    void SetInfo(const kvx_CUtilStr& Text) { NoteInfoSet(); m_Info = kvx_CUtilSnkInfo(Text); }
 
     // Where the field was read from (kvx_SUtilSnkSpan); the writer keeps the text of an unchanged
-    // field as it was. Copies of a field carry its span along.
+    // field as it was. Copies of a field carry its span along. A span names text that gives the
+    // field's name and value: set one only on a field made as a copy of the field it comes from
+    // (every change after that is noted in the span's source, kvx_CUtilSnkSource::NoteEdit).
     const kvx_SUtilSnkSpan& GetSpan() const noexcept { return m_Span; }
     void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Span = Span; }
 
@@ -212,6 +240,15 @@ private:
     };
     // Ends the live value; the field is of type None after it.
     void DestroyVal() noexcept;
+    // Tells the span's source that the field changed (kvx_CUtilSnkSource::NoteEdit).
+    void NoteEdit() noexcept {
+        if (m_Span.m_pSource)
+            m_Span.m_pSource->NoteEdit(m_Span.m_Begin, false);
+    }
+    void NoteInfoSet() noexcept {
+        if (m_Span.m_pSource)
+            m_Span.m_pSource->NoteInfoSet(m_Span.m_Begin);
+    }
     // The one-element array that the array getters show of a scalar; kept apart from the field
     // (few fields are ever read so), for as long as the value stays.
     template <class T>
@@ -270,6 +307,11 @@ public:
 private:
     friend class kvx_CUtilSnkPool;
     void IndexAll() const;
+    // Tells the span's source that the list of fields changed (kvx_CUtilSnkSource::NoteEdit).
+    void NoteEdit() noexcept {
+        if (m_Span.m_pSource)
+            m_Span.m_pSource->NoteEdit(m_Span.m_Begin, true);
+    }
     // Ends the chunk and gives its memory back (the heap, or the reader's block).
     void Destroy() noexcept;
 

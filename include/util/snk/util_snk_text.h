@@ -36,6 +36,13 @@ public:
     // line of each field written.
     static kvx_CUtilStr Write(const kvx_CUtilSnkChunk* pChunk,
                               std::vector<kvx_SUtilSnkTextPlace>* pPlaces = nullptr);
+    // Write for a file that infos name InfoName (a save): Moved receives only the fields whose
+    // info is not "<InfoName>:<line>" of the line they are written on, so that a save which moves
+    // no line gives no field a new info. Parts that nothing edited since they were read are copied
+    // in one go, and their fields are not visited at all when their lines stay and their infos
+    // are still those the reader gave them (kvx_CUtilSnkSource::AreInfosAsRead).
+    static kvx_CUtilStr WriteSaved(const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilStr& InfoName,
+                                   std::vector<kvx_SUtilSnkTextPlace>& Moved);
     // The fresh form, whatever the tree was read from: one field per line, four spaces of
     // indentation per level, values in their shortest exact spelling, no comments. Equal trees
     // give equal texts.
