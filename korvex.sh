@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake pkg-config binutils libwxgtk3.2-dev libgtk-3-dev
           libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libxtst-dev
-          xvfb xauth clang libclang-rt-14-dev locales lintian)
+          xvfb xauth clang libclang-rt-14-dev locales gettext wx3.2-i18n lintian)
 JOBS=${JOBS:-$(nproc)}
 
 as_root() {
@@ -30,9 +30,12 @@ install_missing() {
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     fi
-    # Number display is tested under a locale whose decimal separator is a comma.
+    # The German catalog and number display are tested under de_DE.UTF-8, whose decimal separator
+    # is a comma.
     if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-        as_root sh -c "sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen && locale-gen >/dev/null"
+        as_root sh -c "sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen &&
+                       { grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen ||
+                         echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen; } && locale-gen >/dev/null"
     fi
 }
 

@@ -35,26 +35,31 @@ bool kvx_CCompModuleLib::Load(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilS
     void* pHandle = dlopen(Path.GetStr(), RTLD_NOW | RTLD_LOCAL);
     if (!pHandle) {
         const char* pWhy = dlerror();
-        ReportLoad(pMsgHandler, "comp/module.load_failed",
-                   "The module could not be loaded: [1]. The editor goes on without it.", Path,
-                   {kvx_CUtilStr(pWhy ? pWhy : "unknown reason")});
+        ReportLoad(
+            pMsgHandler, "comp/module.load_failed",
+            KVX_TRANSLATE("The module could not be loaded: [1]. The editor goes on without it."),
+            Path, {pWhy ? kvx_CUtilStr(pWhy) : kvx_UtilTr("unknown reason")});
         return false;
     }
     auto pEntrance = reinterpret_cast<kvx_TCompModuleEntrance>(dlsym(pHandle, "Korvex_Module_Entrance"));
     if (!pEntrance) {
-        ReportLoad(pMsgHandler, "comp/module.no_export",
-                   "The file is no Korvex module: it has no export \"Korvex_Module_Entrance\". The "
-                   "editor goes on without it.",
-                   Path);
+        ReportLoad(
+            pMsgHandler, "comp/module.no_export",
+            KVX_TRANSLATE(
+                "The file is no Korvex module: it has no export \"Korvex_Module_Entrance\". The "
+                "editor goes on without it."),
+            Path);
         dlclose(pHandle);
         return false;
     }
     kvx_CUtilStr Tag = QueryCompileTag(pEntrance);
     if (Tag != ExpectedTag) {
-        ReportLoad(pMsgHandler, "comp/module.wrong_tag",
-                   "The module was built for \"[1]\", this editor needs \"[2]\". The editor goes on "
-                   "without it.",
-                   Path, {Tag, ExpectedTag});
+        ReportLoad(
+            pMsgHandler, "comp/module.wrong_tag",
+            KVX_TRANSLATE(
+                "The module was built for \"[1]\", this editor needs \"[2]\". The editor goes on "
+                "without it."),
+            Path, {Tag, ExpectedTag});
         dlclose(pHandle);
         return false;
     }
@@ -62,7 +67,7 @@ bool kvx_CCompModuleLib::Load(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilS
     pEntrance(nullptr, 0, nullptr, &pCover);
     if (!pCover) {
         ReportLoad(pMsgHandler, "comp/module.no_cover",
-                   "The module gave no cover. The editor goes on without it.", Path);
+                   KVX_TRANSLATE("The module gave no cover. The editor goes on without it."), Path);
         dlclose(pHandle);
         return false;
     }

@@ -47,17 +47,19 @@ bool kvx_CompSupplCheckVersion(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtil
                                const kvx_CUtilStr& Version) {
     if (SupplTag == Version)
         return true;
-    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "comp/suppl.version_refused",
-                      "\"[1]\" was asked for in version \"[3]\", but its supplier serves version "
-                      "\"[2]\"; no object is made.",
-                      Info, {Ident, SupplTag, Version});
+    kvx_UtilMsgReport(
+        pMsgHandler, kvx_UtilMsgLevelError, "comp/suppl.version_refused",
+        KVX_TRANSLATE("\"[1]\" was asked for in version \"[3]\", but its supplier serves version "
+                      "\"[2]\"; no object is made."),
+        Info, {Ident, SupplTag, Version});
     return false;
 }
 
 void kvx_CompSupplUnknownIdent(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
                                const kvx_CUtilStr& Ident) {
     kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, kUnknownIdentId,
-                      "No supplier knows \"[1]\"; no object is made.", Info, {Ident});
+                      KVX_TRANSLATE("No supplier knows \"[1]\"; no object is made."), Info,
+                      {Ident});
 }
 
 kvx_CUtilPtr<kvx_CCompObj> kvx_CompSupplObj(kvx_CUtilMsgHandler* pMsgHandler,
@@ -65,9 +67,10 @@ kvx_CUtilPtr<kvx_CCompObj> kvx_CompSupplObj(kvx_CUtilMsgHandler* pMsgHandler,
                                             const kvx_CUtilStr& Ident,
                                             const kvx_CUtilStr& Version) {
     if (!pSuppl) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "comp/suppl.no_supplier",
-                          "\"[1]\" was asked for, but there is no supplier; no object is made.",
-                          Info, {Ident});
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelError, "comp/suppl.no_supplier",
+            KVX_TRANSLATE("\"[1]\" was asked for, but there is no supplier; no object is made."),
+            Info, {Ident});
         return nullptr;
     }
     return pSuppl->SupplObj(pMsgHandler, Info, Ident, Version);

@@ -240,10 +240,12 @@ private:
         for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
             const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
             if (!kvx_EditFieldHoldsChunks(pField) && !Plan.m_Read.count(pField->GetName().GetView()))
-                Report("edit/check.unread",
-                       "[1]: no row of the kind \"[2]\" reads the field \"[3]\"; it is kept as it "
-                       "is",
-                       *pField, {PathText(), Plan.m_pIlk->GetName(), pField->GetName()});
+                Report(
+                    "edit/check.unread",
+                    KVX_TRANSLATE(
+                        "[1]: no row of the kind \"[2]\" reads the field \"[3]\"; it is kept as it "
+                        "is"),
+                    *pField, {PathText(), Plan.m_pIlk->GetName(), pField->GetName()});
         }
     }
 
@@ -251,12 +253,14 @@ private:
         const kvx_SEditIlkRow& Row = *Plan.m_pRow;
         const std::vector<EType>& Types = Plan.m_Types;
         if (!Types.empty() && std::find(Types.begin(), Types.end(), Field.GetType()) == Types.end()) {
-            Report("edit/check.type",
-                   "[1]: the field \"[2]\" holds a [3], but its row \"[4]\" reads a [5]; the row "
-                   "shows its default",
-                   Field,
-                   {PathText(), Row.m_FieldPath, kvx_UtilSnkTypeName(Field.GetType()),
-                    Row.m_Label, kvx_UtilSnkTypeName(Types.front())});
+            Report(
+                "edit/check.type",
+                KVX_TRANSLATE(
+                    "[1]: the field \"[2]\" holds a [3], but its row \"[4]\" reads a [5]; the row "
+                    "shows its default"),
+                Field,
+                {PathText(), Row.m_FieldPath, kvx_UtilSnkTypeName(Field.GetType()), Row.m_Label,
+                 kvx_UtilSnkTypeName(Types.front())});
             return;
         }
         kvx_CUtilStr Shown;
@@ -264,13 +268,15 @@ private:
         if (Row.m_Ident == "prop_choice" && ShownStr(Row, Prefix, Field, Shown) &&
             !IsChoice(Row, Shown))
             Report("edit/check.choice",
-                   "[1]: \"[2]\" in the field \"[3]\" is none of the choices of \"[4]\"", Field,
-                   {PathText(), Shown, Row.m_FieldPath, Row.m_Label});
+                   KVX_TRANSLATE(
+                       "[1]: \"[2]\" in the field \"[3]\" is none of the choices of \"[4]\""),
+                   Field, {PathText(), Shown, Row.m_FieldPath, Row.m_Label});
         if (Row.m_Ident == "prop_ref" && ShownStr(Row, Prefix, Field, Shown) && !Shown.IsEmpty() &&
             !IsRefTarget(Plan, Shown, Order))
             Report("edit/check.ref",
-                   "[1]: the reference \"[2]\" in the field \"[3]\" names no chunk that \"[4]\" may "
-                   "name here; it is kept as it is",
+                   KVX_TRANSLATE("[1]: the reference \"[2]\" in the field \"[3]\" names no chunk "
+                                 "that \"[4]\" may "
+                                 "name here; it is kept as it is"),
                    Field, {PathText(), Shown, Row.m_FieldPath, Row.m_Label});
     }
 
@@ -302,7 +308,7 @@ private:
 
     kvx_CUtilStr PathText() const {
         kvx_CUtilStr Path = m_Walk.PathNow();
-        return Path.IsEmpty() ? kvx_CUtilStr("(document)") : Path;
+        return Path.IsEmpty() ? kvx_UtilTr("(document)") : Path;
     }
 
     void Report(const char* pId, const char* pText, const kvx_CUtilSnkField& Field,

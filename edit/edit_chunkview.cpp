@@ -77,10 +77,10 @@ void kvx_CEditChunkView::CreateTextOnly() {
     // Modules may be loaded and still give no chunk editor: the note says which is the case.
     wxString Note =
         m_Core.HasForms()
-            ? "No loaded module gives a chunk editor (\"prop_chunk\"), so chunks are shown as text "
-              "only; see the messages below."
-            : "No property module is loaded (see the messages below): chunks are shown as text "
-              "only.";
+            ? _("No loaded module gives a chunk editor (\"prop_chunk\"), so chunks are shown as "
+                "text only; see the messages below.")
+            : _("No property module is loaded (see the messages below): chunks are shown as text "
+                "only.");
     auto* pNote = new wxStaticText(this, wxID_ANY, Note);
     pNote->SetName("no_forms_note");
     m_pTextOnly = new kvx_CGuiUtilSnkTextCtrl(this, &m_Core.GetEnv());
@@ -234,7 +234,7 @@ bool kvx_CEditChunkView::IsTextPage(kvx_CGuiInterfDep* pDep) const {
 // and goes on the last step while the user types or drags in the same control.
 const kvx_CEditUndoStep* kvx_CEditChunkView::RecordModif(kvx_CGuiInterfDep* pDep) {
     if (IsTextPage(pDep))
-        return m_Doc.RecordEdit(m_Path, "Text Edit");
+        return m_Doc.RecordEdit(m_Path, kvx_UtilTr("Text Edit"));
     SpreadEdit();
     if (!kvx_CEditUndoFocus::IsContinuing())
         return m_Doc.RecordEdit(EditedPath(), kvx_CUtilStr());
@@ -259,9 +259,10 @@ kvx_CGuiInterfIlk* kvx_CEditChunkView::OwnGetDepIlk(kvx_CGuiInterfDep*) {
 }
 
 kvx_CUtilStr kvx_CEditChunkView::OwnGetDepLabel(kvx_CGuiInterfDep*, bool Long, bool) {
-    wxString Label = kvx_CEditTree::LabelOf(GetChunk(), "(document)");
+    wxString Label = kvx_CEditTree::LabelOf(GetChunk(), _("(document)"));
     if (Long && !m_Path.IsEmpty())
-        Label += " at " + kvx_GuiInterfWxStrOfEngStr(m_Path);
+        // TRANSLATORS: a chunk's label, then its path in the document.
+        Label = wxString::Format(_("%s at %s"), Label, kvx_GuiInterfWxStrOfEngStr(m_Path));
     return kvx_GuiInterfEngStrOfWxStr(Label);
 }
 

@@ -62,7 +62,7 @@ void kvx_CEditChunkView::CreateBar() {
     auto* pBar = new wxBoxSizer(wxHORIZONTAL);
     m_pFilter = new wxTextCtrl(this, wxID_ANY);
     m_pFilter->SetName("form_filter");
-    m_pFilter->SetHint("Filter fields (Ctrl+E)");
+    m_pFilter->SetHint(_("Filter fields (Ctrl+E)"));
     m_pSelNote = new wxStaticText(this, wxID_ANY, wxString());
     m_pSelNote->Hide();
     pBar->Add(m_pFilter, 1, wxEXPAND | wxALL, FromDIP(2));
@@ -92,11 +92,11 @@ wxString kvx_CEditChunkView::GetSelectionNote() const {
         return wxString();
     int Edited = int(EditedChunks().size());
     if (Edited == Cnt)
-        return wxString::Format("%d chunks selected: the form edits all of them", Cnt);
+        return wxString::Format(_("%d chunks selected: the form edits all of them"), Cnt);
     if (Edited == 1)
-        return wxString::Format("%d chunks of other kinds selected: the form edits the first only",
-                                Cnt);
-    return wxString::Format("%d chunks selected, %d of this kind: the form edits those", Cnt,
+        return wxString::Format(
+            _("%d chunks of other kinds selected: the form edits the first only"), Cnt);
+    return wxString::Format(_("%d chunks selected, %d of this kind: the form edits those"), Cnt,
                             Edited);
 }
 
@@ -248,7 +248,7 @@ void kvx_CEditChunkView::UpdateRowMarks() {
         wxString Tip = One.m_HelpTip;
         if (Mixed)
             Tip += (Tip.empty() ? "" : "\n\n") +
-                   wxString::Format("%d different values among the %d selected chunks",
+                   wxString::Format(_("%d different values among the %d selected chunks"),
                                     int(Values.size()), int(Chunks.size()));
         if (pLabel->GetToolTipText() != Tip)
             pLabel->SetToolTip(Tip);
@@ -270,9 +270,9 @@ void kvx_CEditChunkView::OnRowKey(wxKeyEvent& Event) {
 
 void kvx_CEditChunkView::ShowRowMenu(int Row, wxWindow* pWin, const wxPoint& Pos) {
     wxMenu Menu;
-    Menu.Append(kIdReset, "&Reset to Default\tCtrl+Shift+R");
-    Menu.Append(kIdCopyValue, "&Copy Value\tCtrl+Shift+C");
-    Menu.Append(kIdPasteValue, "&Paste Value\tCtrl+Shift+V");
+    Menu.Append(kIdReset, _("&Reset to Default\tCtrl+Shift+R"));
+    Menu.Append(kIdCopyValue, _("&Copy Value\tCtrl+Shift+C"));
+    Menu.Append(kIdPasteValue, _("&Paste Value\tCtrl+Shift+V"));
     int Chosen = GetPopupMenuSelectionFromUser(Menu, Pos);
     wxWindow* pTarget = m_Rows[std::size_t(Row)].m_Row.m_pControl.get();
     if (Chosen == kIdReset)
@@ -286,7 +286,7 @@ void kvx_CEditChunkView::ShowRowMenu(int Row, wxWindow* pWin, const wxPoint& Pos
 bool kvx_CEditChunkView::RunRowCmd(ERowCmd Cmd, wxWindow* pWin) {
     int Idx = RowOf(pWin ? pWin : wxWindow::FindFocus());
     if (Idx < 0 || !GetChunk() || !Flush()) {
-        Status("Put the keyboard in a field's control (or right-click its label) first.");
+        Status(_("Put the keyboard in a field's control (or right-click its label) first."));
         return false;
     }
     const kvx_SGuiUtilRow Row = m_Rows[std::size_t(Idx)].m_Row;
@@ -304,14 +304,15 @@ bool kvx_CEditChunkView::RunRowCmd(ERowCmd Cmd, wxWindow* pWin) {
             kvx_CUtilStr Text = kvx_EditValueText(pField ? pField.Get() : pDefault.Get(),
                                                   Row.m_ElemIdx);
             m_Core.GetEnv().PutText(kvx_GuiInterfWxStrOfEngStr(Text));
-            Status("Copied the value of " + Label + ".");
+            Status(wxString::Format(_("Copied the value of %s."), Label));
             return true;
         }
         case ERowCmd::Reset:
             for (kvx_CUtilSnkChunk* pChunk : EditedChunks())
                 kvx_CUtilSnkAccessTree::DeleteField(&Quiet, kvx_CUtilStr(), pChunk,
                                                     Row.m_FieldPath);
-            FinishRowEdit("Reset " + Label);
+            // TRANSLATORS: the name of an undo step; %s is the row's label.
+            FinishRowEdit(wxString::Format(_("Reset %s"), Label));
             return true;
         case ERowCmd::PasteValue: {
             kvx_CUtilPtr<kvx_CUtilSnkField> pVal = kvx_EditValueOfText(
@@ -328,7 +329,8 @@ bool kvx_CEditChunkView::RunRowCmd(ERowCmd Cmd, wxWindow* pWin) {
                                                     : Want == kvx_EUtilSnkType::None ||
                                                           pVal->GetType() == Want);
             if (!Fits) {
-                Status("Nothing pasted: the clipboard holds no value for " + Label + ".");
+                Status(wxString::Format(_("Nothing pasted: the clipboard holds no value for %s."),
+                                        Label));
                 return false;
             }
             for (kvx_CUtilSnkChunk* pChunk : EditedChunks()) {
@@ -348,7 +350,8 @@ bool kvx_CEditChunkView::RunRowCmd(ERowCmd Cmd, wxWindow* pWin) {
                 else
                     pField->ModStrArr().SetAtExpand(Row.m_ElemIdx, pVal->GetStrVal());
             }
-            FinishRowEdit("Paste " + Label);
+            // TRANSLATORS: the name of an undo step; %s is the row's label.
+            FinishRowEdit(wxString::Format(_("Paste %s"), Label));
             return true;
         }
     }
@@ -361,7 +364,7 @@ void kvx_CEditChunkView::FinishRowEdit(const wxString& Name) {
         m_Doc.RecordEdit(EditedPath(), kvx_GuiInterfEngStrOfWxStr(Name));
     Reload();
     m_Listener.ChunkModifDone(pStep);
-    Status(pStep ? Name + ": done." : Name + ": the value was already so.");
+    Status(wxString::Format(pStep ? _("%s: done.") : _("%s: the value was already so."), Name));
 }
 
 void kvx_CEditChunkView::Status(const wxString& Text) {

@@ -52,7 +52,8 @@ bool kvx_CEditDoc::Save(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Pa
     kvx_CUtilStr Target = kvx_CUtilFilesystem::GetCompletePath(Path.IsEmpty() ? m_Path : Path);
     if (Target.IsEmpty()) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_path",
-                          "the untitled document has no file yet; nothing was saved", {});
+                          KVX_TRANSLATE("the untitled document has no file yet; nothing was saved"),
+                          {});
         return false;
     }
     kvx_SEditDiskStamp Stamp;
@@ -68,7 +69,7 @@ bool kvx_CEditDoc::Save(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Pa
 }
 
 kvx_CUtilStr kvx_CEditDoc::GetDisplayName() const {
-    return IsUntitled() ? kvx_CUtilStr("untitled") : kvx_CUtilFilesystem::GetName(m_Path);
+    return IsUntitled() ? kvx_UtilTr("untitled") : kvx_CUtilFilesystem::GetName(m_Path);
 }
 
 const kvx_CEditUndoStep* kvx_CEditDoc::RecordEdit(const kvx_CUtilStr& ChunkPath,

@@ -365,8 +365,8 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
     std::string FilePath(Path.GetView());
     if (!kvx_EditReadFile(FilePath, Text, Error)) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
-                          "the [1] \"[2]\" cannot be read: [3]; nothing was opened", Path,
-                          {pWhat, Path, kvx_CUtilStr(Error.c_str())});
+                          KVX_TRANSLATE("the [1] \"[2]\" cannot be read: [3]; nothing was opened"),
+                          Path, {pWhat, Path, kvx_CUtilStr(Error.c_str())});
         return nullptr;
     }
     try {
@@ -375,11 +375,11 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
             *pStamp = kvx_EditStampOf(FilePath, Text);
         return pRoot;
     } catch (const std::bad_alloc&) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_memory",
-                          "the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing was "
-                          "opened",
-                          Path,
-                          {pWhat, Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_memory",
+            KVX_TRANSLATE("the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing was "
+                          "opened"),
+            Path, {pWhat, Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
         return nullptr;
     }
 }
@@ -477,15 +477,16 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
         Error = "there is not enough memory to write it out";
     }
     if (!Written) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.save_failed",
-                          "the document could not be saved to \"[1]\": [2]; the file on disk is "
-                          "unchanged and the edits are kept",
-                          Path, {Path, kvx_CUtilStr(Error.c_str())});
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelError, "edit/file.save_failed",
+            KVX_TRANSLATE("the document could not be saved to \"[1]\": [2]; the file on disk is "
+                          "unchanged and the edits are kept"),
+            Path, {Path, kvx_CUtilStr(Error.c_str())});
         return false;
     }
     if (!Lost.empty())
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.not_kept",
-                          "the document was saved to \"[1]\", but [2]", Path,
+                          KVX_TRANSLATE("the document was saved to \"[1]\", but [2]"), Path,
                           {Path, kvx_CUtilStr(Lost.c_str())});
     RenumberInfos(Places, Path);
     if (pStamp)

@@ -56,7 +56,8 @@ wxString kvx_EditFieldValueText(const kvx_CUtilSnkField* pField) {
         case kvx_EUtilSnkType::Chunk:
             return "{ ... }";
         case kvx_EUtilSnkType::ChunkArray:
-            return wxString::Format("%d chunks", pField->GetChunkCnt());
+            return wxString::Format(wxPLURAL("%d chunk", "%d chunks", pField->GetChunkCnt()),
+                                    pField->GetChunkCnt());
         default:
             return wxString();
     }
@@ -89,18 +90,18 @@ kvx_CEditFindPanel::kvx_CEditFindPanel(wxWindow* pParent,
     m_pQuery = new wxSearchCtrl(this, wxID_ANY, wxString(), wxDefaultPosition,
                                 wxSize(FromDIP(280), -1), wxTE_PROCESS_ENTER);
     m_pQuery->SetName("find_query");
-    m_pQuery->SetDescriptiveText("Find field names and values");
-    m_pInNames = new wxCheckBox(this, wxID_ANY, "&Names");
-    m_pInValues = new wxCheckBox(this, wxID_ANY, "&Values");
+    m_pQuery->SetDescriptiveText(_("Find field names and values"));
+    m_pInNames = new wxCheckBox(this, wxID_ANY, _("&Names"));
+    m_pInValues = new wxCheckBox(this, wxID_ANY, _("&Values"));
     m_pInNames->SetValue(true);
     m_pInValues->SetValue(true);
     m_pCount = new wxStaticText(this, wxID_ANY, wxString());
     m_pList = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_NONE);
     m_pList->SetName("find_hits");
-    m_pList->AppendColumn("Chunk", wxLIST_FORMAT_LEFT, FromDIP(260));
-    m_pList->AppendColumn("Field", wxLIST_FORMAT_LEFT, FromDIP(160));
-    m_pList->AppendColumn("Value", wxLIST_FORMAT_LEFT, FromDIP(600));
+    m_pList->AppendColumn(_("Chunk"), wxLIST_FORMAT_LEFT, FromDIP(260));
+    m_pList->AppendColumn(_("Field"), wxLIST_FORMAT_LEFT, FromDIP(160));
+    m_pList->AppendColumn(_("Value"), wxLIST_FORMAT_LEFT, FromDIP(600));
 
     auto* pBar = new wxBoxSizer(wxHORIZONTAL);
     pBar->Add(m_pQuery, 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(3));
@@ -136,7 +137,7 @@ int kvx_CEditFindPanel::Search() {
     for (std::size_t Idx = 0; Idx < m_Hits.size(); ++Idx) {
         const kvx_SEditFindHit& Hit = m_Hits[Idx];
         wxString Chunk =
-            Hit.m_ChunkPath.IsEmpty() ? wxString("(document)") : kvx_GuiUtilWxOf(Hit.m_ChunkPath);
+            Hit.m_ChunkPath.IsEmpty() ? _("(document)") : kvx_GuiUtilWxOf(Hit.m_ChunkPath);
         kvx_CUtilStr Name =
             kvx_EditChunkStr(kvx_EditChunkAt(pRoot, Hit.m_ChunkPath), kvx_EditNameField);
         if (!Name.IsEmpty())
@@ -145,8 +146,8 @@ int kvx_CEditFindPanel::Search() {
         m_pList->SetItem(Row, 1, kvx_GuiUtilWxOf(Hit.m_FieldName));
         m_pList->SetItem(Row, 2, Hit.m_Value);
     }
-    m_pCount->SetLabel(m_Hits.size() == 1 ? wxString("1 hit")
-                                          : wxString::Format("%zu hits", m_Hits.size()));
+    m_pCount->SetLabel(
+        wxString::Format(wxPLURAL("%d hit", "%d hits", int(m_Hits.size())), int(m_Hits.size())));
     return int(m_Hits.size());
 }
 

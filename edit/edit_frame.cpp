@@ -110,47 +110,48 @@ void kvx_CEditFrame::SetWindowIcons() {
 
 void kvx_CEditFrame::CreateMenus() {
     auto* pFile = new wxMenu;
-    pFile->Append(wxID_NEW, "&New\tCtrl+N", "Start an untitled document");
-    pFile->Append(wxID_OPEN, "&Open...\tCtrl+O", "Open a document");
+    pFile->Append(wxID_NEW, _("&New\tCtrl+N"), _("Start an untitled document"));
+    pFile->Append(wxID_OPEN, _("&Open...\tCtrl+O"), _("Open a document"));
     m_pRecentMenu = new wxMenu;
-    pFile->AppendSubMenu(m_pRecentMenu, "Open &Recent");
+    pFile->AppendSubMenu(m_pRecentMenu, _("Open &Recent"));
     m_Core.GetSettings().GetHistory().UseMenu(m_pRecentMenu);
     m_Core.GetSettings().GetHistory().AddFilesToMenu(m_pRecentMenu);
     pFile->AppendSeparator();
-    pFile->Append(wxID_SAVE, "&Save\tCtrl+S", "Save the document");
-    pFile->Append(wxID_SAVEAS, "Save &As...\tCtrl+Shift+S", "Save the document to another file");
-    pFile->Append(kIdRevert, "Re&vert", "Go back to the document as it is on disk");
+    pFile->Append(wxID_SAVE, _("&Save\tCtrl+S"), _("Save the document"));
+    pFile->Append(wxID_SAVEAS, _("Save &As...\tCtrl+Shift+S"),
+                  _("Save the document to another file"));
+    pFile->Append(kIdRevert, _("Re&vert"), _("Go back to the document as it is on disk"));
     pFile->AppendSeparator();
-    pFile->Append(wxID_PREFERENCES, "Se&ttings...", "Base directories of resource names");
+    pFile->Append(wxID_PREFERENCES, _("Se&ttings..."), _("Base directories of resource names"));
     pFile->AppendSeparator();
-    pFile->Append(wxID_EXIT, "&Quit\tCtrl+Q", "Close the editor");
+    pFile->Append(wxID_EXIT, _("&Quit\tCtrl+Q"), _("Close the editor"));
 
     auto* pEdit = new wxMenu;
-    pEdit->Append(wxID_UNDO, "&Undo\tCtrl+Z", "Take back the last change");
-    pEdit->Append(wxID_REDO, "&Redo\tCtrl+Y", "Make the change taken back again");
+    pEdit->Append(wxID_UNDO, _("&Undo\tCtrl+Z"), _("Take back the last change"));
+    pEdit->Append(wxID_REDO, _("&Redo\tCtrl+Y"), _("Make the change taken back again"));
     pEdit->AppendSeparator();
-    pEdit->Append(wxID_FIND, "&Find...\tCtrl+F", "Find field names and values");
-    pEdit->Append(kIdFindNext, "Find &Next\tF3", "Go to the next hit");
-    pEdit->Append(kIdFindPrev, "Find &Previous\tShift+F3", "Go to the previous hit");
+    pEdit->Append(wxID_FIND, _("&Find...\tCtrl+F"), _("Find field names and values"));
+    pEdit->Append(kIdFindNext, _("Find &Next\tF3"), _("Go to the next hit"));
+    pEdit->Append(kIdFindPrev, _("Find &Previous\tShift+F3"), _("Go to the previous hit"));
 
     auto* pView = new wxMenu;
-    pView->Append(kIdFormPage, "&Form Page\tCtrl+1", "Show the chunk's form");
-    pView->Append(kIdTextPage, "&Text Page\tCtrl+2", "Show the chunk as text");
-    pView->Append(kIdFocusTree, "Chunk T&ree\tCtrl+3", "Move the keyboard to the chunk tree");
-    pView->Append(kIdFocusMessages, "&Messages\tCtrl+4", "Move the keyboard to the messages");
+    pView->Append(kIdFormPage, _("&Form Page\tCtrl+1"), _("Show the chunk's form"));
+    pView->Append(kIdTextPage, _("&Text Page\tCtrl+2"), _("Show the chunk as text"));
+    pView->Append(kIdFocusTree, _("Chunk T&ree\tCtrl+3"), _("Move the keyboard to the chunk tree"));
+    pView->Append(kIdFocusMessages, _("&Messages\tCtrl+4"), _("Move the keyboard to the messages"));
     pView->AppendSeparator();
-    pView->Append(kIdClearMessages, "&Clear Messages", "Empty the message list");
+    pView->Append(kIdClearMessages, _("&Clear Messages"), _("Empty the message list"));
 
     auto* pHelp = new wxMenu;
-    pHelp->Append(wxID_ABOUT, "&About", "About korvex_edit");
+    pHelp->Append(wxID_ABOUT, _("&About"), _("About korvex_edit"));
 
     auto* pBar = new wxMenuBar;
-    pBar->Append(pFile, "&File");
-    pBar->Append(pEdit, "&Edit");
-    pBar->Append(CreateChunkMenu(), "&Chunk");
-    pBar->Append(CreateFieldMenu(), "F&ield");
-    pBar->Append(pView, "&View");
-    pBar->Append(pHelp, "&Help");
+    pBar->Append(pFile, _("&File"));
+    pBar->Append(pEdit, _("&Edit"));
+    pBar->Append(CreateChunkMenu(), _("&Chunk"));
+    pBar->Append(CreateFieldMenu(), _("F&ield"));
+    pBar->Append(pView, _("&View"));
+    pBar->Append(pHelp, _("&Help"));
     SetMenuBar(pBar);
 
     // Redo has a second key, as most editors give it.
@@ -194,8 +195,8 @@ void kvx_CEditFrame::CreatePanes() {
     pMsgPage->SetSizer(new wxBoxSizer(wxVERTICAL));
     pMsgPage->GetSizer()->Add(m_pMsgList, 1, wxEXPAND);
     m_pFind = new kvx_CEditFindPanel(m_pBottom, [this] { return m_Doc.GetRoot(); });
-    m_pBottom->AddPage(pMsgPage, "Messages");
-    m_pBottom->AddPage(m_pFind, "Find");
+    m_pBottom->AddPage(pMsgPage, _("Messages"));
+    m_pBottom->AddPage(m_pFind, _("Find"));
 
     m_pMain->SetMinimumPaneSize(FromDIP(120));
     m_pMain->SplitVertically(m_pTree, m_pView, FromDIP(300));
@@ -221,7 +222,7 @@ wxString kvx_CEditFrame::TitleFor(const kvx_CEditDoc& Doc) {
 void kvx_CEditFrame::UpdateTitle() {
     // Every change of the document's state passes here: its recovery copy follows it.
     m_pSession->NoteChanged();
-    wxString Title = TitleFor(m_Doc) + (m_pSession->IsReadOnly() ? " [read-only]" : "");
+    wxString Title = TitleFor(m_Doc) + (m_pSession->IsReadOnly() ? _(" [read-only]") : wxString());
     if (GetTitle() != Title)
         SetTitle(Title);
 }
@@ -231,9 +232,8 @@ void kvx_CEditFrame::UpdateUndoMenu() {
     const kvx_CEditUndo& Undo = m_Doc.GetUndo();
     pBar->Enable(wxID_UNDO, Undo.CanUndo());
     pBar->Enable(wxID_REDO, Undo.CanRedo());
-    pBar->SetLabel(wxID_UNDO,
-                   UndoMenuText("&Undo", Undo.GetStep(Undo.GetPos() - 1), "Ctrl+Z"));
-    pBar->SetLabel(wxID_REDO, UndoMenuText("&Redo", Undo.GetStep(Undo.GetPos()), "Ctrl+Y"));
+    pBar->SetLabel(wxID_UNDO, UndoMenuText(_("&Undo"), Undo.GetStep(Undo.GetPos() - 1), "Ctrl+Z"));
+    pBar->SetLabel(wxID_REDO, UndoMenuText(_("&Redo"), Undo.GetStep(Undo.GetPos()), "Ctrl+Y"));
     pBar->Enable(kIdRevert, !m_Doc.IsUntitled());
 }
 
@@ -273,8 +273,8 @@ void kvx_CEditFrame::OnAbout(wxCommandEvent&) {
     Info.SetName("korvex_edit");
     Info.SetVersion(kvx_EditVersion());
     Info.SetDescription(
-        "An editor for Korvex documents: chunks of named fields, edited through "
-        "forms described in a kinds file.");
+        _("An editor for Korvex documents: chunks of named fields, edited through "
+          "forms described in a kinds file."));
     wxAboutBox(Info, this);
 }
 

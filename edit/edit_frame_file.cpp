@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kDocWildcard = "Korvex documents (*.kvx)|*.kvx|All files (*)|*";
+constexpr const char* kDocWildcard = wxTRANSLATE("Korvex documents (*.kvx)|*.kvx|All files (*)|*");
 
 // The latest error since message row FirstRow, for a message box; "" when there is none.
 wxString LatestErrorSince(const kvx_CEditMsgSink& Msgs, std::size_t FirstRow) {
@@ -35,12 +35,14 @@ void kvx_CEditFrame::OpenAtStart(const wxString& Path) {
     if (Result == kvx_CEditSession::EOpen::Opened || Result == kvx_CEditSession::EOpen::Restored)
         return;
     if (Result == kvx_CEditSession::EOpen::Cancelled) {
-        Status(wxFileName(Path).GetFullName() + " was not opened; an untitled document is open.");
+        Status(wxString::Format(_("%s was not opened; an untitled document is open."),
+                                wxFileName(Path).GetFullName()));
         return;
     }
     m_pBottom->SetSelection(0);
-    Status(wxFileName(Path).GetFullName() +
-           " could not be read; an untitled document is open (see the messages).");
+    Status(wxString::Format(_("%s could not be read; an untitled document is open (see the "
+                              "messages)."),
+                            wxFileName(Path).GetFullName()));
 }
 
 bool kvx_CEditFrame::OpenFile(const wxString& Path) {
@@ -51,10 +53,10 @@ bool kvx_CEditFrame::OpenFile(const wxString& Path) {
     if (Result != kvx_CEditSession::EOpen::Failed)
         return true;
     m_pBottom->SetSelection(0);
-    wxMessageBox("The document could not be opened:\n" +
-                     LatestErrorSince(m_Core.GetMsgs(), FirstRow) +
-                     "\n\nEvery problem found is in the message list.",
-                 "Open failed", wxOK | wxICON_ERROR, this);
+    wxMessageBox(wxString::Format(_("The document could not be opened:\n%s\n\nEvery problem found "
+                                    "is in the message list."),
+                                  LatestErrorSince(m_Core.GetMsgs(), FirstRow)),
+                 _("Open failed"), wxOK | wxICON_ERROR, this);
     return false;
 }
 
@@ -76,11 +78,12 @@ void kvx_CEditFrame::ShowOpened(kvx_CEditSession::EOpen Result) {
     m_Core.GetSettings().NoteRecent(DocPath);
     AfterDocumentReplaced();
     if (Result == kvx_CEditSession::EOpen::Restored)
-        Status("Opened " + DocPath + " with the unsaved changes of its recovery copy.");
+        Status(wxString::Format(_("Opened %s with the unsaved changes of its recovery copy."),
+                                DocPath));
     else if (m_pSession->IsReadOnly())
-        Status("Opened " + DocPath + " read-only.");
+        Status(wxString::Format(_("Opened %s read-only."), DocPath));
     else
-        Status("Opened " + DocPath);
+        Status(wxString::Format(_("Opened %s"), DocPath));
 }
 
 bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, std::size_t FirstRow) {
@@ -90,20 +93,21 @@ bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, std::size_t First
         return true;
     case kvx_CEditSession::ESave::Failed:
         m_pBottom->SetSelection(0);
-        wxMessageBox(LatestErrorSince(m_Core.GetMsgs(), FirstRow), "Not saved", wxOK | wxICON_ERROR,
-                     this);
+        wxMessageBox(LatestErrorSince(m_Core.GetMsgs(), FirstRow), _("Not saved"),
+                     wxOK | wxICON_ERROR, this);
         UpdateTitle();
         return false;
     case kvx_CEditSession::ESave::Reloaded:
         m_pView->Reload();
         AfterDocumentReplaced();
-        Status("Reloaded " + kvx_GuiUtilWxOf(m_Doc.GetPath()) + " as it is on disk; nothing was saved.");
+        Status(wxString::Format(_("Reloaded %s as it is on disk; nothing was saved."),
+                                kvx_GuiUtilWxOf(m_Doc.GetPath())));
         return false;
     case kvx_CEditSession::ESave::SaveAsWanted:
     case kvx_CEditSession::ESave::Cancelled:
         break;
     }
-    Status("Not saved.");
+    Status(_("Not saved."));
     return false;
 }
 
@@ -122,7 +126,7 @@ void kvx_CEditFrame::AfterSave() {
     m_pTree->RefreshLabels(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()));
     UpdateTitle();
     UpdateUndoMenu();
-    Status("Saved " + DocPath);
+    Status(wxString::Format(_("Saved %s"), DocPath));
 }
 
 bool kvx_CEditFrame::Save() {
@@ -142,7 +146,7 @@ void kvx_CEditFrame::NewDocument() {
     m_pSession->New(pRoot);
     m_Core.UseDirsFor(wxString());
     AfterDocumentReplaced();
-    Status("New untitled document.");
+    Status(_("New untitled document."));
 }
 
 bool kvx_CEditFrame::Revert() {
@@ -153,11 +157,11 @@ bool kvx_CEditFrame::Revert() {
         return false;
     if (Result == kvx_CEditSession::EOpen::Failed) {
         m_pBottom->SetSelection(0);
-        wxMessageBox("The document could not be read again:\n" +
-                         LatestErrorSince(m_Core.GetMsgs(), FirstRow) +
-                         "\n\nThe document and its changes stay; every problem found is in the "
-                         "message list.",
-                     "Revert failed", wxOK | wxICON_ERROR, this);
+        wxMessageBox(wxString::Format(_("The document could not be read again:\n%s\n\nThe "
+                                        "document and its changes stay; every problem found is "
+                                        "in the message list."),
+                                      LatestErrorSince(m_Core.GetMsgs(), FirstRow)),
+                     _("Revert failed"), wxOK | wxICON_ERROR, this);
         return false;
     }
     // The text page may hold text that does not parse; it belonged to the edits thrown away.
@@ -207,7 +211,7 @@ void kvx_CEditFrame::OnOpenRecent(wxCommandEvent& Event) {
         return;
     if (!wxFileExists(Path)) {
         m_Core.GetSettings().ForgetRecent(Path);
-        Status(Path + " is gone; it was taken off the recent files.");
+        Status(wxString::Format(_("%s is gone; it was taken off the recent files."), Path));
         return;
     }
     OpenFile(Path);
@@ -233,8 +237,9 @@ void kvx_CEditFrame::OnSettings(wxCommandEvent&) {
     m_Core.GetSettings().SetFileOptions(Dlg.GetReadLimitMb(), Dlg.GetRecoveryBeside());
     UseFileSettings();
     m_Core.UseDirsFor(kvx_GuiUtilWxOf(m_Doc.GetPath()));
-    Status("Resources: " + kvx_GuiUtilWxOf(m_Core.GetEnv().GetResDir()) +
-           "   binaries: " + kvx_GuiUtilWxOf(m_Core.GetEnv().GetBinDir()));
+    Status(wxString::Format(_("Resources: %s   binaries: %s"),
+                            kvx_GuiUtilWxOf(m_Core.GetEnv().GetResDir()),
+                            kvx_GuiUtilWxOf(m_Core.GetEnv().GetBinDir())));
 }
 
 void kvx_CEditFrame::OnQuit(wxCommandEvent&) {
@@ -246,12 +251,13 @@ void kvx_CEditFrame::OnQuit(wxCommandEvent&) {
 kvx_CEditSessionAsk::ELocked kvx_CEditFrame::AskLocked(const wxString& DocName,
                                                        const wxString& Owner) {
     wxMessageDialog Ask(this,
-                        DocName + " is open in another editor: " + Owner +
-                            ".\n\nOpened read-only, it can be read and saved elsewhere (Save As); "
-                            "opened anyway, whichever editor saves last overwrites the other's "
-                            "changes.",
-                        "Document in use", wxYES_NO | wxCANCEL | wxICON_WARNING);
-    Ask.SetYesNoCancelLabels("Open &read-only", "Open &anyway", "&Cancel");
+                        wxString::Format(_("%s is open in another editor: %s.\n\nOpened "
+                                           "read-only, it can be read and saved elsewhere (Save "
+                                           "As); opened anyway, whichever editor saves last "
+                                           "overwrites the other's changes."),
+                                         DocName, Owner),
+                        _("Document in use"), wxYES_NO | wxCANCEL | wxICON_WARNING);
+    Ask.SetYesNoCancelLabels(_("Open &read-only"), _("Open &anyway"), _("&Cancel"));
     switch (Ask.ShowModal()) {
     case wxID_YES:
         return ELocked::ReadOnly;
@@ -265,16 +271,18 @@ kvx_CEditSessionAsk::ELocked kvx_CEditFrame::AskLocked(const wxString& DocName,
 kvx_CEditSessionAsk::EOutside kvx_CEditFrame::AskOutsideChange(const wxString& DocName,
                                                                const wxString& What,
                                                                bool HasEdits) {
-    wxString Text = DocName + ": " + What + (HasEdits ? ", and the editor holds unsaved changes."
-                                                      : ", since the editor read it.");
-    wxMessageDialog Ask(this, Text, "File changed on disk",
+    // TRANSLATORS: %s are the document's name and what happened to its file.
+    wxString Text = wxString::Format(HasEdits ? _("%s: %s, and the editor holds unsaved changes.")
+                                              : _("%s: %s, since the editor read it."),
+                                     DocName, What);
+    wxMessageDialog Ask(this, Text, _("File changed on disk"),
                         wxYES_NO | wxCANCEL | wxHELP | wxICON_WARNING);
     Ask.SetExtendedMessage(
-        "Reload reads the file as it is now (the editor's changes are lost); Overwrite saves the "
-        "editor's document over it (the other changes are lost); Save As keeps both.");
-    Ask.SetYesNoCancelLabels(HasEdits ? "&Reload and lose my changes" : "&Reload",
-                             "&Overwrite", "&Cancel");
-    Ask.SetHelpLabel("Save &As...");
+        _("Reload reads the file as it is now (the editor's changes are lost); Overwrite saves "
+          "the editor's document over it (the other changes are lost); Save As keeps both."));
+    Ask.SetYesNoCancelLabels(HasEdits ? _("&Reload and lose my changes") : _("&Reload"),
+                             _("&Overwrite"), _("&Cancel"));
+    Ask.SetHelpLabel(_("Save &As..."));
     switch (Ask.ShowModal()) {
     case wxID_YES:
         return EOutside::Reload;
@@ -289,13 +297,16 @@ kvx_CEditSessionAsk::EOutside kvx_CEditFrame::AskOutsideChange(const wxString& D
 
 kvx_CEditSessionAsk::ERecover kvx_CEditFrame::AskRecover(const wxString& DocName,
                                                          const wxString& Written) {
-    wxMessageDialog Ask(this,
-                        DocName + " has unsaved changes from an editor that ended without saving "
-                                  "them; their recovery copy was written " +
-                            Written + ".\n\nRestore them?",
-                        "Recover unsaved changes", wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    Ask.SetExtendedMessage("Not now opens the file as it is and keeps the copy for later.");
-    Ask.SetYesNoCancelLabels("&Restore", "&Discard the copy", "&Not now");
+    wxMessageDialog Ask(
+        this,
+        // TRANSLATORS: the second %s is a date and time, such as "2026-12-24 10:15:00".
+        wxString::Format(_("%s has unsaved changes from an editor that ended "
+                           "without saving them; their recovery copy was written "
+                           "%s.\n\nRestore them?"),
+                         DocName, Written),
+        _("Recover unsaved changes"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    Ask.SetExtendedMessage(_("Not now opens the file as it is and keeps the copy for later."));
+    Ask.SetYesNoCancelLabels(_("&Restore"), _("&Discard the copy"), _("&Not now"));
     switch (Ask.ShowModal()) {
     case wxID_YES:
         return ERecover::Restore;
@@ -307,9 +318,9 @@ kvx_CEditSessionAsk::ERecover kvx_CEditFrame::AskRecover(const wxString& DocName
 }
 
 kvx_CEditSessionAsk::EUnsaved kvx_CEditFrame::AskUnsaved(const wxString& DocName) {
-    wxMessageDialog Ask(this, "Save the changes to " + DocName + " first?", "Unsaved changes",
-                        wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    Ask.SetYesNoCancelLabels("&Save", "&Don't save", "&Cancel");
+    wxMessageDialog Ask(this, wxString::Format(_("Save the changes to %s first?"), DocName),
+                        _("Unsaved changes"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    Ask.SetYesNoCancelLabels(_("&Save"), _("&Don't save"), _("&Cancel"));
     switch (Ask.ShowModal()) {
     case wxID_YES:
         return EUnsaved::Save;
@@ -321,17 +332,17 @@ kvx_CEditSessionAsk::EUnsaved kvx_CEditFrame::AskUnsaved(const wxString& DocName
 }
 
 bool kvx_CEditFrame::AskRevert(const wxString&) {
-    wxMessageDialog Ask(this, "Throw away every change since the document was last saved?",
-                        "Revert", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
-    Ask.SetYesNoLabels("&Revert", "&Keep the changes");
+    wxMessageDialog Ask(this, _("Throw away every change since the document was last saved?"),
+                        _("Revert"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    Ask.SetYesNoLabels(_("&Revert"), _("&Keep the changes"));
     return Ask.ShowModal() == wxID_YES;
 }
 
 wxString kvx_CEditFrame::AskSavePath(const wxString& Current) {
     wxFileName Now(Current);
-    wxFileDialog Dlg(this, "Save the document as", Now.GetPath(),
-                     Current.empty() ? wxString("untitled.kvx") : Now.GetFullName(), kDocWildcard,
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog Dlg(this, _("Save the document as"), Now.GetPath(),
+                     Current.empty() ? wxString("untitled.kvx") : Now.GetFullName(),
+                     wxGetTranslation(kDocWildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (Dlg.ShowModal() != wxID_OK)
         return wxString();
     wxString Path = Dlg.GetPath();
@@ -339,26 +350,26 @@ wxString kvx_CEditFrame::AskSavePath(const wxString& Current) {
     if (Dlg.GetFilterIndex() == 0 && wxFileName(Path).GetExt().empty()) {
         Path += ".kvx";
         if (wxFileExists(Path) &&
-            wxMessageBox(wxFileName(Path).GetFullName() + " already exists. Replace it?",
-                         "Save As", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+            wxMessageBox(wxString::Format(_("%s already exists. Replace it?"),
+                                          wxFileName(Path).GetFullName()),
+                         _("Save As"), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
             return wxString();
     }
     return Path;
 }
 
 wxString kvx_CEditFrame::AskOpenPath(const wxString& Current) {
-    wxFileDialog Dlg(this, "Open a document", wxFileName(Current).GetPath(), wxString(),
-                     kDocWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog Dlg(this, _("Open a document"), wxFileName(Current).GetPath(), wxString(),
+                     wxGetTranslation(kDocWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return Dlg.ShowModal() == wxID_OK ? Dlg.GetPath() : wxString();
 }
 
 bool kvx_CEditFrame::TakePendingEdits() {
     if (m_pView->Flush())
         return true;
-    wxMessageBox(
-        "The text page does not parse, so the document cannot be saved yet. Mend "
-        "the text (the message list shows where) or undo.",
-        "Not saved", wxOK | wxICON_ERROR, this);
+    wxMessageBox(_("The text page does not parse, so the document cannot be saved yet. Mend "
+                   "the text (the message list shows where) or undo."),
+                 _("Not saved"), wxOK | wxICON_ERROR, this);
     return false;
 }
 
@@ -400,9 +411,9 @@ bool kvx_EditOnMainLoopException() {
     try {
         throw;
     } catch (const std::bad_alloc&) {
-        wxMessageBox("The memory ran out while doing that, so it was not done (or only in "
-                     "part). The document is still open: save it under a new name to be sure.",
-                     "Out of memory", wxOK | wxICON_ERROR);
+        wxMessageBox(_("The memory ran out while doing that, so it was not done (or only in "
+                       "part). The document is still open: save it under a new name to be sure."),
+                     _("Out of memory"), wxOK | wxICON_ERROR);
         return true;
     } catch (...) {
         return false;

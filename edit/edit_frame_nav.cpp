@@ -128,9 +128,11 @@ void kvx_CEditFrame::ShowPaths(const std::vector<kvx_CUtilStr>& Paths) {
 void kvx_CEditFrame::ShowSelectedPaths(const std::vector<kvx_CUtilStr>& Paths) {
     kvx_CUtilStr First = Paths.empty() ? kvx_CUtilStr() : Paths.front();
     m_pView->SetSelection(Paths.empty() ? std::vector<kvx_CUtilStr>{First} : Paths);
-    wxString Where = First.IsEmpty() ? wxString("(document)") : kvx_GuiUtilWxOf(First);
+    wxString Where = First.IsEmpty() ? _("(document)") : kvx_GuiUtilWxOf(First);
     if (Paths.size() > 1)
-        Where += wxString::Format(" and %d more", int(Paths.size()) - 1);
+        // TRANSLATORS: follows the first selected chunk's path.
+        Where += wxString::Format(wxPLURAL(" and %d more", " and %d more", int(Paths.size()) - 1),
+                                  int(Paths.size()) - 1);
     SetStatusText(Where, 1);
 }
 
@@ -153,7 +155,7 @@ void kvx_CEditFrame::OnTreeSelChanging(wxTreeEvent& Event) {
         return;
     if (!m_pView->Flush()) {
         Event.Veto();
-        Status("The text page does not parse: mend it (see the messages) or undo.");
+        Status(_("The text page does not parse: mend it (see the messages) or undo."));
         return;
     }
     if (m_TreeStale) {
@@ -206,31 +208,31 @@ void kvx_CEditFrame::ChunkTextPending() {
 
 bool kvx_CEditFrame::DoUndo() {
     if (!m_pView->Flush()) {
-        Status("The text page does not parse: mend it before undoing.");
+        Status(_("The text page does not parse: mend it before undoing."));
         return false;
     }
     const kvx_CEditUndoStep* pStep = m_Doc.Undo();
     if (!pStep) {
-        Status("Nothing to undo.");
+        Status(_("Nothing to undo."));
         return false;
     }
     AfterHistoryMove(pStep);
-    Status("Undone.");
+    Status(_("Undone."));
     return true;
 }
 
 bool kvx_CEditFrame::DoRedo() {
     if (!m_pView->Flush()) {
-        Status("The text page does not parse: mend it before redoing.");
+        Status(_("The text page does not parse: mend it before redoing."));
         return false;
     }
     const kvx_CEditUndoStep* pStep = m_Doc.Redo();
     if (!pStep) {
-        Status("Nothing to redo.");
+        Status(_("Nothing to redo."));
         return false;
     }
     AfterHistoryMove(pStep);
-    Status("Redone.");
+    Status(_("Redone."));
     return true;
 }
 
@@ -286,7 +288,7 @@ bool kvx_CEditFrame::JumpToField(const kvx_CUtilStr& ChunkPath, const kvx_CUtilS
     kvx_CUtilSnkChunk* pChunk = kvx_EditChunkAt(m_Doc.GetRoot(), ChunkPath);
     kvx_CUtilSnkField* pField = pChunk ? pChunk->FindField(Name) : nullptr;
     if (!pField) {
-        Status("That field is no longer in the document; search again.");
+        Status(_("That field is no longer in the document; search again."));
         return false;
     }
     if (kvx_EditFieldHoldsChunks(pField)) {
@@ -317,7 +319,8 @@ bool kvx_CEditFrame::JumpToFieldObj(kvx_CUtilSnkField* pField, const kvx_CUtilSt
     }
     if (m_pView->JumpToInfo(Info, true))
         return true;
-    Status("The field " + kvx_GuiUtilWxOf(pField->GetName()) + " has no control on this form.");
+    Status(wxString::Format(_("The field %s has no control on this form."),
+                            kvx_GuiUtilWxOf(pField->GetName())));
     return false;
 }
 
@@ -332,8 +335,9 @@ bool kvx_CEditFrame::JumpToPlace(const kvx_CUtilStr& Place) {
         pField = kvx_CUtilSnkWork::FindFieldWithInfo(m_Doc.GetRoot(), Stripped);
     kvx_CUtilStr ChunkPath;
     if (!pField || !FindHolder(m_Doc.GetRoot(), pField, ChunkPath)) {
-        Status(Place.IsEmpty() ? wxString("That message names no place.")
-                               : kvx_GuiUtilWxOf(Place) + " is not a field of the open document.");
+        Status(Place.IsEmpty() ? _("That message names no place.")
+                               : wxString::Format(_("%s is not a field of the open document."),
+                                                  kvx_GuiUtilWxOf(Place)));
         return false;
     }
     return JumpToFieldObj(pField, ChunkPath);

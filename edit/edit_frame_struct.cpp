@@ -38,16 +38,22 @@ struct SChunkCmd {
 
 // The commands in menu order (0: a separator).
 constexpr SChunkCmd kChunkCmds[] = {
-    {kIdInsert, "&Insert...\tInsert", "Add a new chunk after the selected one"},
-    {kIdDuplicate, "&Duplicate\tCtrl+D", "Copy the selected chunks right after themselves"},
-    {kIdDelete, "De&lete\tDelete", "Remove the selected chunks"},
+    {kIdInsert, wxTRANSLATE("&Insert...\tInsert"),
+     wxTRANSLATE("Add a new chunk after the selected one")},
+    {kIdDuplicate, wxTRANSLATE("&Duplicate\tCtrl+D"),
+     wxTRANSLATE("Copy the selected chunks right after themselves")},
+    {kIdDelete, wxTRANSLATE("De&lete\tDelete"), wxTRANSLATE("Remove the selected chunks")},
     {0, nullptr, nullptr},
-    {kIdMoveUp, "Move &Up\tAlt+Up", "Move the selected chunks one place up in their array"},
-    {kIdMoveDown, "Move Do&wn\tAlt+Down", "Move the selected chunks one place down"},
+    {kIdMoveUp, wxTRANSLATE("Move &Up\tAlt+Up"),
+     wxTRANSLATE("Move the selected chunks one place up in their array")},
+    {kIdMoveDown, wxTRANSLATE("Move Do&wn\tAlt+Down"),
+     wxTRANSLATE("Move the selected chunks one place down")},
     {0, nullptr, nullptr},
-    {kIdCopy, "&Copy\tCtrl+C", "Copy the selected chunks as text"},
-    {kIdCut, "Cu&t\tCtrl+X", "Copy the selected chunks as text and remove them"},
-    {kIdPaste, "&Paste\tCtrl+V", "Add the chunks of the clipboard after the selected one"},
+    {kIdCopy, wxTRANSLATE("&Copy\tCtrl+C"), wxTRANSLATE("Copy the selected chunks as text")},
+    {kIdCut, wxTRANSLATE("Cu&t\tCtrl+X"),
+     wxTRANSLATE("Copy the selected chunks as text and remove them")},
+    {kIdPaste, wxTRANSLATE("&Paste\tCtrl+V"),
+     wxTRANSLATE("Add the chunks of the clipboard after the selected one")},
 };
 
 // The holders of the chunks: what a step over them compares.
@@ -71,14 +77,15 @@ auto WatchTouched(kvx_CEditDoc& Doc, kvx_CEditChunkView& View,
 
 wxMenu* kvx_CEditFrame::CreateFieldMenu() {
     auto* pMenu = new wxMenu;
-    pMenu->Append(kIdFilter, "&Filter Fields...\tCtrl+E",
-                  "Show only the rows whose label or field name holds a text");
+    pMenu->Append(kIdFilter, _("&Filter Fields...\tCtrl+E"),
+                  _("Show only the rows whose label or field name holds a text"));
     pMenu->AppendSeparator();
-    pMenu->Append(kIdResetField, "&Reset to Default\tCtrl+Shift+R",
-                  "Remove the focused row's field, so that it shows its default");
-    pMenu->Append(kIdCopyValue, "&Copy Value\tCtrl+Shift+C", "Copy the focused row's value as text");
-    pMenu->Append(kIdPasteValue, "&Paste Value\tCtrl+Shift+V",
-                  "Set the focused row's value from the clipboard's text");
+    pMenu->Append(kIdResetField, _("&Reset to Default\tCtrl+Shift+R"),
+                  _("Remove the focused row's field, so that it shows its default"));
+    pMenu->Append(kIdCopyValue, _("&Copy Value\tCtrl+Shift+C"),
+                  _("Copy the focused row's value as text"));
+    pMenu->Append(kIdPasteValue, _("&Paste Value\tCtrl+Shift+V"),
+                  _("Set the focused row's value from the clipboard's text"));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->FocusFilter(); }, kIdFilter);
     Bind(wxEVT_MENU, [this](wxCommandEvent& Event) {
         using ECmd = kvx_CEditChunkView::ERowCmd;
@@ -96,7 +103,7 @@ wxMenu* kvx_CEditFrame::CreateChunkMenu() {
         if (Cmd.m_Id == 0)
             pMenu->AppendSeparator();
         else
-            pMenu->Append(Cmd.m_Id, Cmd.m_pLabel, Cmd.m_pHelp);
+            pMenu->Append(Cmd.m_Id, wxGetTranslation(Cmd.m_pLabel), wxGetTranslation(Cmd.m_pHelp));
     return pMenu;
 }
 
@@ -169,7 +176,7 @@ void kvx_CEditFrame::OnChunkCmd(wxCommandEvent& Event) {
 
 bool kvx_CEditFrame::CanLeaveChunk() {
     if (!m_pView->Flush()) {
-        Status("The text page does not parse: mend it (see the messages) or undo.");
+        Status(_("The text page does not parse: mend it (see the messages) or undo."));
         return false;
     }
     if (m_TreeStale)
@@ -179,12 +186,14 @@ bool kvx_CEditFrame::CanLeaveChunk() {
 
 void kvx_CEditFrame::FinishStruct(const std::vector<kvx_CUtilStr>& Touched, const char* pName,
                                   const std::vector<kvx_CUtilStr>& Select) {
-    m_Doc.RecordEdit(kvx_EditChunkPathCommon(Touched), pName);
+    // The step's name shows in the undo menu, so it is the user's language too.
+    wxString Name = wxGetTranslation(pName);
+    m_Doc.RecordEdit(kvx_EditChunkPathCommon(Touched), kvx_GuiInterfEngStrOfWxStr(Name));
     m_TreeStale = false;
     ShowPaths(m_pTree->Resync(m_Doc.GetRoot(), kvx_GuiUtilWxOf(m_Doc.GetDisplayName()), &Select));
     UpdateTitle();
     UpdateUndoMenu();
-    Status(wxString(pName) + ": done (Ctrl+Z takes it back).");
+    Status(wxString::Format(_("%s: done (Ctrl+Z takes it back)."), Name));
 }
 
 bool kvx_CEditFrame::InsertChunk() {
@@ -195,7 +204,7 @@ bool kvx_CEditFrame::InsertChunk() {
     kvx_SEditSlot Slot;
     kvx_CUtilStr Why;
     if (!Struct.InsertSlot(Sel.empty() ? m_pView->GetPath() : Sel.back(), Slot, Why)) {
-        Status("Nothing inserted: " + kvx_GuiUtilWxOf(Why) + ".");
+        Status(wxString::Format(_("Nothing inserted: %s."), kvx_GuiUtilWxOf(Why)));
         return false;
     }
     std::vector<kvx_CUtilStr> Kinds = Struct.KindsForNew(Slot);
@@ -205,10 +214,10 @@ bool kvx_CEditFrame::InsertChunk() {
         for (const kvx_CUtilStr& One : Kinds)
             Choices.Add(kvx_GuiUtilWxOf(One));
         int Chosen = wxGetSingleChoiceIndex(
-            "The kind of the new chunk in " + kvx_GuiUtilWxOf(Slot.m_Field) + ":", "Insert Chunk", Choices, 0,
-            this);
+            wxString::Format(_("The kind of the new chunk in %s:"), kvx_GuiUtilWxOf(Slot.m_Field)),
+            _("Insert Chunk"), Choices, 0, this);
         if (Chosen < 0) {
-            Status("Nothing inserted.");
+            Status(_("Nothing inserted."));
             return false;
         }
         Kind = Kinds[std::size_t(Chosen)];
@@ -217,10 +226,11 @@ bool kvx_CEditFrame::InsertChunk() {
     auto Watched = WatchTouched(m_Doc, *m_pView, {Slot.m_Holder});
     std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, {pNew});
     if (Paths.empty()) {
-        Status("Nothing inserted: the field " + kvx_GuiUtilWxOf(Slot.m_Field) + " holds no chunks.");
+        Status(wxString::Format(_("Nothing inserted: the field %s holds no chunks."),
+                                kvx_GuiUtilWxOf(Slot.m_Field)));
         return false;
     }
-    FinishStruct({Slot.m_Holder}, "Insert", Paths);
+    FinishStruct({Slot.m_Holder}, wxTRANSLATE("Insert"), Paths);
     return true;
 }
 
@@ -232,10 +242,10 @@ bool kvx_CEditFrame::DuplicateChunks() {
     auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     std::vector<kvx_CUtilStr> Copies = Struct.Duplicate(Sel);
     if (Copies.empty()) {
-        Status("Nothing duplicated: only chunks of a chunk array can be duplicated.");
+        Status(_("Nothing duplicated: only chunks of a chunk array can be duplicated."));
         return false;
     }
-    FinishStruct(HoldersOf(Sel), "Duplicate", Copies);
+    FinishStruct(HoldersOf(Sel), wxTRANSLATE("Duplicate"), Copies);
     return true;
 }
 
@@ -245,12 +255,12 @@ bool kvx_CEditFrame::DeleteChunks() {
     kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
     std::vector<kvx_CUtilStr> Sel = Struct.Normalise(m_pTree->GetSelectedPaths());
     if (Sel.empty()) {
-        Status("Nothing deleted: the document's root stays.");
+        Status(_("Nothing deleted: the document's root stays."));
         return false;
     }
     auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     kvx_CUtilStr Next = Struct.Delete(Sel);
-    FinishStruct(HoldersOf(Sel), "Delete", {Next});
+    FinishStruct(HoldersOf(Sel), wxTRANSLATE("Delete"), {Next});
     return true;
 }
 
@@ -262,11 +272,12 @@ bool kvx_CEditFrame::MoveChunks(int Step) {
     auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     std::vector<kvx_CUtilStr> Moved = Struct.Move(Sel, Step);
     if (Moved.empty()) {
-        Status(Step < 0 ? "Not moved: a selected chunk is first in its array, or in none."
-                        : "Not moved: a selected chunk is last in its array, or in none.");
+        Status(Step < 0 ? _("Not moved: a selected chunk is first in its array, or in none.")
+                        : _("Not moved: a selected chunk is last in its array, or in none."));
         return false;
     }
-    FinishStruct(HoldersOf(Sel), Step < 0 ? "Move Up" : "Move Down", Moved);
+    FinishStruct(HoldersOf(Sel), Step < 0 ? wxTRANSLATE("Move Up") : wxTRANSLATE("Move Down"),
+                 Moved);
     return true;
 }
 
@@ -276,11 +287,11 @@ bool kvx_CEditFrame::CopyChunks() {
     kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
     kvx_CUtilStr Text = Struct.ClipText(m_pTree->GetSelectedPaths());
     if (Text.IsEmpty()) {
-        Status("Nothing copied: select the chunks to copy (the root is copied with Save As).");
+        Status(_("Nothing copied: select the chunks to copy (the root is copied with Save As)."));
         return false;
     }
     m_Core.GetEnv().PutText(kvx_GuiUtilWxOf(Text));
-    Status("Copied.");
+    Status(_("Copied."));
     return true;
 }
 
@@ -291,7 +302,7 @@ bool kvx_CEditFrame::CutChunks() {
     std::vector<kvx_CUtilStr> Sel = Struct.Normalise(m_pTree->GetSelectedPaths());
     auto Watched = WatchTouched(m_Doc, *m_pView, HoldersOf(Sel));
     kvx_CUtilStr Next = Struct.Delete(Sel);
-    FinishStruct(HoldersOf(Sel), "Cut", {Next});
+    FinishStruct(HoldersOf(Sel), wxTRANSLATE("Cut"), {Next});
     return true;
 }
 
@@ -302,10 +313,10 @@ bool kvx_CEditFrame::PasteChunks() {
     std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>> Chunks = kvx_CEditStruct::ChunksOfClipText(
         &Problems, kvx_GuiInterfEngStrOfWxStr(m_Core.GetEnv().GetText()));
     if (Chunks.empty()) {
-        Status("Nothing pasted: the clipboard holds no chunks in the text notation.");
+        Status(_("Nothing pasted: the clipboard holds no chunks in the text notation."));
         return false;
     }
-    return PutChunks(Chunks, "Paste");
+    return PutChunks(Chunks, wxTRANSLATE("Paste"));
 }
 
 bool kvx_CEditFrame::PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>>& Chunks,
@@ -315,22 +326,24 @@ bool kvx_CEditFrame::PutChunks(const std::vector<kvx_CUtilPtr<kvx_CUtilSnkChunk>
     kvx_SEditSlot Slot;
     kvx_CUtilStr Why;
     if (!Struct.InsertSlot(Sel.empty() ? m_pView->GetPath() : Sel.back(), Slot, Why)) {
-        Status(wxString(pName) + ": nothing added, " + kvx_GuiUtilWxOf(Why) + ".");
+        Status(wxString::Format(_("%s: nothing added, %s."), wxGetTranslation(pName),
+                                kvx_GuiUtilWxOf(Why)));
         return false;
     }
     kvx_CUtilSnkChunk* pHolder = kvx_EditChunkAt(m_Doc.GetRoot(), Slot.m_Holder);
     for (const auto& pChunk : Chunks)
         if (!Struct.Fits(pHolder, Slot.m_Field, pChunk.Get())) {
-            Status(wxString(pName) + ": nothing added, " + kvx_GuiUtilWxOf(Slot.m_Field) +
-                   " holds no chunks of the kind " +
-                   kvx_GuiUtilWxOf(kvx_EditChunkStr(pChunk.Get(), kvx_EditIlkField)) + ".");
+            Status(wxString::Format(
+                _("%s: nothing added, %s holds no chunks of the kind %s."), wxGetTranslation(pName),
+                kvx_GuiUtilWxOf(Slot.m_Field),
+                kvx_GuiUtilWxOf(kvx_EditChunkStr(pChunk.Get(), kvx_EditIlkField))));
             return false;
         }
     auto Watched = WatchTouched(m_Doc, *m_pView, {Slot.m_Holder});
     std::vector<kvx_CUtilStr> Paths = Struct.Put(Slot, Chunks);
     if (Paths.empty()) {
-        Status(wxString(pName) + ": nothing added, the field " + kvx_GuiUtilWxOf(Slot.m_Field) +
-               " holds no chunks.");
+        Status(wxString::Format(_("%s: nothing added, the field %s holds no chunks."),
+                                wxGetTranslation(pName), kvx_GuiUtilWxOf(Slot.m_Field)));
         return false;
     }
     FinishStruct({Slot.m_Holder}, pName, Paths);
@@ -344,7 +357,7 @@ bool kvx_CEditFrame::DropChunks(const std::vector<kvx_CUtilStr>& Paths, const kv
     kvx_CEditStruct Struct(m_Doc.GetRoot(), m_Core.GetIlks());
     kvx_SEditSlot Slot;
     if (!Struct.DropSlot(Paths, Target, After, Slot)) {
-        Status("Not moved: the chunks do not fit there.");
+        Status(_("Not moved: the chunks do not fit there."));
         return false;
     }
     std::vector<kvx_CUtilStr> Touched = HoldersOf(Paths);
@@ -353,6 +366,6 @@ bool kvx_CEditFrame::DropChunks(const std::vector<kvx_CUtilStr>& Paths, const kv
     std::vector<kvx_CUtilStr> Moved = Struct.MoveTo(Paths, Slot);
     if (Moved.empty())
         return false;
-    FinishStruct(Touched, "Move", Moved);
+    FinishStruct(Touched, wxTRANSLATE("Move"), Moved);
     return true;
 }

@@ -92,10 +92,11 @@ void kvx_CEditIlkTable::Assign(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pKind
         if (Name.IsEmpty())
             continue;  // the extractor reported the missing name; no chunk can name this kind
         if (Find(Name)) {
-            kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/ilk.duplicate",
-                              "the kind \"[1]\" is described a second time; the first "
-                              "description is used",
-                              NameInfo, {Name});
+            kvx_UtilMsgReport(
+                pMsgHandler, kvx_UtilMsgLevelWarning, "edit/ilk.duplicate",
+                KVX_TRANSLATE("the kind \"[1]\" is described a second time; the first "
+                              "description is used"),
+                NameInfo, {Name});
             continue;
         }
         m_Ilks.emplace_back(new kvx_CEditIlk(pEnv, Name, Ident, IdentInfo, pParam));
@@ -129,10 +130,11 @@ void kvx_CEditIlkTable::CheckRefIlksExist(kvx_CUtilMsgHandler* pMsgHandler) {
         for (const kvx_CEditIlk::SRefRule& Rule : pIlk->GetRefRules())
             for (const kvx_CUtilStr& Name : Rule.m_Ilks)
                 if (!Find(Name))
-                    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/ilk.ref_unknown",
-                                      "the references of \"[1]\" may name chunks of the kind "
-                                      "\"[2]\", which is not described; none is of that kind",
-                                      Rule.m_Info, {Rule.m_FieldPath, Name});
+                    kvx_UtilMsgReport(
+                        pMsgHandler, kvx_UtilMsgLevelWarning, "edit/ilk.ref_unknown",
+                        KVX_TRANSLATE("the references of \"[1]\" may name chunks of the kind "
+                                      "\"[2]\", which is not described; none is of that kind"),
+                        Rule.m_Info, {Rule.m_FieldPath, Name});
 }
 
 void kvx_CEditIlkTable::Check() {

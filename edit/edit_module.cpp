@@ -104,10 +104,11 @@ bool kvx_CEditModule::Load(kvx_CUtilMsgHandler* pMsgHandler, const wxString& Pat
     m_pSuppl = m_Lib.GetCover()->ModuleSuppl(pMsgHandler, EngPath, kvx_SysTagSuppl);
     if (m_pSuppl)
         return true;
-    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/module.no_supplier",
-                      "the module \"[1]\" loaded but gave no supplier of properties; it is not "
-                      "used",
-                      EngPath, {EngPath});
+    kvx_UtilMsgReport(
+        pMsgHandler, kvx_UtilMsgLevelError, "edit/module.no_supplier",
+        KVX_TRANSLATE("the module \"[1]\" loaded but gave no supplier of properties; it is not "
+                      "used"),
+        EngPath, {EngPath});
     m_Lib.Unload();
     return false;
 }
@@ -157,10 +158,11 @@ int kvx_CEditModules::Load(kvx_CUtilMsgHandler* pMsgHandler, const wxArrayString
         m_Modules.push_back(std::move(pModule));
     }
     if (m_Modules.empty()) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/module.no_forms",
-                          "no property module could be used, so chunks are shown as text only; "
-                          "name one with --module",
-                          "", {});
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelWarning, "edit/module.no_forms",
+            KVX_TRANSLATE("no property module could be used, so chunks are shown as text only; "
+                          "name one with --module"),
+            "", {});
         return 0;
     }
     m_pSuppl = pChain;

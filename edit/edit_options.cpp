@@ -8,31 +8,34 @@
 
 namespace {
 
+// The parser translates the descriptions itself.
 const wxCmdLineEntryDesc kOptionDescs[] = {
-    {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
-    {wxCMD_LINE_SWITCH, nullptr, "version", "show the version", wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_OPTION, "k", "kinds", "the kinds file (chunk kinds and their forms)",
+    {wxCMD_LINE_SWITCH, "h", "help", wxTRANSLATE("show this help"), wxCMD_LINE_VAL_NONE,
+     wxCMD_LINE_OPTION_HELP},
+    {wxCMD_LINE_SWITCH, nullptr, "version", wxTRANSLATE("show the version"), wxCMD_LINE_VAL_NONE,
+     0},
+    {wxCMD_LINE_OPTION, "k", "kinds", wxTRANSLATE("the kinds file (chunk kinds and their forms)"),
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, "m", "module",
-     "also load this property module, before all others (may be given more than once)",
+     wxTRANSLATE("also load this property module, before all others (may be given more than once)"),
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, nullptr, "no-module-dirs",
-     "load only the modules given with --module, none of the modules directories",
+     wxTRANSLATE("load only the modules given with --module, none of the modules directories"),
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, nullptr, "list-modules",
-     "print each loaded module's file, name, build tag and idents, then exit", wxCMD_LINE_VAL_NONE,
-     0},
-    {wxCMD_LINE_OPTION, nullptr, "res-dir", "base directory of resource names",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, nullptr, "bin-dir", "base directory of binary names", wxCMD_LINE_VAL_STRING,
-     0},
-    {wxCMD_LINE_OPTION, nullptr, "select", "the chunk to open at start, e.g. items[2]",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_OPTION, nullptr, "screenshot", "render the window to a PNG file and quit",
-     wxCMD_LINE_VAL_STRING, 0},
-    {wxCMD_LINE_SWITCH, "v", "verbose", "also write every message to standard error",
+     wxTRANSLATE("print each loaded module's file, name, build tag and idents, then exit"),
      wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_PARAM, nullptr, nullptr, "document", wxCMD_LINE_VAL_STRING,
+    {wxCMD_LINE_OPTION, nullptr, "res-dir", wxTRANSLATE("base directory of resource names"),
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "bin-dir", wxTRANSLATE("base directory of binary names"),
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "select", wxTRANSLATE("the chunk to open at start, e.g. items[2]"),
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "screenshot",
+     wxTRANSLATE("render the window to a PNG file and quit"), wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, "v", "verbose", wxTRANSLATE("also write every message to standard error"),
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_PARAM, nullptr, nullptr, wxTRANSLATE("document"), wxCMD_LINE_VAL_STRING,
      wxCMD_LINE_PARAM_OPTIONAL},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
 };
@@ -50,7 +53,7 @@ wxString Complete(const wxString& Path) {
 bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wxString& Usage,
                           bool& IsError) {
     wxCmdLineParser Parser(kOptionDescs, Argc, ppArgv);
-    Parser.SetLogo("korvex_edit: an editor for Korvex documents");
+    Parser.SetLogo(_("korvex_edit: an editor for Korvex documents"));
     // The parser's own error lines go to standard error, never to a message box: the toolkit's
     // windows may not be up yet.
     wxMessageOutputStderr ToStderr;
@@ -61,7 +64,7 @@ bool kvx_EditParseOptions(int Argc, char** ppArgv, kvx_SEditOptions& Options, wx
     if (Result != 0) {
         Usage = Parser.GetUsageString();
         if (Result > 0)
-            Usage = "the command line does not parse; see the usage below\n" + Usage;
+            Usage = _("the command line does not parse; see the usage below") + "\n" + Usage;
         return false;
     }
     if (Parser.Found("version")) {

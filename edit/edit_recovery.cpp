@@ -144,11 +144,11 @@ bool kvx_CEditRecovery::Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilS
             CopyPath, Header(DocPath) + std::string(kvx_CUtilSnkText::Write(pDoc).GetView()),
             Error);
     if (!Ok) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/recovery.write_failed",
-                          "no recovery copy could be written to \"[1]\": [2]; the edits are only "
-                          "in the editor until they are saved",
-                          kvx_CUtilStr(),
-                          {kvx_CUtilStr(CopyPath.c_str()), kvx_CUtilStr(Error.c_str())});
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelWarning, "edit/recovery.write_failed",
+            KVX_TRANSLATE("no recovery copy could be written to \"[1]\": [2]; the edits are only "
+                          "in the editor until they are saved"),
+            kvx_CUtilStr(), {kvx_CUtilStr(CopyPath.c_str()), kvx_CUtilStr(Error.c_str())});
         return false;
     }
     m_CopyPath = CopyPath;

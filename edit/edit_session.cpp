@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <wx/datetime.h>
+#include <wx/translation.h>
 
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_wxstr.h"
@@ -82,10 +83,11 @@ kvx_CEditSession::EOpen kvx_CEditSession::Open(const wxString& Path) {
 
 void kvx_CEditSession::ReportKeptCopies(const std::string& Path) {
     for (const std::string& Kept : kvx_EditLeftoverSaves(Path, kvx_EditKeptSuffix))
-        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.kept_copy",
-                          "\"[1]\" holds the content the file had before a save in place was cut "
-                          "short; if the file is not whole, that copy is; it was left where it is",
-                          kvx_CUtilStr(Path.c_str()), {kvx_CUtilStr(Kept.c_str())});
+        kvx_UtilMsgReport(
+            m_pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.kept_copy",
+            KVX_TRANSLATE("\"[1]\" holds the content the file had before a save in place was cut "
+                          "short; if the file is not whole, that copy is; it was left where it is"),
+            kvx_CUtilStr(Path.c_str()), {kvx_CUtilStr(Kept.c_str())});
 }
 
 void kvx_CEditSession::RemoveLeftoverSaves(const std::string& Path) {
@@ -93,12 +95,13 @@ void kvx_CEditSession::RemoveLeftoverSaves(const std::string& Path) {
     for (const std::string& Leftover : kvx_EditLeftoverSaves(Path)) {
         if (::unlink(Leftover.c_str()) != 0)
             continue;
-        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelInfo, "edit/file.leftover_removed",
-                          "\"[1]\", left by a save that was interrupted, was removed; the "
-                          "document itself was never touched by it",
-                          m_Doc.GetPath(), {kvx_CUtilStr(Leftover.c_str())});
-        m_Ask.Tell("Removed " + kvx_GuiUtilWxOf(Leftover.substr(Leftover.rfind('/') + 1)) +
-                   ", left by an interrupted save.");
+        kvx_UtilMsgReport(
+            m_pMsgHandler, kvx_UtilMsgLevelInfo, "edit/file.leftover_removed",
+            KVX_TRANSLATE("\"[1]\", left by a save that was interrupted, was removed; the "
+                          "document itself was never touched by it"),
+            m_Doc.GetPath(), {kvx_CUtilStr(Leftover.c_str())});
+        m_Ask.Tell(wxString::Format(_("Removed %s, left by an interrupted save."),
+                                    kvx_GuiUtilWxOf(Leftover.substr(Leftover.rfind('/') + 1))));
     }
 }
 
@@ -121,8 +124,8 @@ void kvx_CEditSession::OfferRecovery(bool& Restored) {
         if (m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc)))
             ::unlink(Newest.m_Path.c_str());
         Restored = true;
-        m_Ask.Tell("Restored the unsaved changes of " + Written.Format("%Y-%m-%d %H:%M:%S") +
-                   "; save to keep them.");
+        m_Ask.Tell(wxString::Format(_("Restored the unsaved changes of %s; save to keep them."),
+                                    Written.Format("%Y-%m-%d %H:%M:%S")));
         return;
     }
     case kvx_CEditSessionAsk::ERecover::Discard:
@@ -154,11 +157,11 @@ kvx_EEditDiskChange kvx_CEditSession::OutsideChange(kvx_SEditDiskStamp& Now) {
 wxString kvx_CEditSession::WhatOf(kvx_EEditDiskChange Change) {
     switch (Change) {
     case kvx_EEditDiskChange::Changed:
-        return "it was changed on disk by another program";
+        return _("it was changed on disk by another program");
     case kvx_EEditDiskChange::Replaced:
-        return "it was replaced on disk by another file";
+        return _("it was replaced on disk by another file");
     case kvx_EEditDiskChange::Gone:
-        return "it was deleted from disk";
+        return _("it was deleted from disk");
     default:
         return wxString();
     }
@@ -184,10 +187,11 @@ kvx_CEditSession::ESave kvx_CEditSession::Save(const wxString& Path) {
         kvx_CUtilFilesystem::GetCompletePath(kvx_GuiInterfEngStrOfWxStr(Path)).GetView());
     bool ToOwn = !m_Doc.IsUntitled() && (Path.empty() || Target == PathOf(m_Doc));
     if (ToOwn && m_ReadOnly) {
-        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_only",
-                          "\"[1]\" was opened read-only, since another editor has it open; it "
-                          "was not saved over (Save As writes the document elsewhere)",
-                          m_Doc.GetPath(), {m_Doc.GetPath()});
+        kvx_UtilMsgReport(
+            m_pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_only",
+            KVX_TRANSLATE("\"[1]\" was opened read-only, since another editor has it open; it "
+                          "was not saved over (Save As writes the document elsewhere)"),
+            m_Doc.GetPath(), {m_Doc.GetPath()});
         return ESave::Failed;
     }
     if (ToOwn) {
@@ -287,17 +291,18 @@ kvx_CEditSession::ECheck kvx_CEditSession::CheckOutside() {
     if (!Now.m_Exists) {
         m_Declined = Now;
         m_HasDeclined = true;
-        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.gone",
-                          "\"[1]\" was deleted from disk; the document is still here, and saving "
-                          "writes the file again",
-                          m_Doc.GetPath(), {m_Doc.GetPath()});
-        m_Ask.Tell(Name + " was deleted from disk; saving writes it again.");
+        kvx_UtilMsgReport(
+            m_pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.gone",
+            KVX_TRANSLATE("\"[1]\" was deleted from disk; the document is still here, and saving "
+                          "writes the file again"),
+            m_Doc.GetPath(), {m_Doc.GetPath()});
+        m_Ask.Tell(wxString::Format(_("%s was deleted from disk; saving writes it again."), Name));
         return ECheck::Noted;
     }
     if (!m_Doc.IsDirty()) {
         if (!Reload())
             return ECheck::Noted;
-        m_Ask.Tell(Name + " changed on disk (" + What + ") and was reloaded.");
+        m_Ask.Tell(wxString::Format(_("%s changed on disk (%s) and was reloaded."), Name, What));
         return ECheck::Reloaded;
     }
     switch (m_Ask.AskOutsideChange(Name, What, true)) {

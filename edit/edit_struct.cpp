@@ -281,7 +281,7 @@ bool kvx_CEditStruct::InsertSlot(const kvx_CUtilStr& Path, kvx_SEditSlot& Slot,
     }
     kvx_CUtilSnkChunk* pChunk = kvx_EditChunkAt(m_pRoot, Path);
     if (!pChunk) {
-        Why = "the selected chunk is no longer in the document";
+        Why = kvx_UtilTr("the selected chunk is no longer in the document");
         return false;
     }
     Slot.m_Holder = Path;
@@ -303,7 +303,7 @@ bool kvx_CEditStruct::InsertSlot(const kvx_CUtilStr& Path, kvx_SEditSlot& Slot,
         Slot.m_Idx = 0;
         return true;
     }
-    Why = "the selected chunk is in no chunk array and holds none";
+    Why = kvx_UtilTr("the selected chunk is in no chunk array and holds none");
     return false;
 }
 

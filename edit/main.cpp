@@ -16,6 +16,7 @@
 
 #include "edit_core.h"
 #include "edit_frame.h"
+#include "edit_lang.h"
 #include "edit_module.h"
 #include "edit_msg.h"
 #include "edit_options.h"
@@ -29,6 +30,8 @@ public:
     bool OnInit() override {
         // The command line was read before the toolkit started; wxApp::OnInit would read it again.
         SetAppName("korvex_edit");
+        // Again: the catalogs of the command line's phase went with its toolkit.
+        kvx_EditUseLanguage();
         SetVendorName("Korvex");
         wxInitAllImageHandlers();
         // A screenshot is no session of the user's: it neither reads nor writes their settings
@@ -130,6 +133,7 @@ int main(int argc, char** argv) {
     kvx_SEditOptions Options;
     {
         wxInitializer Base;  // strings and files work before the windows are up
+        kvx_EditUseLanguage();
         wxString Usage;
         bool IsError = false;
         if (!kvx_EditParseOptions(argc, argv, Options, Usage, IsError)) {

@@ -124,9 +124,10 @@ kvx_CUtilStr kvx_CUtilFilesystem::GetParentDir(const kvx_CUtilStr& Dir) {
 bool kvx_CUtilFilesystem::IsDirExisting(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
                                         const kvx_CUtilStr& Dir) {
     if (Dir.IsEmpty()) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "util/fs/filesystem.empty_dir",
-                          "An empty directory name was given to check; it counts as missing.",
-                          Info);
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelError, "util/fs/filesystem.empty_dir",
+            KVX_TRANSLATE("An empty directory name was given to check; it counts as missing."),
+            Info);
         return false;
     }
     mode_t Mode = 0;

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "util/msg/util_tr.h"
+
 kvx_CUtilMsg::~kvx_CUtilMsg() = default;
 
 kvx_CUtilMsg& kvx_CUtilMsg::AddInfo(const kvx_CUtilStr& Info) {
@@ -41,7 +43,10 @@ int ReadPlaceholder(std::string_view Text, std::size_t Pos, int& Num) {
 }  // namespace
 
 kvx_CUtilStr kvx_CUtilMsg::GetFormatted() const {
-    std::string_view Text = m_Text.GetView();
+    // Translated before the placeholders are filled, so that the catalog holds the text as written.
+    // A text with a NUL in it is no catalog's: it stays whole.
+    kvx_CUtilStr Translated = m_Text.Find('\0') < 0 ? kvx_UtilTr(m_Text.GetStr()) : m_Text;
+    std::string_view Text = Translated.GetView();
     kvx_CUtilStrBuf Buf;
     std::size_t Pos = 0;
     while (Pos < Text.size()) {
@@ -116,4 +121,12 @@ void kvx_UtilMsgReport(kvx_CUtilMsgHandler* pMsgHandler, int Level, const char* 
     for (const kvx_CUtilStr& Param : Params)
         Msg.AddInfo(Param);
     pMsgHandler->Report(Level, Msg);
+}
+
+kvx_CUtilStr kvx_UtilMsgPart(const char* pText, std::initializer_list<kvx_CUtilStr> Params) {
+    kvx_CUtilMsg Part(kvx_CUtilStr(), pText);
+    Part.AddInfo(kvx_CUtilStr());
+    for (const kvx_CUtilStr& Param : Params)
+        Part.AddInfo(Param);
+    return Part.GetFormatted();
 }

@@ -19,7 +19,8 @@ void* kvx_CUtilRttiBase::RttiCast(const kvx_CUtilRttiDesc& Desc) {
 
 void kvx_UtilRttiCastWrongType(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
                                const kvx_CUtilStr& ActualName, const kvx_CUtilStr& WantedName) {
-    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "util/base/rtti.wrong_type",
-                      "Object of type \"[1]\" given where type \"[2]\" is needed; it is not used.",
-                      Info, {ActualName, WantedName});
+    kvx_UtilMsgReport(
+        pMsgHandler, kvx_UtilMsgLevelError, "util/base/rtti.wrong_type",
+        KVX_TRANSLATE("Object of type \"[1]\" given where type \"[2]\" is needed; it is not used."),
+        Info, {ActualName, WantedName});
 }

@@ -202,11 +202,12 @@ void kvx_CGuiStdPropChunkWnd::RefuseIlk(kvx_CGuiInterfIlk* pIlk) {
         return;
     m_CycleReported = true;
     kvx_CGuiInterfEnv* pEnv = m_Env.Get();
-    kvx_UtilMsgReport(pEnv ? pEnv->EnvGetMsgHandler() : nullptr, kvx_UtilMsgLevelError,
-                      "gui/stdprop.chunk_form_cycle",
-                      "The form of the kind \"[1]\" holds a chunk editor of the chunk it shows, so "
-                      "it would hold itself without end; that editor shows no form.",
-                      m_Info, {pIlk->IlkGetName()});
+    kvx_UtilMsgReport(
+        pEnv ? pEnv->EnvGetMsgHandler() : nullptr, kvx_UtilMsgLevelError,
+        "gui/stdprop.chunk_form_cycle",
+        KVX_TRANSLATE("The form of the kind \"[1]\" holds a chunk editor of the chunk it shows, so "
+                      "it would hold itself without end; that editor shows no form."),
+        m_Info, {pIlk->IlkGetName()});
 }
 
 void kvx_CGuiStdPropChunkWnd::BindChild() {
@@ -272,11 +273,12 @@ bool kvx_CGuiStdPropChunkWnd::StoreText() {
 
 void kvx_CGuiStdPropChunkWnd::ReportTextUnbound() {
     kvx_CGuiInterfEnv* pEnv = m_Env.Get();
-    kvx_UtilMsgReport(pEnv ? pEnv->EnvGetMsgHandler() : nullptr, kvx_UtilMsgLevelError,
-                      "gui/stdprop.chunk_text_unbound",
-                      "The text page cannot be stored: no document chunk is bound. The text is "
-                      "kept on the text page.",
-                      "");
+    kvx_UtilMsgReport(
+        pEnv ? pEnv->EnvGetMsgHandler() : nullptr, kvx_UtilMsgLevelError,
+        "gui/stdprop.chunk_text_unbound",
+        KVX_TRANSLATE("The text page cannot be stored: no document chunk is bound. The text is "
+                      "kept on the text page."),
+        "");
 }
 
 bool kvx_CGuiStdPropChunkWnd::JumpOnForm(const kvx_CUtilStr& Info) {

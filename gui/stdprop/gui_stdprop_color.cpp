@@ -199,13 +199,14 @@ void kvx_CGuiStdPropColor::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* 
     Extract.ExtractFloatArray(Default, "default", false);
     // Three components are a colour and a fourth its alpha; fewer are none, more are a mistake.
     if (Default.GetCnt() != 0 && (Default.GetCnt() < 3 || Default.GetCnt() > 4))
-        kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelWarning, "gui/stdprop.color_default_bad",
-                          Default.GetCnt() < 3
-                              ? "\"default\" has [1] components, a colour needs 3 (red, green, "
-                                "blue); black is used."
-                              : "\"default\" has [1] components; the first 3 are the colour (red, "
-                                "green, blue), the others are not used.",
-                          m_Info, {kvx_CUtilStrUtil::StrOfIntps(Default.GetCnt(), 0, 0)});
+        kvx_UtilMsgReport(
+            MsgHandler(), kvx_UtilMsgLevelWarning, "gui/stdprop.color_default_bad",
+            Default.GetCnt() < 3
+                ? KVX_TRANSLATE("\"default\" has [1] components, a colour needs 3 "
+                                "(red, green, blue); black is used.")
+                : KVX_TRANSLATE("\"default\" has [1] components; the first 3 are the "
+                                "colour (red, green, blue), the others are not used."),
+            m_Info, {kvx_CUtilStrUtil::StrOfIntps(Default.GetCnt(), 0, 0)});
     Extract.CheckForUnknown();
     m_Default = kvx_GuiStdPropColourOfFloats(Default);
 }

@@ -29,8 +29,8 @@ kvx_CUtilArray<kvx_CUtilStr> PathSteps(std::string_view Path) {
     return Steps;
 }
 
-// How a target's place relates to the source's: "" when they are apart, else the words that say
-// it in the report.
+// How a target's place relates to the source's: "" when they are apart, else the report's text
+// (target [1], source [2]).
 const char* OverlapOf(const kvx_CUtilStr& ToPath, const kvx_CUtilStr& FromPath) {
     kvx_CUtilArray<kvx_CUtilStr> To = PathSteps(ToPath.GetView());
     kvx_CUtilArray<kvx_CUtilStr> From = PathSteps(FromPath.GetView());
@@ -40,9 +40,18 @@ const char* OverlapOf(const kvx_CUtilStr& ToPath, const kvx_CUtilStr& FromPath) 
     for (int Idx = 0; Idx < To.GetCnt() && Idx < From.GetCnt(); ++Idx)
         if (To[Idx] != From[Idx])
             return "";
+    // Whole sentences, one for each way: a translation cannot fit a verb into another's sentence.
     if (To.GetCnt() == From.GetCnt())
-        return "is";
-    return To.GetCnt() > From.GetCnt() ? "lies below" : "holds";
+        return KVX_TRANSLATE(
+            "Target \"[1]\" of \"to_field_path_array\" is the source field \"[2]\" of "
+            "\"from_field_path\"; the target is left out.");
+    return To.GetCnt() > From.GetCnt()
+               ? KVX_TRANSLATE(
+                     "Target \"[1]\" of \"to_field_path_array\" lies below the source field "
+                     "\"[2]\" of \"from_field_path\"; the target is left out.")
+               : KVX_TRANSLATE(
+                     "Target \"[1]\" of \"to_field_path_array\" holds the source field "
+                     "\"[2]\" of \"from_field_path\"; the target is left out.");
 }
 
 }  // namespace
@@ -72,9 +81,7 @@ void kvx_CGuiStdPropCopy::DropOverlappingTargets() {
             continue;
         }
         kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.copy_target_overlaps",
-                          "Target \"[1]\" of \"to_field_path_array\" [2] the source field \"[3]\" "
-                          "of \"from_field_path\"; the target is left out.",
-                          m_Info, {ToPath, kvx_CUtilStr(pOverlap), m_FromPath});
+                          pOverlap, m_Info, {ToPath, m_FromPath});
     }
     m_ToPaths = Kept;
 }

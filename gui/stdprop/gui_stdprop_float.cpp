@@ -86,13 +86,14 @@ void kvx_SGuiStdPropFloatRange::Read(kvx_CUtilSnkExtract& Extract,
     m_Subdiv = Extract.ExtractInt("subdiv", true, 0);
     const kvx_CUtilStr Info = Extract.GetInfo();
     auto Report = [&](int Level, const char* pWhat) {
-        kvx_UtilMsgReport(pMsgHandler, Level, "gui/stdprop.range_bad",
-                          "The slider from \"min_value\" [1] to \"max_value\" [2] in \"subdiv\" "
-                          "[3] steps: [4]",
-                          Info,
-                          {kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Min)),
-                           kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Max)),
-                           kvx_CUtilStrUtil::StrOfIntps(m_Subdiv, 0, 0), pWhat});
+        kvx_UtilMsgReport(
+            pMsgHandler, Level, "gui/stdprop.range_bad",
+            KVX_TRANSLATE("The slider from \"min_value\" [1] to \"max_value\" [2] in \"subdiv\" "
+                          "[3] steps: [4]"),
+            Info,
+            {kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Min)),
+             kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Max)),
+             kvx_CUtilStrUtil::StrOfIntps(m_Subdiv, 0, 0), pWhat});
     };
     if (m_Subdiv < 0) {
         Report(kvx_UtilMsgLevelWarning, "a negative number of steps means no slider.");

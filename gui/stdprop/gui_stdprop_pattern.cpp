@@ -50,12 +50,12 @@ int kvx_GuiStdPropCapListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilSt
                              const char* pName, int Cnt, int Max) {
     if (Cnt <= Max)
         return Cnt;
-    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "gui/stdprop.list_too_long",
-                      "\"[1]\" has [2] entries, more than the [3] a row can show; the first [3] "
-                      "are used.",
-                      Info,
-                      {pName, kvx_CUtilStrUtil::StrOfIntps(Cnt, 0, 0),
-                       kvx_CUtilStrUtil::StrOfIntps(Max, 0, 0)});
+    kvx_UtilMsgReport(
+        pMsgHandler, kvx_UtilMsgLevelError, "gui/stdprop.list_too_long",
+        KVX_TRANSLATE("\"[1]\" has [2] entries, more than the [3] a row can show; the first [3] "
+                      "are used."),
+        Info,
+        {pName, kvx_CUtilStrUtil::StrOfIntps(Cnt, 0, 0), kvx_CUtilStrUtil::StrOfIntps(Max, 0, 0)});
     return Max;
 }
 
@@ -63,7 +63,8 @@ int kvx_GuiStdPropCheckListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtil
                                const char* pName, int Cnt, int Max) {
     if (Cnt == 0)
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "gui/stdprop.list_empty",
-                          "\"[1]\" is empty: the row offers nothing to edit.", Info, {pName});
+                          KVX_TRANSLATE("\"[1]\" is empty: the row offers nothing to edit."), Info,
+                          {pName});
     return kvx_GuiStdPropCapListCnt(pMsgHandler, Info, pName, Cnt, Max);
 }
 

@@ -183,10 +183,11 @@ bool kvx_CGuiStdPropRes::IsFilterPair(const kvx_CUtilStr& Entry, const kvx_CUtil
     // every later pair, and the toolkit fails on an empty pattern.
     if (!Pat.IsEmpty() && Entry.Find('|') < 0 && Pat.Find('|') < 0)
         return true;
-    kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.res_type_bad",
-                      "The file type \"[1]\" with the pattern \"[2]\" has no pattern or holds a "
-                      "'|', which the file dialog's filter cannot show; the type is left out.",
-                      TypeInfo, {Entry, Pat});
+    kvx_UtilMsgReport(
+        MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.res_type_bad",
+        KVX_TRANSLATE("The file type \"[1]\" with the pattern \"[2]\" has no pattern or holds a "
+                      "'|', which the file dialog's filter cannot show; the type is left out."),
+        TypeInfo, {Entry, Pat});
     return false;
 }
 

@@ -122,10 +122,11 @@ kvx_CUtilStr kvx_CGuiUtilEnv::PathOfName(const kvx_CUtilStr& Dir, const kvx_CUti
     kvx_CUtilStr Relative;
     if (!IsAbsolute && kvx_CUtilFilesystem::GetRelativePath(Dir, Path, Relative))
         return Path;
-    kvx_UtilMsgReport(EnvGetMsgHandler(), kvx_UtilMsgLevelWarning, "gui/util/env.name_outside_base",
-                      "The resource name \"[1]\" is absolute or leads out of its base directory "
-                      "\"[2]\"; the base directory is used instead.",
-                      kvx_CUtilStr(), {Name, Dir});
+    kvx_UtilMsgReport(
+        EnvGetMsgHandler(), kvx_UtilMsgLevelWarning, "gui/util/env.name_outside_base",
+        KVX_TRANSLATE("The resource name \"[1]\" is absolute or leads out of its base directory "
+                      "\"[2]\"; the base directory is used instead."),
+        kvx_CUtilStr(), {Name, Dir});
     return Dir;
 }
 
@@ -135,17 +136,19 @@ kvx_CUtilStr kvx_CGuiUtilEnv::NameOfPath(kvx_CUtilMsgHandler* pMsgHandler, const
         pMsgHandler = EnvGetMsgHandler();
     kvx_CUtilStr Relative;
     if (!kvx_CUtilFilesystem::GetRelativePath(Dir, Path, Relative)) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "gui/util/env.path_outside_base",
-                          "The file \"[1]\" lies outside the base directory \"[2]\", so it has no "
-                          "resource name; none is given.",
-                          Info, {Path, Dir});
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelError, "gui/util/env.path_outside_base",
+            KVX_TRANSLATE("The file \"[1]\" lies outside the base directory \"[2]\", so it has no "
+                          "resource name; none is given."),
+            Info, {Path, Dir});
         return {};
     }
     if (Relative.IsEmpty()) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "gui/util/env.path_is_base",
-                          "\"[1]\" is the base directory itself, not a file in it, so it has no "
-                          "resource name; none is given.",
-                          Info, {Path});
+        kvx_UtilMsgReport(
+            pMsgHandler, kvx_UtilMsgLevelError, "gui/util/env.path_is_base",
+            KVX_TRANSLATE("\"[1]\" is the base directory itself, not a file in it, so it has no "
+                          "resource name; none is given."),
+            Info, {Path});
     }
     return Relative;
 }

@@ -2,11 +2,15 @@
 # code and what it prints:
 #   --version          the project's version
 #   no display         a clear message and exit code 1, not a crash in the toolkit
+#   --help in German   under de_DE.UTF-8 the program finds its catalog and speaks German
 #   cmake -DEXE=<korvex_edit> -DVERSION=<project version> -DWORK=<directory> -P check_cli.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/config ${WORK}/data)
 set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
 set(ENV{XDG_DATA_HOME} ${WORK}/data)
+# The texts checked below are English, whatever the language of whoever runs the test.
+set(ENV{LC_ALL} C.UTF-8)
+unset(ENV{LANGUAGE})
 
 # kvx_check(<name> <expected exit code> <regex the output must match> <command>...)
 function(kvx_check name rc regex)
@@ -33,3 +37,13 @@ string(CONCAT ListRegex
     "  idents: prop_statictext prop_chunk .* prop_color\n"
     ".*${BADTAG}.*comp/module.wrong_tag")
 kvx_check("list modules" 0 "${ListRegex}" ${EXE} --list-modules --module ${PLAIN} --module ${BADTAG})
+
+# The catalog built into the build tree, found as an installed program finds its own.
+execute_process(COMMAND locale -a OUTPUT_VARIABLE Locales)
+if(NOT Locales MATCHES "de_DE\\.utf8")
+    message(SEND_ERROR "german help: the locale de_DE.UTF-8 is not installed, so the German texts "
+                       "cannot be checked; generate it (korvex.sh does, as root)")
+else()
+    kvx_check("german help" 0 "korvex_edit: ein Editor für Korvex-Dokumente.*Modul"
+              ${CMAKE_COMMAND} -E env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ${EXE} --help)
+endif()

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -83,6 +85,23 @@ protected:
     wxUIActionSimulator m_Sim;
     // Every test: a dialog nobody answers ends the test's wait instead of hanging it.
     std::unique_ptr<kvx_CTestModalWatchdog> m_pWatchdog;
+};
+
+// Answers a message box with Answer and keeps its text (message, a line break, the extended
+// message), so the test can check what it said.
+class kvx_CEditTestAnswer : public wxExpectModalBase<wxMessageDialog, kvx_CEditTestAnswer> {
+public:
+    kvx_CEditTestAnswer(int Answer, wxString* pSeen) : m_Answer(Answer), m_pSeen(pSeen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* pDlg) const override {
+        *m_pSeen = pDlg->GetMessage() + "\n" + pDlg->GetExtendedMessage();
+        return m_Answer;
+    }
+
+private:
+    int m_Answer;
+    wxString* m_pSeen;
 };
 
 // The built module, as the test harness loads it.

@@ -28,21 +28,7 @@ extern char** environ;
 
 namespace {
 
-// Answers a message box with Answer and keeps its text, so the test can check what it said.
-class CAnswer : public wxExpectModalBase<wxMessageDialog, CAnswer> {
-public:
-    CAnswer(int Answer, wxString* pSeen) : m_Answer(Answer), m_pSeen(pSeen) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* pDlg) const override {
-        *m_pSeen = pDlg->GetMessage() + "\n" + pDlg->GetExtendedMessage();
-        return m_Answer;
-    }
-
-private:
-    int m_Answer;
-    wxString* m_pSeen;
-};
+using CAnswer = kvx_CEditTestAnswer;
 
 // The built editor, run as a second process on the test's display.
 class CEditorProcess {

@@ -210,11 +210,12 @@ kvx_EUtilSnkFit kvx_UtilSnkReadChunkArray(const kvx_CUtilSnkField* pField,
 void kvx_UtilSnkReportWrongType(kvx_CUtilMsgHandler* pMsgHandler, const char* pId,
                                 const kvx_CUtilSnkField& Field, const char* pWanted,
                                 const kvx_CUtilStr& UsedText) {
-    kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, pId,
-                      "field '[1]' holds a value of type [2] where type [3] is wanted; using [4]",
-                      Field.GetInfo(),
-                      {kvx_UtilSnkShowName(Field.GetName().GetView()),
-                       kvx_UtilSnkTypeName(Field.GetType()), pWanted, UsedText});
+    kvx_UtilMsgReport(
+        pMsgHandler, kvx_UtilMsgLevelWarning, pId,
+        KVX_TRANSLATE("field '[1]' holds a value of type [2] where type [3] is wanted; using [4]"),
+        Field.GetInfo(),
+        {kvx_UtilSnkShowName(Field.GetName().GetView()), kvx_UtilSnkTypeName(Field.GetType()),
+         pWanted, UsedText});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,7 +224,7 @@ void kvx_UtilSnkReportWrongType(kvx_CUtilMsgHandler* pMsgHandler, const char* pI
 namespace {
 
 constexpr const char* kIdWrongType = "util/snk/access.wrong_type";
-const kvx_CUtilStr kEmptyArrayText = "an empty array";
+constexpr const char* kEmptyArrayText = KVX_TRANSLATE("an empty array");
 
 // Reports a Wrong fit; true when the value was read.
 bool CheckFit(kvx_EUtilSnkFit Fit, kvx_CUtilMsgHandler* pMsgHandler,
@@ -270,20 +271,20 @@ void kvx_CUtilSnkAccess::GetStrArray(kvx_CUtilArray<kvx_CUtilStr>& Array,
                                      kvx_CUtilMsgHandler* pMsgHandler,
                                      const kvx_CUtilSnkField* pField) {
     CheckFit(kvx_UtilSnkReadStrArray(pField, Array), pMsgHandler, pField, "str array",
-             kEmptyArrayText);
+             kvx_UtilTr(kEmptyArrayText));
 }
 
 void kvx_CUtilSnkAccess::GetFloatArray(kvx_CUtilArray<float>& Array,
                                        kvx_CUtilMsgHandler* pMsgHandler,
                                        const kvx_CUtilSnkField* pField) {
     CheckFit(kvx_UtilSnkReadFloatArray(pField, Array), pMsgHandler, pField, "float array",
-             kEmptyArrayText);
+             kvx_UtilTr(kEmptyArrayText));
 }
 
 void kvx_CUtilSnkAccess::GetIntArray(kvx_CUtilArray<int>& Array, kvx_CUtilMsgHandler* pMsgHandler,
                                      const kvx_CUtilSnkField* pField) {
     CheckFit(kvx_UtilSnkReadIntArray(pField, Array), pMsgHandler, pField, "int array",
-             kEmptyArrayText);
+             kvx_UtilTr(kEmptyArrayText));
 }
 
 void kvx_CUtilSnkAccess::SetInt(kvx_CUtilSnkField* pField, int Val) {
@@ -337,41 +338,43 @@ struct SWalk {
     bool m_Required;
     bool m_Create;
 
-    void ReportBadPath(const char* pWhat) const {
+    void ReportBadPath(const kvx_CUtilStr& What) const {
         kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelError, "util/snk/access.bad_path",
-                          "malformed field path '[1]': [2]; no field accessed", m_Info,
-                          {kvx_UtilSnkShowName(m_Path.GetView()), pWhat});
+                          KVX_TRANSLATE("malformed field path '[1]': [2]; no field accessed"),
+                          m_Info, {kvx_UtilSnkShowName(m_Path.GetView()), What});
     }
     // A required field, or a chunk on its way, that is not there; What says which.
     void ReportMissing(const kvx_CUtilStr& What, const kvx_CUtilSnkChunk& Chunk) const {
         kvx_CUtilStr Where = Chunk.GetInfo();
         kvx_UtilMsgReport(
             m_pMsgHandler, kvx_UtilMsgLevelWarning, "util/snk/access.missing",
-            "required field '[1]' is missing: [2] in the chunk [3]; [4]", m_Info,
+            KVX_TRANSLATE("required field '[1]' is missing: [2] in the chunk [3]; [4]"), m_Info,
             {kvx_UtilSnkShowName(m_Path.GetView()), What,
-             Where.IsEmpty() ? kvx_CUtilStr("(no place)") : kvx_CUtilStr("written at ") + Where,
-             m_Create ? "made it" : "no field read"});
+             Where.IsEmpty() ? kvx_UtilTr("(no place)")
+                             : kvx_UtilMsgPart("written at [1]", {Where}),
+             m_Create ? kvx_UtilTr("made it") : kvx_UtilTr("no field read")});
     }
     void ReportMissingName(std::string_view Name, const kvx_CUtilSnkChunk& Chunk) const {
         if (m_Required)
-            ReportMissing(kvx_CUtilStr("there is no '") + kvx_UtilSnkShowName(Name) + "'", Chunk);
+            ReportMissing(kvx_UtilMsgPart("there is no '[1]'", {kvx_UtilSnkShowName(Name)}), Chunk);
     }
     void ReportTooFar(std::string_view Name, int Cnt, int Elem) const {
-        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, "util/snk/access.bad_index",
-                          "field path '[1]' asks for element [2] of '[3]', which has [4]: too far "
-                          "past the end to create it; no field accessed",
-                          m_Info,
-                          {kvx_UtilSnkShowName(m_Path.GetView()), kvx_UtilSnkIntText(Elem),
-                           kvx_UtilSnkShowName(Name), kvx_UtilSnkIntText(Cnt)});
+        kvx_UtilMsgReport(
+            m_pMsgHandler, kvx_UtilMsgLevelWarning, "util/snk/access.bad_index",
+            KVX_TRANSLATE("field path '[1]' asks for element [2] of '[3]', which has [4]: too far "
+                          "past the end to create it; no field accessed"),
+            m_Info,
+            {kvx_UtilSnkShowName(m_Path.GetView()), kvx_UtilSnkIntText(Elem),
+             kvx_UtilSnkShowName(Name), kvx_UtilSnkIntText(Cnt)});
     }
-    void ReportNotChunk(const kvx_CUtilSnkField& Field, const char* pWhy) const {
+    void ReportNotChunk(const kvx_CUtilSnkField& Field, const kvx_CUtilStr& Why) const {
         kvx_UtilMsgReport(
             m_pMsgHandler, kvx_UtilMsgLevelWarning, "util/snk/access.not_chunk",
-            "field path '[1]' passes through '[2]' ([3], written at [4]), which [5]; "
-            "no field accessed",
+            KVX_TRANSLATE("field path '[1]' passes through '[2]' ([3], written at [4]), which [5]; "
+                          "no field accessed"),
             m_Info,
             {kvx_UtilSnkShowName(m_Path.GetView()), kvx_UtilSnkShowName(Field.GetName().GetView()),
-             kvx_UtilSnkTypeName(Field.GetType()), Field.GetInfo(), pWhy});
+             kvx_UtilSnkTypeName(Field.GetType()), Field.GetInfo(), Why});
     }
 };
 
@@ -390,9 +393,9 @@ kvx_CUtilSnkChunk* SelectElem(const SWalk& Walk, kvx_CUtilSnkField& Field, int E
     if (Elem < Cnt)
         return Field.GetChunkAt(Elem);
     if (Walk.m_Required)
-        Walk.ReportMissing(kvx_CUtilStr("'") + kvx_UtilSnkShowName(Field.GetName().GetView()) +
-                               "' has no element " + kvx_UtilSnkIntText(Elem) + " (it has " +
-                               kvx_UtilSnkIntText(Cnt) + ")",
+        Walk.ReportMissing(kvx_UtilMsgPart("'[1]' has no element [2] (it has [3])",
+                                           {kvx_UtilSnkShowName(Field.GetName().GetView()),
+                                            kvx_UtilSnkIntText(Elem), kvx_UtilSnkIntText(Cnt)}),
                            Parent);
     if (!Walk.m_Create)
         return nullptr;
@@ -435,13 +438,13 @@ kvx_CUtilSnkChunk* StepInto(const SWalk& Walk, kvx_CUtilSnkChunk& Chunk, const S
     }
     kvx_EUtilSnkType Type = pField->GetType();
     if (Type != kvx_EUtilSnkType::Chunk && Type != kvx_EUtilSnkType::ChunkArray) {
-        Walk.ReportNotChunk(*pField, "is no chunk");
+        Walk.ReportNotChunk(*pField, kvx_UtilTr("is no chunk"));
         return nullptr;
     }
     if (Comp.m_Elem >= 0)
         return SelectElem(Walk, *pField, Comp.m_Elem, Chunk);
     if (Type == kvx_EUtilSnkType::ChunkArray) {
-        Walk.ReportNotChunk(*pField, "needs an element index such as [0]");
+        Walk.ReportNotChunk(*pField, kvx_UtilTr("needs an element index such as [0]"));
         return nullptr;
     }
     return pField->GetChunk();
@@ -452,7 +455,7 @@ kvx_CUtilSnkChunk* WalkToParent(const SWalk& Walk, kvx_CUtilSnkChunk* pChunk,
                                 kvx_CUtilStr& LastName) {
     std::string_view Rest = Walk.m_Path.GetView();
     if (Rest.empty()) {
-        Walk.ReportBadPath("it is empty");
+        Walk.ReportBadPath(kvx_UtilTr("it is empty"));
         return nullptr;
     }
     // The whole path is checked before anything is made, so a malformed path creates nothing.
@@ -462,7 +465,7 @@ kvx_CUtilSnkChunk* WalkToParent(const SWalk& Walk, kvx_CUtilSnkChunk* pChunk,
         if (!ParseComp(Walk, Check, Comp))
             return nullptr;
     if (Comp.m_Elem >= 0) {
-        Walk.ReportBadPath("it ends in an element index, not in a field name");
+        Walk.ReportBadPath(kvx_UtilTr("it ends in an element index, not in a field name"));
         return nullptr;
     }
     for (;;) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr const char* kIdMissing = "util/snk/extract.missing";
 constexpr const char* kIdWrongType = "util/snk/extract.wrong_type";
-const kvx_CUtilStr kEmptyArrayText = "an empty array";
+constexpr const char* kEmptyArrayText = KVX_TRANSLATE("an empty array");
 
 // The extracted value: Val when the read fit, else Default (reported when the type was wrong).
 template <class T>
@@ -30,7 +30,8 @@ void KeepIfFit(kvx_EUtilSnkFit Fit, kvx_CUtilMsgHandler* pMsgHandler,
         return;
     Array = TArray();
     if (Fit == kvx_EUtilSnkFit::Wrong)
-        kvx_UtilSnkReportWrongType(pMsgHandler, kIdWrongType, *pField, pWanted, kEmptyArrayText);
+        kvx_UtilSnkReportWrongType(pMsgHandler, kIdWrongType, *pField, pWanted,
+                                   kvx_UtilTr(kEmptyArrayText));
 }
 
 }  // namespace
@@ -53,19 +54,21 @@ const kvx_CUtilSnkField* kvx_CUtilSnkExtract::Find(kvx_CUtilCoStr Name, bool Req
                                                    const kvx_CUtilStr& DefaultText) {
     if (!m_pChunk) {
         if (!m_NoChunkReported)
-            kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelError, kIdMissing,
-                              "no description chunk was given (first field asked for: '[1]'); "
-                              "using the default of every field",
-                              kvx_CUtilStr(), {kvx_UtilSnkShowName(Name.GetView())});
+            kvx_UtilMsgReport(
+                m_pMsgHandler, kvx_UtilMsgLevelError, kIdMissing,
+                KVX_TRANSLATE("no description chunk was given (first field asked for: '[1]'); "
+                              "using the default of every field"),
+                kvx_CUtilStr(), {kvx_UtilSnkShowName(Name.GetView())});
         m_NoChunkReported = true;
         return nullptr;
     }
     int Idx = m_pChunk->FindFieldIdx(Name);
     if (Idx < 0) {
         if (Required)
-            kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, kIdMissing,
-                              "required field '[1]' is missing in the description; using [2]",
-                              GetInfo(), {kvx_UtilSnkShowName(Name.GetView()), DefaultText});
+            kvx_UtilMsgReport(
+                m_pMsgHandler, kvx_UtilMsgLevelWarning, kIdMissing,
+                KVX_TRANSLATE("required field '[1]' is missing in the description; using [2]"),
+                GetInfo(), {kvx_UtilSnkShowName(Name.GetView()), DefaultText});
         return nullptr;
     }
     // The chunk may have grown since Assign.
@@ -110,7 +113,7 @@ float kvx_CUtilSnkExtract::ExtractFloat(kvx_CUtilCoStr Name, bool Required, floa
 }
 
 bool kvx_CUtilSnkExtract::ExtractBool(kvx_CUtilCoStr Name, bool Required, bool Default) {
-    kvx_CUtilStr DefaultText = Default ? "1 (true)" : "0 (false)";
+    kvx_CUtilStr DefaultText = Default ? kvx_UtilTr("1 (true)") : kvx_UtilTr("0 (false)");
     const kvx_CUtilSnkField* pField = Find(Name, Required, DefaultText);
     int Val = 0;
     kvx_EUtilSnkFit Fit = kvx_UtilSnkReadInt(pField, Val);
@@ -119,7 +122,7 @@ bool kvx_CUtilSnkExtract::ExtractBool(kvx_CUtilCoStr Name, bool Required, bool D
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkExtract::ExtractChunk(kvx_CUtilCoStr Name,
                                                                   bool Required) {
-    const kvx_CUtilStr NoChunkText = "no chunk";
+    const kvx_CUtilStr NoChunkText = kvx_UtilTr("no chunk");
     const kvx_CUtilSnkField* pField = Find(Name, Required, NoChunkText);
     if (!pField || pField->GetType() == kvx_EUtilSnkType::None)
         return nullptr;
@@ -138,27 +141,27 @@ void kvx_CUtilSnkExtract::ExtractStrArray(kvx_CUtilArray<kvx_CUtilStr>& Array, k
 
 void kvx_CUtilSnkExtract::ExtractStrArray(kvx_CUtilStr& Info, kvx_CUtilArray<kvx_CUtilStr>& Array,
                                           kvx_CUtilCoStr Name, bool Required) {
-    const kvx_CUtilSnkField* pField = Find(Name, Required, kEmptyArrayText);
+    const kvx_CUtilSnkField* pField = Find(Name, Required, kvx_UtilTr(kEmptyArrayText));
     KeepIfFit(kvx_UtilSnkReadStrArray(pField, Array), m_pMsgHandler, pField, "str array", Array);
     Info = pField ? pField->GetInfo() : GetInfo();
 }
 
 void kvx_CUtilSnkExtract::ExtractFloatArray(kvx_CUtilArray<float>& Array, kvx_CUtilCoStr Name,
                                             bool Required) {
-    const kvx_CUtilSnkField* pField = Find(Name, Required, kEmptyArrayText);
+    const kvx_CUtilSnkField* pField = Find(Name, Required, kvx_UtilTr(kEmptyArrayText));
     KeepIfFit(kvx_UtilSnkReadFloatArray(pField, Array), m_pMsgHandler, pField, "float array",
               Array);
 }
 
 void kvx_CUtilSnkExtract::ExtractIntArray(kvx_CUtilArray<int>& Array, kvx_CUtilCoStr Name,
                                           bool Required) {
-    const kvx_CUtilSnkField* pField = Find(Name, Required, kEmptyArrayText);
+    const kvx_CUtilSnkField* pField = Find(Name, Required, kvx_UtilTr(kEmptyArrayText));
     KeepIfFit(kvx_UtilSnkReadIntArray(pField, Array), m_pMsgHandler, pField, "int array", Array);
 }
 
 void kvx_CUtilSnkExtract::ExtractChunkArray(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Array,
                                             kvx_CUtilCoStr Name, bool Required) {
-    const kvx_CUtilSnkField* pField = Find(Name, Required, kEmptyArrayText);
+    const kvx_CUtilSnkField* pField = Find(Name, Required, kvx_UtilTr(kEmptyArrayText));
     KeepIfFit(kvx_UtilSnkReadChunkArray(pField, Array), m_pMsgHandler, pField, "chunk array",
               Array);
 }
@@ -171,7 +174,7 @@ void kvx_CUtilSnkExtract::CheckForUnknown() {
             continue;
         const kvx_CUtilSnkField* pField = m_pChunk->GetFieldAt(Idx);
         kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, "util/snk/extract.unknown",
-                          "unknown field '[1]' in the description; ignored", pField->GetInfo(),
-                          {kvx_UtilSnkShowName(pField->GetName().GetView())});
+                          KVX_TRANSLATE("unknown field '[1]' in the description; ignored"),
+                          pField->GetInfo(), {kvx_UtilSnkShowName(pField->GetName().GetView())});
     }
 }

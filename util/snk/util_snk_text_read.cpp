@@ -107,10 +107,10 @@ private:
     // What stands at p, for "found ..." in messages.
     kvx_CUtilStr Describe(const char* p) const {
         if (p == m_pEnd)
-            return "the end of the text";
+            return kvx_UtilTr("the end of the text");
         auto Byte = static_cast<unsigned char>(*p);
         if (*p == '\n' || *p == '\r')
-            return "the end of the line";
+            return kvx_UtilTr("the end of the line");
         if (Byte >= 0x20 && Byte < 0x7F)
             return kvx_CUtilStr("'") + kvx_CUtilStr(p, 1) + "'";
         static constexpr char kHex[] = "0123456789abcdef";
@@ -135,14 +135,15 @@ private:
         Report(Pos, pText, Params);
         if (++m_ErrCnt < kMaxErrors)
             return true;
-        Report(Pos, "too many errors ([1]); reading stopped here", {kvx_UtilSnkIntText(m_ErrCnt)});
+        Report(Pos, KVX_TRANSLATE("too many errors ([1]); reading stopped here"),
+               {kvx_UtilSnkIntText(m_ErrCnt)});
         return false;
     }
 
     bool CheckDepth(int Depth) {
         if (Depth <= kMaxDepth)
             return true;
-        return Fail(Here(), "chunks and arrays nest deeper than [1] levels here",
+        return Fail(Here(), KVX_TRANSLATE("chunks and arrays nest deeper than [1] levels here"),
                     {kvx_UtilSnkIntText(kMaxDepth)});
     }
 
@@ -160,15 +161,17 @@ private:
             SkipBlank();
             if (AtEnd()) {
                 if (pOpen)
-                    return Fail(Here(),
-                                "expected '}' to close the chunk opened at line [1], found [2]",
-                                {kvx_UtilSnkIntText(pOpen->m_Line), Describe(m_p)});
+                    return Fail(
+                        Here(),
+                        KVX_TRANSLATE(
+                            "expected '}' to close the chunk opened at line [1], found [2]"),
+                        {kvx_UtilSnkIntText(pOpen->m_Line), Describe(m_p)});
                 FlushPending(Chunk, Base);
                 return true;
             }
             if (*m_p == '}') {
                 if (!pOpen)
-                    return Fail(Here(), "unexpected '}': no chunk is open here");
+                    return Fail(Here(), KVX_TRANSLATE("unexpected '}': no chunk is open here"));
                 ++m_p;
                 FlushPending(Chunk, Base);
                 return true;
@@ -239,7 +242,7 @@ private:
             return nullptr;
         SkipBlank();
         if (AtEnd() || *m_p != '=') {
-            Fail(Here(), "expected '=' after field name '[1]', found [2]",
+            Fail(Here(), KVX_TRANSLATE("expected '=' after field name '[1]', found [2]"),
                  {kvx_UtilSnkShowName(Bare.data() ? Bare : Quoted.GetView()), Describe(m_p)});
             return nullptr;
         }
@@ -273,7 +276,7 @@ private:
             return ReadStr(Quoted);  // names are few: no need to spare a copy
         Bare = ScanBareName();
         if (Bare.empty())
-            return Fail(Here(), "expected a field name, found [1]", {Describe(m_p)});
+            return Fail(Here(), KVX_TRANSLATE("expected a field name, found [1]"), {Describe(m_p)});
         return true;
     }
 
@@ -307,7 +310,7 @@ private:
     }
 
     bool FailNoValue(const kvx_CUtilSnkField& Field) {
-        return Fail(Here(), "expected a value for field '[1]', found [2]",
+        return Fail(Here(), KVX_TRANSLATE("expected a value for field '[1]', found [2]"),
                     {kvx_UtilSnkShowName(Field.GetName().GetView()), Describe(m_p)});
     }
 
@@ -335,9 +338,10 @@ private:
     bool ScanStr(SStrScan& Scan) {
         if (ScanQuoted(Scan))
             return true;
-        return Fail(Here(),
-                    "unterminated string: the string that starts here has no closing '\"' on "
-                    "its line (write \\n for a line break, \\\\ for a backslash)");
+        return Fail(
+            Here(),
+            KVX_TRANSLATE("unterminated string: the string that starts here has no closing '\"' on "
+                          "its line (write \\n for a line break, \\\\ for a backslash)"));
     }
 
     // Only a string with a backslash goes through the literal notation; every other byte stands
@@ -363,17 +367,19 @@ private:
         case kvx_EUtilSnkConv::Ok:
             return true;
         case kvx_EUtilSnkConv::IntRange:
-            return Soft(Start, "integer '[1]' is out of range (-2147483648 ... 2147483647)",
+            return Soft(Start,
+                        KVX_TRANSLATE("integer '[1]' is out of range (-2147483648 ... 2147483647)"),
                         {kvx_UtilSnkShowName(Token)});
         case kvx_EUtilSnkConv::FloatRange:
             return Soft(Start,
-                        "float '[1]' is too large for single precision (largest 3.4028235e+38; "
-                        "write inf for infinity)",
+                        KVX_TRANSLATE(
+                            "float '[1]' is too large for single precision (largest 3.4028235e+38; "
+                            "write inf for infinity)"),
                         {kvx_UtilSnkShowName(Token)});
         case kvx_EUtilSnkConv::Malformed:
             break;
         }
-        return Soft(Start, "malformed number '[1]'", {kvx_UtilSnkShowName(Token)});
+        return Soft(Start, KVX_TRANSLATE("malformed number '[1]'"), {kvx_UtilSnkShowName(Token)});
     }
 
     bool ReadScalarNumber(kvx_CUtilSnkField& Field) {
@@ -402,8 +408,8 @@ private:
                                            : EElem::Unknown;
             if (Elem == EElem::Unknown)
                 return Fail(Start,
-                            "unknown array type '[1]'; write int[...], float[...], "
-                            "str[...] or chunk[...]",
+                            KVX_TRANSLATE("unknown array type '[1]'; write int[...], float[...], "
+                                          "str[...] or chunk[...]"),
                             {kvx_UtilSnkShowName(Word)});
             return ReadArray(Field, Elem, Depth);
         }
@@ -425,9 +431,11 @@ private:
     bool FailWord(const SPos& Start, const kvx_CUtilSnkField& Field) {
         m_p = Start.m_p;
         std::string_view Word(m_p, std::size_t(TokenEnd() - m_p));
-        return Fail(Start,
-                    "unknown value '[1]' for field '[2]' (a string is written in double quotes)",
-                    {kvx_UtilSnkShowName(Word), kvx_UtilSnkShowName(Field.GetName().GetView())});
+        return Fail(
+            Start,
+            KVX_TRANSLATE(
+                "unknown value '[1]' for field '[2]' (a string is written in double quotes)"),
+            {kvx_UtilSnkShowName(Word), kvx_UtilSnkShowName(Field.GetName().GetView())});
     }
 
     // ----- arrays
@@ -453,8 +461,10 @@ private:
         for (;;) {
             SkipBlank();
             if (AtEnd())
-                return Fail(Here(), "expected ']' to close the array opened at line [1], found [2]",
-                            {kvx_UtilSnkIntText(Open.m_Line), Describe(m_p)});
+                return Fail(
+                    Here(),
+                    KVX_TRANSLATE("expected ']' to close the array opened at line [1], found [2]"),
+                    {kvx_UtilSnkIntText(Open.m_Line), Describe(m_p)});
             if (*m_p == ']') {
                 ++m_p;
                 break;
@@ -517,7 +527,8 @@ private:
         SPos Start = Here();
         EElem Elem = ElemAt(*m_p);
         if (Elem == EElem::Unknown)
-            return Fail(Start, "expected an array element or ']', found [1]", {Describe(m_p)});
+            return Fail(Start, KVX_TRANSLATE("expected an array element or ']', found [1]"),
+                        {Describe(m_p)});
         if (Elem == EElem::Int)
             return ReadNumberElem(State, Start);
         if (Elem == EElem::Str) {
@@ -566,7 +577,8 @@ private:
             State.m_Elem = EElem::Float;
             return true;
         }
-        Soft(Start, "[1] element in an array of [2] elements; an array holds one type",
+        Soft(Start,
+             KVX_TRANSLATE("[1] element in an array of [2] elements; an array holds one type"),
              {ElemName(Elem), ElemName(State.m_Elem)});
         return false;
     }
@@ -600,7 +612,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::ReadFile(kvx_CUtilMsgHandler* 
                                                            const kvx_CUtilStr& Path) {
     auto ReportUnreadable = [&](int Err) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "util/snk/text.file_read",
-                          "cannot read the file: [1]; no chunk read", Path,
+                          KVX_TRANSLATE("cannot read the file: [1]; no chunk read"), Path,
                           {kvx_CUtilStr(std::strerror(Err))});
         return nullptr;
     };

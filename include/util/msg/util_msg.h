@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sys/sys_export.h"
+#include "util/msg/util_tr.h"
 #include "util/str/util_str.h"
 
 // Levels passed to kvx_CUtilMsgHandler::Report.
@@ -35,7 +36,8 @@ public:
     kvx_CUtilStr GetInfo(int Idx) const;
     // Parameter 0.
     kvx_CUtilStr GetLocation() const { return GetInfo(0); }
-    // The text with every [k] replaced by parameter k; a placeholder without a parameter stays.
+    // The text in the user's language (kvx_UtilTr) with every [k] replaced by parameter k; a
+    // placeholder without a parameter stays. GetText stays the English text as reported.
     kvx_CUtilStr GetFormatted() const;
     // "<location>: <formatted text>", or the formatted text alone without a location.
     kvx_CUtilStr GetFormattedWithLocation() const;
@@ -87,6 +89,12 @@ private:
 
 // Word for a level: "info", "warning", "error" (others: "message").
 KVX_EXPORT const char* kvx_UtilMsgLevelName(int Level) noexcept;
+
+// A piece of a message, such as the reason given as one of its parameters: pText in the user's
+// language (kvx_UtilTr), then its placeholders [1] ... [n] filled with Params, as a message's text
+// is. The string extractor knows it as a keyword.
+KVX_EXPORT kvx_CUtilStr kvx_UtilMsgPart(const char* pText,
+                                        std::initializer_list<kvx_CUtilStr> Params = {});
 
 // Builds and reports a message in one call: location first, then the parameters.
 KVX_EXPORT void kvx_UtilMsgReport(kvx_CUtilMsgHandler* pMsgHandler, int Level, const char* pId,

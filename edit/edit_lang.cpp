@@ -1,0 +1,42 @@
+#include "edit_lang.h"
+
+#include <wx/translation.h>
+#include <wx/uilocale.h>
+
+#include "edit_module.h"
+#include "gui/interf/gui_interf_str.h"
+#include "util/msg/util_tr.h"
+
+namespace {
+
+// The catalog of the editor, its standard module and the host libraries (po/korvex.pot).
+constexpr const char* kTextDomain = "korvex";
+
+// The host libraries' hook: they hand their English texts here, before filling in the values.
+kvx_CUtilStr TranslateHostText(const char* pText) {
+    return kvx_GuiInterfEngStrOfWxStr(wxGetTranslation(wxString::FromUTF8(pText)));
+}
+
+void AddLookupDirOnce(const wxString& LocaleDir) {
+    static wxArrayString s_Added;
+    if (s_Added.Index(LocaleDir) != wxNOT_FOUND)
+        return;
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(LocaleDir);
+    s_Added.Add(LocaleDir);
+}
+
+}  // namespace
+
+wxString kvx_EditLocaleDir() {
+    return kvx_EditPrefixDir() + "/share/locale";
+}
+
+void kvx_EditUseLanguage(const wxString& LocaleDir) {
+    wxUILocale::UseDefault();
+    AddLookupDirOnce(LocaleDir);
+    auto* pTranslations = new wxTranslations();
+    wxTranslations::Set(pTranslations);
+    pTranslations->AddStdCatalog();
+    pTranslations->AddCatalog(kTextDomain);
+    kvx_UtilSetTranslate(&TranslateHostText);
+}
