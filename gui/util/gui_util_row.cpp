@@ -94,20 +94,22 @@ int kvx_CGuiUtilRowKind::ReadElemIdx(kvx_CUtilSnkExtract& Extract) {
     if (ElemIdx < -1) {
         // Any negative index means the plain field; one other than the default -1 is likely a
         // slip of the description's author.
-        kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelWarning, "gui/stdprop.val_idx_negative",
-                          "\"val_idx\" is [1]; a negative index means the plain field, which is "
-                          "edited.",
-                          m_Info, {kvx_CUtilStrUtil::StrOfIntps(ElemIdx, 0, 0)});
+        kvx_UtilMsgReport(
+            MsgHandler(), kvx_UtilMsgLevelWarning, "gui/stdprop.val_idx_negative",
+            KVX_TRANSLATE("\"val_idx\" is [1]; a negative index means the plain field, which is "
+                          "edited."),
+            m_Info, {kvx_CUtilStrUtil::StrOfIntps(ElemIdx, 0, 0)});
         return -1;
     }
     if (ElemIdx <= kvx_GuiUtilRowMaxElemIdx)
         return ElemIdx;
-    kvx_UtilMsgReport(MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.val_idx_too_large",
-                      "\"val_idx\" is [1], above the largest element index [2]; the field is "
-                      "edited as a plain field.",
-                      m_Info,
-                      {kvx_CUtilStrUtil::StrOfIntps(ElemIdx, 0, 0),
-                       kvx_CUtilStrUtil::StrOfIntps(kvx_GuiUtilRowMaxElemIdx, 0, 0)});
+    kvx_UtilMsgReport(
+        MsgHandler(), kvx_UtilMsgLevelError, "gui/stdprop.val_idx_too_large",
+        KVX_TRANSLATE("\"val_idx\" is [1], above the largest element index [2]; the field is "
+                      "edited as a plain field."),
+        m_Info,
+        {kvx_CUtilStrUtil::StrOfIntps(ElemIdx, 0, 0),
+         kvx_CUtilStrUtil::StrOfIntps(kvx_GuiUtilRowMaxElemIdx, 0, 0)});
     return -1;
 }
 
