@@ -34,8 +34,14 @@ kvx_CGuiStdPropFormSizer::kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pFor
 
 wxWindow* kvx_CGuiStdPropFormSizer::RowParent() {
     if (m_Bands.empty() || m_LastBandItemCnt >= kCols * kBandRows) {
-        auto* pBand = new wxPanel(m_pForm, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxTAB_TRAVERSAL | wxBORDER_NONE);
+        // Made hidden: the layout shows it once the view comes near (ShowBandsNear). Not the
+        // first: the form page tells the toolkit whether it leaves the focus to its children by
+        // those shown when they are added, and would take Tab stops of its own.
+        auto* pBand = new wxPanel();
+        if (!m_Bands.empty())
+            pBand->Hide();
+        pBand->Create(m_pForm, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                      wxTAB_TRAVERSAL | wxBORDER_NONE);
         m_pForm->WatchBand(pBand);
         m_Bands.push_back(pBand);
         m_LastBandItemCnt = 0;
@@ -91,7 +97,7 @@ wxRect kvx_CGuiStdPropFormSizer::RowRect(int Row) const {
         wxWindow* pWin = CellWindow(Row, Col);
         if (!pWin || !pWin->IsShown())
             continue;
-        wxRect WinRect(m_pForm->ScreenToClient(pWin->GetScreenPosition()), pWin->GetSize());
+        const wxRect WinRect = m_pForm->FormRect(pWin);
         Rect = Rect.IsEmpty() ? WinRect : Rect.Union(WinRect);
     }
     return Rect;
@@ -161,12 +167,14 @@ void kvx_CGuiStdPropFormSizer::RepositionChildren(const wxSize&) {
             Cell.Offset(m_position);
         PlaceInCell(pItem, Cell);
     }
+    m_pForm->ShowRowsInView();
 }
 
 // Each band spans the whole width and the rows its windows stand in.
 void kvx_CGuiStdPropFormSizer::PlaceBands() {
     const int Width = std::max(m_size.x, CalcWidth());
     m_BandTops.assign(m_Bands.size(), 0);
+    m_BandBottoms.assign(m_Bands.size(), 0);
     auto From = m_RowBands.begin();
     for (size_t BandIdx = 0; BandIdx < m_Bands.size(); ++BandIdx) {
         wxWindow* pBand = m_Bands[BandIdx];
@@ -175,7 +183,9 @@ void kvx_CGuiStdPropFormSizer::PlaceBands() {
         if (First == m_RowBands.end())
             First = std::find(m_RowBands.begin(), m_RowBands.end(), pBand);
         if (First == m_RowBands.end()) {
+            // No row of its own, so nothing to spare the toolkit: shown as bands always were.
             pBand->SetSize(m_position.x, m_position.y, Width, 0);
+            pBand->Show();
             continue;
         }
         auto Last = std::find_if(First, m_RowBands.end(),
@@ -183,9 +193,28 @@ void kvx_CGuiStdPropFormSizer::PlaceBands() {
         const int Top = m_RowTops[size_t(First - m_RowBands.begin())];
         const int Bottom = m_RowTops[size_t(Last - m_RowBands.begin())];
         m_BandTops[BandIdx] = Top;
+        m_BandBottoms[BandIdx] = Bottom;
         pBand->SetSize(m_position.x, m_position.y + Top, Width, Bottom - Top);
         From = Last;
     }
+}
+
+void kvx_CGuiStdPropFormSizer::ShowBandsNear(int Top, int Bottom) {
+    const size_t Cnt = std::min(m_Bands.size(), m_BandTops.size());
+    size_t First = Cnt, Last = 0;
+    for (size_t BandIdx = 0; BandIdx < Cnt; ++BandIdx) {
+        if (m_BandBottoms[BandIdx] < Top || m_BandTops[BandIdx] > Bottom)
+            continue;
+        First = std::min(First, BandIdx);
+        Last = BandIdx;
+    }
+    if (First == Cnt)
+        return;
+    First = First > size_t(kNearBands) ? First - size_t(kNearBands) : 0;
+    Last = std::min(Last + size_t(kNearBands), Cnt - 1);
+    for (size_t BandIdx = First; BandIdx <= Last; ++BandIdx)
+        if (!m_Bands[BandIdx]->IsShown())
+            m_Bands[BandIdx]->Show();
 }
 
 int kvx_CGuiStdPropFormSizer::BandTop(const wxWindow* pBand) const {
@@ -234,6 +263,21 @@ void kvx_CGuiStdPropFormPage::WatchBand(wxWindow* pBand) {
     pBand->Bind(wxEVT_MOUSEWHEEL, &kvx_CGuiStdPropFormPage::OnWheel, this);
 }
 
+// A view's height above and below it: what a page key or a few notches reach next.
+void kvx_CGuiStdPropFormPage::ShowRowsInView() {
+    kvx_CGuiStdPropFormSizer* pSizer = FormSizer();
+    if (!pSizer)
+        return;
+    const int Top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    const int Height = GetClientSize().y;
+    pSizer->ShowBandsNear(Top - Height, Top + 2 * Height);
+}
+
+void kvx_CGuiStdPropFormPage::ScrollWindow(int DeltaX, int DeltaY, const wxRect* pRect) {
+    wxScrolledWindow::ScrollWindow(DeltaX, DeltaY, pRect);
+    ShowRowsInView();
+}
+
 kvx_CGuiStdPropFormSizer* kvx_CGuiStdPropFormPage::FormSizer() const {
     return dynamic_cast<kvx_CGuiStdPropFormSizer*>(GetSizer());
 }
@@ -245,8 +289,31 @@ bool kvx_CGuiStdPropFormPage::Holds(const wxWindow* pWin) const {
     return false;
 }
 
+// The band (or other window of the form itself) that holds pWin; null outside the form.
+const wxWindow* kvx_CGuiStdPropFormPage::BandHolding(const wxWindow* pWin) const {
+    for (; pWin && pWin != this; pWin = pWin->GetParent())
+        if (pWin->GetParent() == this)
+            return pWin;
+    return nullptr;
+}
+
+// Whether the toolkit has put pBand where the sizer placed it: not yet for a band shown a moment
+// ago, which still stands where it stood hidden until the toolkit's next layout.
+bool kvx_CGuiStdPropFormPage::IsPlaced(const wxWindow* pBand) const {
+    return pBand->IsShownOnScreen() &&
+           ScreenToClient(pBand->GetScreenPosition()) == pBand->GetPosition();
+}
+
+// The toolkit's screen positions are exact, native containers (a notebook's pages) included, but
+// only in a band it has placed; elsewhere the positions the sizers gave are added up.
 wxRect kvx_CGuiStdPropFormPage::FormRect(const wxWindow* pWin) const {
-    return wxRect(ScreenToClient(pWin->GetScreenPosition()), pWin->GetSize());
+    const wxWindow* pBand = BandHolding(pWin);
+    if (!pBand || IsPlaced(pBand))
+        return wxRect(ScreenToClient(pWin->GetScreenPosition()), pWin->GetSize());
+    wxRect Rect = pWin->GetRect();
+    for (const wxWindow* pUp = pWin->GetParent(); pUp && pUp != this; pUp = pUp->GetParent())
+        Rect.Offset(pUp->GetPosition());
+    return Rect;
 }
 
 void kvx_CGuiStdPropFormPage::ScrollToMiddle(wxWindow* pWin) {

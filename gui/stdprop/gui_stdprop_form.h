@@ -5,6 +5,11 @@
 // toolkit walks a parent's list of children whenever it adds, moves or checks one, so a form
 // whose thousands of windows share one parent costs the square of its rows to build; bands keep
 // every parent at a few dozen rows while one sizer still measures the columns over all of them.
+//
+// Bands are made hidden and shown when the view comes near them. The toolkit styles, sizes, maps
+// and draws only shown windows, and that is most of what a form's rows cost; a band far below
+// the view holds its windows all the same, so its rows are in the sizer, reach the owner, and
+// are found by jumps, which scroll to them and so show them.
 #pragma once
 
 #include <vector>
@@ -22,6 +27,9 @@ class kvx_CGuiStdPropFormSizer : public wxSizer {
 public:
     static constexpr int kCols = 3;
     static constexpr int kBandRows = 50;
+    // Bands shown beyond each end of those that reach into the view, so that Tab and Shift+Tab
+    // from any row in view find the next row shown.
+    static constexpr int kNearBands = 2;
 
     explicit kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pForm);
 
@@ -38,6 +46,10 @@ public:
     int GetRowCnt() const { return int((GetItemCount() + kCols - 1) / kCols); }
     // The mean height of the shown rows at the last layout; 0 before it or without rows.
     int GetRowStep() const;
+    // Shows the bands whose rows reach into Top to Bottom (the form's whole area, in pixels from
+    // its top, as at the last layout) and kNearBands bands beyond each end of them. A band once
+    // shown stays shown.
+    void ShowBandsNear(int Top, int Bottom);
 
     wxSize CalcMin() override;
     void RepositionChildren(const wxSize& MinSize) override;
@@ -61,6 +73,7 @@ private:
     std::vector<wxWindow*> m_RowBands;  // per row: its band, or null for the form's own windows
     int m_ShownRowCnt = 0;
     std::vector<int> m_BandTops;  // per band, from the last layout
+    std::vector<int> m_BandBottoms;
     mutable size_t m_BandHint = 0;  // the band BandTop found last
 };
 
@@ -85,6 +98,13 @@ public:
 
     // Routes wheel events of a band to the form's own handling.
     void WatchBand(wxWindow* pBand);
+    // Shows the bands near the part of the form in view (kvx_CGuiStdPropFormSizer::ShowBandsNear):
+    // after every layout and every scroll.
+    void ShowRowsInView();
+    // pWin's rectangle in the form's client coordinates.
+    wxRect FormRect(const wxWindow* pWin) const;
+
+    void ScrollWindow(int DeltaX, int DeltaY, const wxRect* pRect = nullptr) override;
 
     // The focus is followed by rows (FollowFocus), not by the toolkit's fit of the focused window.
     bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
@@ -92,7 +112,8 @@ public:
 private:
     kvx_CGuiStdPropFormSizer* FormSizer() const;
     bool Holds(const wxWindow* pWin) const;
-    wxRect FormRect(const wxWindow* pWin) const;
+    const wxWindow* BandHolding(const wxWindow* pWin) const;
+    bool IsPlaced(const wxWindow* pBand) const;
     int WheelStep() const;
     void ScrollByPixels(int DeltaX, int DeltaY);
     void FollowFocus();

@@ -624,6 +624,40 @@ TEST_F(PropChunk, TabWalksEveryRowInOrderAndScrollsItIntoView) {
     }
 }
 
+// Checks a form far longer than its view, whose bands below the view are shown only when the view
+// comes near them: a jump to a row near its end focuses that row's control and scrolls it to the
+// middle, and Tab and Shift+Tab from there reach the rows next to it across a band's edge, each
+// in view.
+TEST_F(PropChunk, JumpsAndTabReachRowsFarBelowTheView) {
+    kvx_CGuiInterfProp* pProp = MakeRowsForm(400, false, wxSize(400, 250));
+    ASSERT_NE(pProp, nullptr);
+    wxScrolledWindow* pForm = Form();
+    const int Far = 349;  // the last row of the seventh band
+    EXPECT_FALSE(Box(Far)->IsShownOnScreen()) << "a band far below the view waits to be shown";
+    ASSERT_TRUE(pProp->DepJumpToInfo(("test:" + std::to_string(Far + 1)).c_str()));
+    kvx_TestYield();
+    EXPECT_EQ(wxWindow::FindFocus(), Box(Far));
+    EXPECT_TRUE(Box(Far)->IsShownOnScreen());
+    const wxRect FarRect = FormRect(Box(Far));
+    EXPECT_NEAR(FarRect.y + FarRect.height / 2, pForm->GetRect().height / 2, 2)
+        << "the row stands in the middle";
+    wxUIActionSimulator Sim;
+    Sim.MouseMove(pForm->GetScreenPosition() + wxPoint(5, 5));
+    auto Press = [&](int Modifiers, int Row) {
+        Sim.Char(WXK_TAB, Modifiers);
+        ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Box(Row); }, 2000))
+            << "Tab did not reach row " << Row;
+        kvx_TestYield();
+        const wxRect Rect = FormRect(Box(Row));
+        EXPECT_GE(Rect.GetTop(), 0) << "row " << Row;
+        EXPECT_LT(Rect.GetBottom(), pForm->GetClientSize().y) << "row " << Row;
+    };
+    for (int Row : {Far + 1, Far + 2})
+        Press(wxMOD_NONE, Row);
+    for (int Row : {Far + 1, Far, Far - 1})
+        Press(wxMOD_SHIFT, Row);
+}
+
 // Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
 // rows, the jumps' unit of one pixel stays, and the toolkit logs no warning while it scrolls.
 TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
