@@ -4,6 +4,7 @@
 // renumbering the fields' infos. Printed: each step's median time and the ratios; the goal is a
 // save within 1.2 times plain write().
 //   kvx_bench_save [megabytes, default 100]    (KVX_BENCH_DIR: where to write, default ".")
+// With KVX_BENCH_SAVE_PROFILE set it only saves three times after one change, for a profile.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,15 +25,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(int Runs, const std::function<void()>& Step) {
-    std::vector<double> Times;
-    for (int Run = 0; Run < Runs; ++Run) {
-        const Clock::time_point Start = Clock::now();
-        Step();
-        Times.push_back(std::chrono::duration<double>(Clock::now() - Start).count());
+// The median time of each step over Rounds rounds, the steps taking turns within a round, so that
+// a machine whose load drifts slows them alike. Each starts once what the steps before it left in
+// the page cache is on the disk: a plain write() leaves its bytes to be written later, which would
+// otherwise slow the step after it.
+std::vector<double> Interleaved(int Rounds, const std::vector<std::function<void()>>& Steps) {
+    std::vector<std::vector<double>> Times(Steps.size());
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (std::size_t Idx = 0; Idx < Steps.size(); ++Idx) {
+            ::sync();
+            const Clock::time_point Start = Clock::now();
+            Steps[Idx]();
+            Times[Idx].push_back(std::chrono::duration<double>(Clock::now() - Start).count());
+        }
+    std::vector<double> Medians;
+    for (std::vector<double>& Of : Times) {
+        std::sort(Of.begin(), Of.end());
+        Medians.push_back(Of[Of.size() / 2]);
     }
-    std::sort(Times.begin(), Times.end());
-    return Times[Times.size() / 2];
+    return Medians;
 }
 
 // The bytes to Path with plain write() calls, optionally flushed to disk.
@@ -88,37 +99,53 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const int Runs = 3;
-    const double Plain = Median(Runs, [&] { PlainWrite(PlainPath, Text.GetView(), false); });
-    const double PlainSync = Median(Runs, [&] { PlainWrite(PlainPath, Text.GetView(), true); });
-    const double ToText = Median(Runs, [&] { kvx_CUtilSnkText::Write(pDoc.Get()); });
-    const double Atomic =
-        Median(Runs, [&] { kvx_EditWriteFileAtomic(DocPath, Text.GetView(), Error); });
-    auto SaveDoc = [&] { kvx_EditSaveDoc(&Print, pDoc.Get(), DocPath.c_str()); };
-    const double Save = Median(Runs, SaveDoc);
+    // Each save is the editor's: it also takes the stamp of the written file (its hash).
+    kvx_SEditDiskStamp Stamp;
+    auto Plain = [&] { PlainWrite(PlainPath, Text.GetView(), false); };
+    auto Save = [&] { kvx_EditSaveDoc(&Print, pDoc.Get(), DocPath.c_str(), &Stamp); };
+    if (std::getenv("KVX_BENCH_SAVE_PROFILE")) {
+        // For a profile: only saves after one value changed.
+        kvx_CUtilSnkField* pItems = pDoc->FindField("items");
+        pItems->GetChunkAt(pItems->GetChunkCnt() / 2)->FindField("price")->SetInt(-1);
+        for (int Run = 0; Run < 3; ++Run)
+            Save();
+        return 0;
+    }
+    const int Rounds = 5;
+    const std::vector<double> Same = Interleaved(
+        Rounds, {Plain, [&] { PlainWrite(PlainPath, Text.GetView(), true); },
+                 [&] { kvx_CUtilSnkText::Write(pDoc.Get()); },
+                 [&] { kvx_EditWriteFileAtomic(DocPath, Text.GetView(), Error); }, Save});
     // A user's save: one value changed in the middle of the document; then one field added near
     // its start, which moves every line after it (and so every later field's info).
     kvx_CUtilSnkField* pItems = pDoc->FindField("items");
     kvx_CUtilSnkChunk* pMiddle = pItems->GetChunkAt(pItems->GetChunkCnt() / 2);
     pMiddle->FindField("price")->SetInt(pMiddle->FindField("price")->GetIntVal() + 1);
-    const double SaveEdited = Median(Runs, SaveDoc);
+    const std::vector<double> Edited = Interleaved(Rounds, {Plain, Save});
     pItems->GetChunkAt(0)->FetchField("added")->SetInt(1);
-    const double SaveMoved = Median(1, SaveDoc);
-    const double SaveAfterMoved = Median(Runs, SaveDoc);
+    const std::vector<double> Moved = Interleaved(1, {Plain, Save});
+    const std::vector<double> AfterMoved = Interleaved(Rounds, {Plain, Save});
     ::unlink(PlainPath.c_str());
     ::unlink(DocPath.c_str());
 
-    Row("plain write()", Plain, Plain);
-    Row("plain write() + fsync", PlainSync, Plain);
-    Row("the tree as text (in memory)", ToText, Plain);
-    Row("atomic write of the text (temp, fsync, rename)", Atomic, Plain);
-    Row("save: text + atomic write + infos renumbered", Save, Plain);
-    Row("save after one value changed", SaveEdited, Plain);
-    Row("save after a field added (later lines move)", SaveMoved, Plain);
-    Row("the saves after that", SaveAfterMoved, Plain);
-    for (auto [pWhat, Seconds] : {std::pair<const char*, double>{"save / plain write()", Save},
-                                  {"save after one change / plain write()", SaveEdited}})
-        std::printf("  %-48s %8.2f  (goal <= 1.20)%s\n", pWhat, Seconds / Plain,
-                    Seconds / Plain <= 1.2 ? "" : "  SHORT");
+    std::printf("  unchanged document, as opened from its file:\n");
+    Row("plain write()", Same[0], Same[0]);
+    Row("plain write() + fsync", Same[1], Same[0]);
+    Row("the tree as text (in memory)", Same[2], Same[0]);
+    Row("atomic write of the text (temp, fsync, rename)", Same[3], Same[0]);
+    Row("save: text, atomic write, infos, stamp", Same[4], Same[0]);
+    std::printf("  one value changed in the middle:\n");
+    Row("plain write()", Edited[0], Edited[0]);
+    Row("save", Edited[1], Edited[0]);
+    std::printf("  one field added near the start (every later line moves):\n");
+    Row("plain write()", Moved[0], Moved[0]);
+    Row("the first save (every later field renumbered)", Moved[1], Moved[0]);
+    Row("plain write()", AfterMoved[0], AfterMoved[0]);
+    Row("the saves after it", AfterMoved[1], AfterMoved[0]);
+    const std::pair<const char*, double> Goals[] = {
+        {"save / plain write()", Same[4] / Same[0]},
+        {"save after one change / plain write()", Edited[1] / Edited[0]}};
+    for (const auto& [pWhat, Ratio] : Goals)
+        std::printf("  %-48s %8.2f  (goal <= 1.20)%s\n", pWhat, Ratio, Ratio <= 1.2 ? "" : "  SHORT");
     return 0;
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include <dirent.h>
@@ -67,12 +69,35 @@ std::string MegaBytes(long long Bytes) {
 
 std::atomic<long long> g_ReadLimit{kvx_EditDefaultReadLimit};
 
+std::uint64_t RotL(std::uint64_t Val, int Bits) {
+    return (Val << Bits) | (Val >> (64 - Bits));
+}
+
+// A 64-bit hash of the content, made to tell a changed file from the one the editor knows (not to
+// resist an attacker). Every open and save hashes the whole document, so it takes 32 bytes a
+// round in four independent lanes, in the manner of xxHash64, and runs at the speed of memory
+// instead of one multiplication per byte.
 std::uint64_t HashOf(std::string_view Text) {
-    std::uint64_t Hash = 14695981039346656037ULL;  // FNV-1a
-    for (char Ch : Text) {
-        Hash ^= static_cast<unsigned char>(Ch);
-        Hash *= 1099511628211ULL;
-    }
+    constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ULL, P2 = 0xC2B2AE3D27D4EB4FULL;
+    constexpr std::uint64_t P3 = 0x165667B19E3779F9ULL;
+    std::uint64_t Lanes[4] = {P1 + P2, P2, 0, 0 - P1};
+    const char* p = Text.data();
+    const char* const pEnd = p + Text.size();
+    auto Word = [](const char* pAt) {
+        std::uint64_t Val;
+        std::memcpy(&Val, pAt, sizeof Val);
+        return Val;
+    };
+    for (; pEnd - p >= 32; p += 32)
+        for (int Lane = 0; Lane < 4; ++Lane)
+            Lanes[Lane] = RotL(Lanes[Lane] + Word(p + 8 * Lane) * P2, 31) * P1;
+    std::uint64_t Hash = RotL(Lanes[0], 1) + RotL(Lanes[1], 7) + RotL(Lanes[2], 12) +
+                         RotL(Lanes[3], 18) + std::uint64_t(Text.size());
+    for (; p < pEnd; ++p)
+        Hash = RotL(Hash ^ (static_cast<unsigned char>(*p) * P3), 11) * P1;
+    Hash ^= Hash >> 33;
+    Hash *= P2;
+    Hash ^= Hash >> 29;
     return Hash;
 }
 
@@ -255,6 +280,8 @@ int ChunkDepth(const kvx_CUtilSnkChunk* pChunk) {
             const kvx_SUtilSnkSpan& FieldSpan = pField->GetSpan();
             const bool FieldAsRead = At.m_AsRead && IsSpanWithin(*pField, *At.m_pChunk) &&
                                      !FieldSpan.m_pSource->IsEditedAt(FieldSpan.m_Begin, false);
+            if (FieldAsRead && !FieldSpan.m_pSource->IsEditedWithin(FieldSpan.m_Begin, FieldSpan.m_End))
+                continue;
             const int Below =
                 At.m_Depth + (pField->GetType() == kvx_EUtilSnkType::ChunkArray ? 2 : 1);
             for (int Elem = 0; Elem < pField->GetChunkCnt(); ++Elem) {
@@ -329,11 +356,19 @@ bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& E
     }
 }
 
-kvx_SEditDiskStamp kvx_EditStampOf(const std::string& Path, std::string_view Text) {
+namespace {
+
+kvx_SEditDiskStamp StampOfPath(const std::string& Path, std::uint64_t Hash) {
     struct stat Info {};
     if (::stat(Path.c_str(), &Info) != 0)
         return kvx_SEditDiskStamp();
-    return StampOfInfo(Info, HashOf(Text));
+    return StampOfInfo(Info, Hash);
+}
+
+}  // namespace
+
+kvx_SEditDiskStamp kvx_EditStampOf(const std::string& Path, std::string_view Text) {
+    return StampOfPath(Path, HashOf(Text));
 }
 
 kvx_EEditDiskChange kvx_EditDiskCompare(const std::string& Path, const kvx_SEditDiskStamp& Known,
@@ -462,6 +497,31 @@ std::vector<std::string> kvx_EditLeftoverSaves(const std::string& Path, const ch
     return Found;
 }
 
+namespace {
+
+// The hash of a text made on another thread while this one writes it out: the disk is the slower
+// of the two. Made here when no thread can be had.
+class CHashBeside {
+public:
+    explicit CHashBeside(std::string_view Text) : m_Text(Text) {
+        try {
+            m_Hash = std::async(std::launch::async, [Text] { return HashOf(Text); });
+        } catch (...) {
+        }
+    }
+    ~CHashBeside() {
+        if (m_Hash.valid())
+            m_Hash.wait();
+    }
+    std::uint64_t Get() { return m_Hash.valid() ? m_Hash.get() : HashOf(m_Text); }
+
+private:
+    std::string_view m_Text;
+    std::future<std::uint64_t> m_Hash;
+};
+
+}  // namespace
+
 bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
                      const kvx_CUtilStr& Path, kvx_SEditDiskStamp* pStamp) {
     std::vector<kvx_SUtilSnkTextPlace> Places;
@@ -469,10 +529,15 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
     bool Written = false;
     std::string FilePath(Path.GetView());
     kvx_CUtilStr Text;
+    std::uint64_t Hash = 0;
     try {
         Text = kvx_CUtilSnkText::WriteSaved(pDoc, Path, Places);
+        std::optional<CHashBeside> Hashing;
+        if (pStamp)
+            Hashing.emplace(Text.GetView());
         Written = WouldOpenAgain(pDoc, Text.GetView(), Error) &&
                   kvx_EditWriteFileAtomic(FilePath, Text.GetView(), Error, &Lost);
+        Hash = Hashing ? Hashing->Get() : 0;
     } catch (const std::bad_alloc&) {
         Error = "there is not enough memory to write it out";
     }
@@ -490,6 +555,6 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
                           {Path, kvx_CUtilStr(Lost.c_str())});
     RenumberInfos(Places, Path);
     if (pStamp)
-        *pStamp = kvx_EditStampOf(kvx_EditFinalTarget(FilePath), Text.GetView());
+        *pStamp = StampOfPath(kvx_EditFinalTarget(FilePath), Hash);
     return true;
 }

@@ -123,6 +123,15 @@ public:
         return m_Line;
     }
 
+    // Pos is known to be on Line: the count for Target starts there when that is nearer.
+    void Offer(std::size_t Pos, long Line, std::size_t Target) {
+        auto Dist = [&](std::size_t At) { return At > Target ? At - Target : Target - At; };
+        if (Pos <= m_Body.size() && Dist(Pos) < Dist(m_Pos)) {
+            m_Pos = Pos;
+            m_Line = Line;
+        }
+    }
+
 private:
     static constexpr std::size_t kStep = 4096;
     static constexpr std::size_t kNearBytes = std::size_t(1) << 20;
@@ -212,8 +221,8 @@ public:
           m_BodyLines(m_Body),
           // The fields of the body that nothing edited carry the infos of their lines: where the
           // output keeps those lines, a save has nothing to give them.
-          m_AsReadKept(m_pInfoName && pBodySource && pBodySource->AreInfosAsRead() &&
-                       pBodySource->GetText() == *m_pInfoName) {}
+          m_InfosAsRead(pBodySource && pBodySource->AreInfosAsRead()),
+          m_AsReadKept(m_pInfoName && m_InfosAsRead && pBodySource->GetText() == *m_pInfoName) {}
 
     const std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() const { return m_Places; }
     std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() { return m_Places; }
@@ -279,7 +288,20 @@ private:
     // The line of the output's end.
     int LineHere() {
         CountWritten();
+        OfferLastUnedited();
         return int(m_BodyLines.LineAt(m_SrcPos) + m_Ahead + m_Written);
+    }
+
+    // An unedited field of the body carries the line it was read on, while the infos are as read:
+    // the line of the last one copied spares counting the body up to it.
+    void OfferLastUnedited() {
+        const kvx_CUtilSnkField* pField = m_pLastUnedited.second;
+        if (const kvx_CUtilSnkChunk* pChunk = m_pLastUnedited.first)
+            pField = pChunk->GetFieldCnt() > 0 ? pChunk->GetFieldAt(pChunk->GetFieldCnt() - 1)
+                                               : nullptr;
+        if (pField)
+            m_BodyLines.Offer(pField->GetSpan().m_Begin, pField->GetInfoRef().GetLine(), m_SrcPos);
+        m_pLastUnedited = {nullptr, nullptr};
     }
 
     // Where the output stands, to go back to (WriteKeptScalarArray tries a layout and may drop it).
@@ -307,10 +329,21 @@ private:
     void PlaceAt(const kvx_CUtilSnkField& Field, int Line) {
         if (m_pInfoName) {
             const kvx_CUtilSnkInfo& Info = Field.GetInfoRef();
-            if (Info.GetLine() == Line && Info.GetSource() && Info.GetSource()->GetText() == *m_pInfoName)
+            if (Info.GetLine() == Line && IsInfoNameSource(Info.GetSource().Get()))
                 return;
         }
         m_Places.push_back({&Field, Line});
+    }
+
+    // True when infos of pSource name the file written for. Most fields share a few sources.
+    bool IsInfoNameSource(const kvx_CUtilSnkSource* pSource) {
+        if (!pSource || pSource == m_pNotInfoName)
+            return false;
+        if (pSource == m_pInfoNameSource)
+            return true;
+        const bool Is = pSource->GetText() == *m_pInfoName;
+        (Is ? m_pInfoNameSource : m_pNotInfoName) = pSource;
+        return Is;
     }
 
     // The text of Begin to End of Text, read there and not edited since, copied in one go: the
@@ -542,7 +575,11 @@ private:
     const kvx_CUtilSnkSource* m_pBodySource;
     std::string_view m_Body;
     CSourceLines m_BodyLines;
+    bool m_InfosAsRead;
     bool m_AsReadKept;
+    std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkField*> m_pLastUnedited;
+    const kvx_CUtilSnkSource* m_pInfoNameSource = nullptr;
+    const kvx_CUtilSnkSource* m_pNotInfoName = nullptr;
     std::size_t m_SrcPos = 0;     // the body's position at the end of the last copy
     long m_Ahead = 0;             // the output's line there less the body's
     long m_Written = 0;           // line ends written since, up to m_CountedTo
@@ -1025,6 +1062,8 @@ void CWriter::CopyUnedited(std::string_view Text, std::size_t Begin, std::size_t
     const bool InBody = !m_Body.empty() && Text.data() == m_Body.data();
     const int FirstLine = m_WantPlaces && !InBody ? LineHere() : 0;
     AppendSource(Text.substr(Begin, End - Begin));
+    if (InBody && m_InfosAsRead)
+        m_pLastUnedited = {pChunk, pField};
     if (!m_WantPlaces || (InBody && m_AsReadKept && m_Ahead == 0))
         return;
     PlaceUnedited(Text, Begin, FirstLine, pChunk, pField);
@@ -1046,8 +1085,12 @@ void CWriter::PlaceUnedited(std::string_view Text, std::size_t Begin, int FirstL
         int m_Idx;
     };
     std::vector<SAt> Pending;
+    // Unedited fields carry the line they were read on while the body's infos are as read.
+    const bool LinesKnown = InBody && m_InfosAsRead;
     auto Enter = [&](const kvx_CUtilSnkField& Field) {
-        PlaceAt(Field, int(Lines.LineAt(Field.GetSpan().m_Begin) + Ahead));
+        const long Line =
+            LinesKnown ? Field.GetInfoRef().GetLine() : Lines.LineAt(Field.GetSpan().m_Begin);
+        PlaceAt(Field, int(Line + Ahead));
         if (Field.GetChunkCnt() > 0)
             Pending.push_back({nullptr, &Field, 0});
     };
@@ -1282,6 +1325,9 @@ kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
     const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
     Keep = Keep && Span.IsSet();
     SStyle Style = Keep ? StyleOf(Span.m_pSource->GetBody()) : SStyle();
+    // A text read and written again is about as long as it was: one allocation.
+    if (Keep)
+        Text.GetStd().reserve(std::size_t(Span.m_End - Span.m_Begin) + 4096);
     CWriter Writer(Text.GetStd(), SPlacesWanted{pPlaces != nullptr, pInfoName}, Style,
                    Keep ? Span.m_pSource.Get() : nullptr);
     if (Keep)
