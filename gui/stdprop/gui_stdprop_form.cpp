@@ -241,6 +241,7 @@ kvx_CGuiStdPropFormPage::kvx_CGuiStdPropFormPage(wxWindow* pParent)
                        wxHSCROLL | wxVSCROLL, wxString()) {
     Bind(wxEVT_CHILD_FOCUS, &kvx_CGuiStdPropFormPage::OnChildFocus, this);
     Bind(wxEVT_MOUSEWHEEL, &kvx_CGuiStdPropFormPage::OnWheel, this);
+    Bind(wxEVT_CREATE, &kvx_CGuiStdPropFormPage::OnChildCreate, this);
     Bind(wxEVT_CHAR_HOOK, &kvx_CGuiStdPropFormPage::OnCharHook, this);
 }
 
@@ -400,6 +401,25 @@ void kvx_CGuiStdPropFormPage::OnWheel(wxMouseEvent& Event) {
         ScrollByPixels(Notches * WheelStep(), 0);
     else
         ScrollByPixels(0, -Notches * WheelStep());
+}
+
+// A control turns the wheel into an edit of its own (a choice picks the next entry, a slider
+// moves), so a person scrolling down a long form would change whatever passes under the pointer.
+// Over a control the keyboard is not in, the wheel scrolls the form instead.
+void kvx_CGuiStdPropFormPage::OnChildCreate(wxWindowCreateEvent& Event) {
+    Event.Skip();
+    wxWindow* pWin = Event.GetWindow();
+    if (pWin && pWin != this && pWin->AcceptsFocus())
+        pWin->Bind(wxEVT_MOUSEWHEEL, &kvx_CGuiStdPropFormPage::OnControlWheel, this);
+}
+
+void kvx_CGuiStdPropFormPage::OnControlWheel(wxMouseEvent& Event) {
+    auto* pWin = dynamic_cast<wxWindow*>(Event.GetEventObject());
+    if (pWin && pWin->HasFocus()) {
+        Event.Skip();
+        return;
+    }
+    OnWheel(Event);
 }
 
 void kvx_CGuiStdPropFormPage::OnCharHook(wxKeyEvent& Event) {

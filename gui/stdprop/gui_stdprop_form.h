@@ -83,7 +83,8 @@ private:
 wxWindow* kvx_GuiStdPropRowParent(wxWindow* pParent, wxSizer* pSizer);
 
 // The scrolled form page. Scrolling follows the keyboard focus row by row, the wheel moves about
-// one row per notch, and F1 shows the help of the row that holds the focus.
+// one row per notch (also over a control, unless the keyboard is in it), and F1 shows the help of
+// the row that holds the focus.
 class kvx_CGuiStdPropFormPage : public wxScrolledWindow {
 public:
     explicit kvx_CGuiStdPropFormPage(wxWindow* pParent);
@@ -119,6 +120,8 @@ private:
     void FollowFocus();
     void OnChildFocus(wxChildFocusEvent& Event);
     void OnWheel(wxMouseEvent& Event);
+    void OnChildCreate(wxWindowCreateEvent& Event);
+    void OnControlWheel(wxMouseEvent& Event);
     void OnCharHook(wxKeyEvent& Event);
 
     int m_WheelRest = 0;

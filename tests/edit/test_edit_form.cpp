@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/scrolwin.h>
+#include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/msgdlg.h>
@@ -45,6 +46,30 @@ protected:
             if (wxWindow* pCtrl = RowCtrl(wxString::FromUTF8(Label)))
                 Collect(pCtrl);
         return Stops;
+    }
+    // Starts on the form of the chunk at pSelect in a window too small for it; null (with a
+    // failure) when the form does not scroll.
+    wxScrolledWindow* StartSmall(const char* pSelect) {
+        kvx_SEditOptions Options = ExampleOptions();
+        Options.m_SelectPath = pSelect;
+        Start(Options);
+        wxScrolledWindow* pForm = FormPage();
+        if (!pForm) {
+            ADD_FAILURE() << "no form page";
+            return nullptr;
+        }
+        Frame().SetSize(wxSize(760, 300));
+        kvx_TestWaitFor([&] { return pForm->GetClientSize().y < 250; }, 2000);
+        if (pForm->GetVirtualSize().y <= pForm->GetClientSize().y + 100) {
+            ADD_FAILURE() << "the form must scroll";
+            return nullptr;
+        }
+        return pForm;
+    }
+    static int ViewStartY(wxScrolledWindow* pForm) {
+        int ViewX = 0, ViewY = 0;
+        pForm->GetViewStart(&ViewX, &ViewY);
+        return ViewY;
     }
     // The stop that holds the toolkit's focus: some native controls (a choice, the arrow of a
     // combo box) focus a widget of their own inside, which no window of ours stands for.
@@ -92,21 +117,11 @@ TEST_F(EditForm, TabStopsAtEveryControlInRowOrder) {
 // Checks the wheel over an item's form in a window too small for it: the form scrolls down and
 // back, by rows, and the toolkit logs no warning or critical meanwhile.
 TEST_F(EditForm, TheWheelScrollsTheFormWithoutToolkitWarnings) {
-    kvx_SEditOptions Options = ExampleOptions();
-    Options.m_SelectPath = "items[0]";
-    Start(Options);
-    wxScrolledWindow* pForm = FormPage();
+    wxScrolledWindow* pForm = StartSmall("items[0]");
     ASSERT_NE(pForm, nullptr);
-    Frame().SetSize(wxSize(760, 300));
-    kvx_TestWaitFor([&] { return pForm->GetClientSize().y < 250; }, 2000);
-    ASSERT_GT(pForm->GetVirtualSize().y, pForm->GetClientSize().y + 60) << "the form must scroll";
-    auto ViewStartY = [pForm] {
-        int ViewX = 0, ViewY = 0;
-        pForm->GetViewStart(&ViewX, &ViewY);
-        return ViewY;
-    };
+    auto ViewStartY = [pForm] { return EditForm::ViewStartY(pForm); };
     kvx_CTestGLibLog Log;
-    // Over the first row's label: the wheel over a slider or a choice changes its value instead.
+    // Over the first row's label; the wheel over controls has a test of its own.
     wxWindow* pLabel = kvx_TestFind<wxStaticText>(pForm, 0);
     ASSERT_NE(pLabel, nullptr);
     m_Sim.MouseMove(pLabel->GetScreenRect().GetPosition() + wxPoint(3, 3));
@@ -121,6 +136,41 @@ TEST_F(EditForm, TheWheelScrollsTheFormWithoutToolkitWarnings) {
         kvx_TestTurnWheel(-1);
     EXPECT_TRUE(kvx_TestWaitFor([&] { return ViewStartY() == 0; }, 2000));
     EXPECT_TRUE(Log.m_Lines.empty()) << Log.m_Lines.front();
+}
+
+// Checks the wheel over controls the keyboard is not in: a choice, a slider and a reference box
+// would take it for a change of their value, and a person scrolling down the form would edit
+// what passes under the pointer. The form scrolls instead, and the document stays as it was.
+TEST_F(EditForm, TheWheelOverAControlScrollsTheFormAndEditsNothing) {
+    wxScrolledWindow* pForm = StartSmall("items[1]");
+    ASSERT_NE(pForm, nullptr);
+    const int MaxY = pForm->GetVirtualSize().y - pForm->GetClientSize().y;
+    struct {
+        const char* m_pName;
+        wxWindow* m_pOver;
+    } const Cases[] = {
+        {"a choice", RowCtrl("Rarity")},
+        {"a slider", RowCtrlOf<wxSlider>("Weight")},
+        {"a reference", RowCtrl("Upgrade of")},
+    };
+    Click(RowCtrl("Name"));
+    const std::string Before = DocText();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pName);
+        ASSERT_NE(Case.m_pOver, nullptr);
+        // The control near the top of the view, with room below to scroll.
+        pForm->Scroll(0, 0);
+        kvx_TestYield();
+        const int Top = pForm->ScreenToClient(Case.m_pOver->GetScreenPosition()).y;
+        pForm->Scroll(0, std::max(0, std::min(Top - 5, MaxY - 60)));
+        kvx_TestYield();
+        m_Sim.MouseMove(Case.m_pOver->GetScreenRect().GetPosition() + wxPoint(5, 5));
+        kvx_TestYield();
+        const int Start = ViewStartY(pForm);
+        kvx_TestTurnWheel(1);
+        EXPECT_TRUE(kvx_TestWaitFor([&] { return ViewStartY(pForm) > Start; }, 2000));
+        EXPECT_EQ(DocText(), Before) << "the wheel edits nothing";
+    }
 }
 
 // Checks F1 in a control of an item's form: the row's help opens, the popup of its "?" button.
