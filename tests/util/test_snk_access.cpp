@@ -435,11 +435,11 @@ TEST_F(SnkGetters, SettersReplaceTheValue) {
     EXPECT_EQ(m_Record.GetCnt(), 0);
 }
 
+// Checks that accesses leave no block behind. The first round may move the document's field
+// arrays out of the reader's blocks to the heap (the chunk grows), and the source of a document
+// read from text starts keeping where it was edited, so the count is taken after it.
 TEST_F(SnkGetters, AccessLeaksNothing) {
-    // The source of a document read from text keeps where it was edited, from its first edit on.
-    m_pDoc->FetchField("edited first");
-    long long Before = kvx_SysLiveAllocCount();
-    {
+    auto Access = [&] {
         kvx_CUtilMsgHandlerRecord Record;
         kvx_CUtilSnkAccessTree::AccessFieldVal(&Record, "x", m_pDoc.Get(), "made/on/the/way", true,
                                                true);
@@ -447,7 +447,10 @@ TEST_F(SnkGetters, AccessLeaksNothing) {
         kvx_CUtilSnkAccessTree::DeleteField(&Record, "x", m_pDoc.Get(), "made");
         kvx_CUtilSnkAccess::GetStr(&Record, Field("ia").Get(),
                                    "a fallback long enough for the heap");
-    }
+    };
+    Access();
+    long long Before = kvx_SysLiveAllocCount();
+    Access();
     EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
 }
 

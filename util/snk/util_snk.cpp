@@ -159,6 +159,26 @@ void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
         kvx_SysDeleteFunc(pBlock);
 }
 
+// Objects find their block from a 16-bit distance in units of the grain.
+static_assert(kPoolMaxBlockSize / kPoolAlign <= 0xFFFF, "pool blocks too large for the offsets");
+
+std::uint16_t PoolOfsOf(const void* pObj, const kvx_SUtilSnkPoolBlock* pBlock) noexcept {
+    return std::uint16_t((static_cast<const char*>(pObj) - reinterpret_cast<const char*>(pBlock)) /
+                         kPoolAlign);
+}
+
+kvx_SUtilSnkPoolBlock* PoolBlockOf(void* pObj, std::uint16_t Ofs) noexcept {
+    if (Ofs == 0)
+        return nullptr;
+    return reinterpret_cast<kvx_SUtilSnkPoolBlock*>(static_cast<char*>(pObj) -
+                                                    std::size_t(Ofs) * kPoolAlign);
+}
+
+// Gives back the lent storage of an array made by the reader (kvx_CUtilSnkPool::LendArray).
+void ReleaseLent(kvx_SUtilLentStore* pHead) noexcept {
+    ReleasePoolBlock(static_cast<kvx_SUtilSnkPoolBlock*>(pHead->m_pOwner));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -345,7 +365,7 @@ void kvx_CUtilSnkField::SetNameUnlinked(const kvx_CUtilStr& Name) {
 }
 
 void kvx_CUtilSnkField::RefCntGotDownToZero() {
-    kvx_SUtilSnkPoolBlock* pBlock = m_pPoolBlock;
+    kvx_SUtilSnkPoolBlock* pBlock = PoolBlockOf(this, m_PoolOfs);
     if (!pBlock) {
         delete this;
         return;
@@ -687,7 +707,7 @@ void kvx_CUtilSnkChunk::RefCntGotDownToZero() {
 }
 
 void kvx_CUtilSnkChunk::Destroy() noexcept {
-    kvx_SUtilSnkPoolBlock* pBlock = m_pPoolBlock;
+    kvx_SUtilSnkPoolBlock* pBlock = PoolBlockOf(this, m_PoolOfs);
     if (!pBlock) {
         delete this;
         return;
@@ -702,7 +722,7 @@ void kvx_CUtilSnkChunk::IndexAll() const {
     m_pIndex->Reset(GetFieldCnt());
     m_pIndex->m_RenameCnt = RenameCnt();
     for (int Idx = 0; Idx < GetFieldCnt(); ++Idx)
-        m_pIndex->Insert(HashOfName(m_Fields.GetAt(Idx)->GetName().GetView()), Idx);
+        m_pIndex->Insert(HashOfName(GetFieldAt(Idx)->GetName().GetView()), Idx);
 }
 
 int kvx_CUtilSnkChunk::FindFieldIdx(kvx_CUtilCoStr Name) const {
@@ -710,20 +730,20 @@ int kvx_CUtilSnkChunk::FindFieldIdx(kvx_CUtilCoStr Name) const {
     int Cnt = GetFieldCnt();
     if (Cnt <= kvx_UtilSnkScanMaxFields) {
         for (int Idx = 0; Idx < Cnt; ++Idx)
-            if (kvx_UtilSnkIsSameName(m_Fields.GetAt(Idx)->GetName().GetView(), View))
+            if (kvx_UtilSnkIsSameName(GetFieldAt(Idx)->GetName().GetView(), View))
                 return Idx;
         return -1;
     }
     if (!m_pIndex || m_pIndex->m_RenameCnt != RenameCnt())
         IndexAll();
     return m_pIndex->Find(HashOfName(View), [&](int Idx) {
-        return m_Fields.GetAt(Idx)->GetName().GetView() == View;
+        return GetFieldAt(Idx)->GetName().GetView() == View;
     });
 }
 
 kvx_CUtilSnkField* kvx_CUtilSnkChunk::FindField(kvx_CUtilCoStr Name) const {
     int Idx = FindFieldIdx(Name);
-    return Idx < 0 ? nullptr : m_Fields.GetAt(Idx);
+    return Idx < 0 ? nullptr : GetFieldAt(Idx);
 }
 
 kvx_CUtilSnkField* kvx_CUtilSnkChunk::FetchField(kvx_CUtilCoStr Name) {
@@ -753,12 +773,12 @@ bool kvx_CUtilSnkChunk::RemoveField(kvx_CUtilCoStr Name) {
         m_pIndex->Erase(HashOfName(Name.GetView()), Idx);
         m_pIndex->CloseGapAt(Idx);
     }
-    m_Fields.Remove(Idx);
+    m_Fields.Remove(Idx, 1);
     return true;
 }
 
 bool kvx_CUtilSnkChunk::RenameField(int Idx, const kvx_CUtilStr& NewName) {
-    kvx_CUtilSnkField* pField = m_Fields.GetAt(Idx);
+    kvx_CUtilSnkField* pField = GetFieldAt(Idx);
     if (!pField)
         return false;
     if (pField->GetName() == NewName)
@@ -780,7 +800,7 @@ bool kvx_CUtilSnkChunk::RenameField(int Idx, const kvx_CUtilStr& NewName) {
 
 void kvx_CUtilSnkChunk::RemoveAll() {
     NoteEdit();
-    m_Fields.Clear();
+    m_Fields = {};
     m_pIndex.reset();
 }
 
@@ -821,7 +841,7 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name
     void* pMem = Alloc(sizeof(kvx_CUtilSnkField));
     kvx_SUtilSnkPoolBlock* pBlock = m_pBlock;
     auto* pField = new (pMem) kvx_CUtilSnkField(Intern(Name));
-    pField->m_pPoolBlock = pBlock;
+    pField->m_PoolOfs = PoolOfsOf(pField, pBlock);
     ++pBlock->m_Live;
     return pField;
 }
@@ -867,18 +887,36 @@ kvx_SUtilSnkName* kvx_CUtilSnkPool::NewName(std::string_view Name) {
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkPool::NewChunk() {
     auto* pChunk = new (Alloc(sizeof(kvx_CUtilSnkChunk))) kvx_CUtilSnkChunk;
-    pChunk->m_pPoolBlock = m_pBlock;
+    pChunk->m_PoolOfs = PoolOfsOf(pChunk, m_pBlock);
     ++m_pBlock->m_Live;
     return pChunk;
 }
 
 void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
                                     kvx_CUtilPtr<kvx_CUtilSnkField>* pFields, std::size_t Cnt) {
+    if (Cnt == 0)
+        return;
+    if (Chunk.m_Fields.GetCapacity() == 0 && !Chunk.m_pIndex) {
+        // The fields of a chunk read whole: an array of their size in the block.
+        kvx_CUtilPtr<kvx_CUtilSnkField>* pElems = LendArray<kvx_CUtilPtr<kvx_CUtilSnkField>>(Cnt);
+        for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
+            pElems[Idx] = std::move(pFields[Idx]);
+        Chunk.m_Fields.AdoptLent(pElems, int(Cnt));
+        return;
+    }
     Chunk.m_Fields.Reserve(Chunk.GetFieldCnt() + int(Cnt));
     for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
         kvx_CUtilSnkField& Field = *pFields[Idx];
-        Chunk.m_Fields.InsertBack(std::move(pFields[Idx]));
+        Chunk.m_Fields.InsertBack(pFields[Idx]);
+        pFields[Idx] = nullptr;
         if (Chunk.m_pIndex)
             Chunk.m_pIndex->Insert(HashOfName(Field.GetName().GetView()), Chunk.GetFieldCnt() - 1);
     }
+}
+
+void* kvx_CUtilSnkPool::AllocLent(std::size_t Size) {
+    auto* pHead = static_cast<kvx_SUtilLentStore*>(Alloc(sizeof(kvx_SUtilLentStore) + Size));
+    *pHead = kvx_SUtilLentStore{&ReleaseLent, m_pBlock};
+    ++m_pBlock->m_Live;
+    return pHead + 1;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <new>
 #include <vector>
 
 #include "util/snk/util_snk.h"
@@ -28,12 +29,28 @@ public:
 
     // Moves Cnt fields into Chunk (leaving the pointers null) without looking for their names:
     // the caller has made sure that they differ from each other and from the chunk's fields.
-    static void AppendUnique(kvx_CUtilSnkChunk& Chunk, kvx_CUtilPtr<kvx_CUtilSnkField>* pFields,
-                             std::size_t Cnt);
+    void AppendUnique(kvx_CUtilSnkChunk& Chunk, kvx_CUtilPtr<kvx_CUtilSnkField>* pFields,
+                      std::size_t Cnt);
+
+    // Arrays up to this size in bytes are made in the blocks; longer ones go to the heap, where
+    // they do not take a block of their own.
+    static constexpr std::size_t kLendMax = 2048;
+
+    // Cnt default elements in lent storage for kvx_CUtilArray::AdoptLent (Cnt * sizeof(T) at
+    // most kLendMax).
+    template <class T>
+    T* LendArray(std::size_t Cnt) {
+        T* pElems = static_cast<T*>(AllocLent(Cnt * sizeof(T)));
+        for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
+            new (pElems + Idx) T();
+        return pElems;
+    }
 
 private:
     // Room for Size bytes (aligned for any field or chunk) in the current block, which may be a new one.
     void* Alloc(std::size_t Size);
+    // Room for Size bytes after a lent head (kvx_SUtilLentStore) that gives them back.
+    void* AllocLent(std::size_t Size);
     // The pool's name object for Name (a new reference), made on the first use of the name.
     kvx_SUtilSnkName* Intern(std::string_view Name);
     kvx_SUtilSnkName* NewName(std::string_view Name);

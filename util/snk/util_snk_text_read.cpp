@@ -228,7 +228,7 @@ private:
 
     // The pending names were checked against each other, and the chunk has no fields yet.
     void FlushPending(kvx_CUtilSnkChunk& Chunk, std::size_t Base) {
-        kvx_CUtilSnkPool::AppendUnique(Chunk, m_Pending.data() + Base, m_Pending.size() - Base);
+        m_Pool.AppendUnique(Chunk, m_Pending.data() + Base, m_Pending.size() - Base);
         m_Pending.resize(Base);
         m_PendingKeys.resize(Base);
     }
@@ -505,11 +505,20 @@ private:
         }
     }
 
+    // The scratch elements move into the field's array: a short one in the pool's block, a long
+    // one on the heap.
     template <class T, class TScratch>
-    static void CopyScratch(TScratch& Scratch, kvx_CUtilArray<T>& Array) {
-        Array.SetCnt(int(Scratch.size()));
-        T* pElems = Array.GetData();
-        for (std::size_t Idx = 0; Idx < Scratch.size(); ++Idx)
+    void CopyScratch(TScratch& Scratch, kvx_CUtilArray<T>& Array) {
+        const std::size_t Cnt = Scratch.size();
+        T* pElems = nullptr;
+        if (Cnt > 0 && Cnt * sizeof(T) <= kvx_CUtilSnkPool::kLendMax) {
+            pElems = m_Pool.LendArray<T>(Cnt);
+            Array.AdoptLent(pElems, int(Cnt));
+        } else {
+            Array.SetCnt(int(Cnt));
+            pElems = Array.GetData();
+        }
+        for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
             pElems[Idx] = std::move(Scratch[Idx]);
     }
 

@@ -6,6 +6,15 @@
 
 #include "util/base/util_allocator.h"
 
+// The head of a block of elements that an allocator other than the heap lends (the data tree's
+// reader makes its arrays in blocks of its own): the elements follow the head, and once they are
+// destroyed, m_pRelease(head) gives the memory back. The head keeps the elements' alignment up to
+// that of a pointer.
+struct kvx_SUtilLentStore {
+    void (*m_pRelease)(kvx_SUtilLentStore* pHead) noexcept;
+    void* m_pOwner;
+};
+
 template <class T>
 class kvx_CUtilOwnArray {
 public:
@@ -20,6 +29,7 @@ public:
             Release();
             m_pElems = std::exchange(Other.m_pElems, nullptr);
             m_Cnt = std::exchange(Other.m_Cnt, 0);
+            m_Lent = std::exchange(Other.m_Lent, false);
         }
         return *this;
     }
@@ -37,17 +47,38 @@ public:
         m_Cnt = Cnt;
     }
 
+    // Replaces the block with Cnt constructed elements that follow a lent head
+    // (kvx_SUtilLentStore); the head's m_pRelease takes them back.
+    void AdoptLent(T* pElems, int Cnt) noexcept {
+        static_assert(alignof(T) <= alignof(kvx_SUtilLentStore),
+                      "lent elements must not need more than a pointer's alignment");
+        Release();
+        m_pElems = pElems;
+        m_Cnt = Cnt;
+        m_Lent = true;
+    }
+
     T* Get() noexcept { return m_pElems; }
     const T* Get() const noexcept { return m_pElems; }
     int GetCnt() const noexcept { return m_Cnt; }
 
 private:
     void Release() noexcept {
-        kvx_UtilDeleteArray(m_pElems, static_cast<std::size_t>(m_Cnt));
+        if (m_Lent) {
+            for (int Idx = m_Cnt; Idx > 0; --Idx)
+                m_pElems[Idx - 1].~T();
+            auto* pHead = reinterpret_cast<kvx_SUtilLentStore*>(m_pElems) - 1;
+            pHead->m_pRelease(pHead);
+            m_Lent = false;
+        } else {
+            kvx_UtilDeleteArray(m_pElems, static_cast<std::size_t>(m_Cnt));
+        }
         m_pElems = nullptr;
         m_Cnt = 0;
     }
 
     T* m_pElems = nullptr;
     int m_Cnt = 0;
+    // The block is lent (AdoptLent), not the heap's.
+    bool m_Lent = false;
 };

@@ -178,6 +178,14 @@ public:
             pElems[Pos] = T();
     }
 
+    // Takes Cnt constructed elements in a lent block (kvx_SUtilLentStore) as its whole content,
+    // count and capacity; the array's old elements go. Growing moves the elements to the heap.
+    void AdoptLent(T* pElems, int Cnt) noexcept {
+        m_Store.AdoptLent(pElems, Cnt);
+        m_Cap = Cnt;
+        m_Cnt = Cnt;
+    }
+
     // Element access without a check, for loops over 0 ... count - 1.
     T* GetData() noexcept { return m_Store.Get(); }
     const T* GetData() const noexcept { return m_Store.Get(); }

@@ -257,12 +257,13 @@ private:
     kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
     // A scalar value of the field has its one-element array (ScalarView).
     bool m_HasView = false;
+    // Where the reader's block that holds this field begins, in pointer sizes before the field;
+    // 0 for a field on the heap (kvx_CUtilSnkPool).
+    std::uint16_t m_PoolOfs = 0;
     kvx_SUtilSnkName* m_pName;
     kvx_CUtilSnkInfo m_Info;
     kvx_SUtilSnkSpan m_Span;
     UVal m_Val;
-    // The reader's block that holds this field, or null for a field on the heap.
-    kvx_SUtilSnkPoolBlock* m_pPoolBlock = nullptr;
 };
 
 class KVX_EXPORT kvx_CUtilSnkChunk : public kvx_CUtilPtrBase {
@@ -288,7 +289,9 @@ public:
     void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Span = Span; }
 
     int GetFieldCnt() const noexcept { return m_Fields.GetCnt(); }
-    kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept { return m_Fields.GetAt(Idx); }
+    kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept {
+        return Idx >= 0 && Idx < m_Fields.GetCnt() ? m_Fields.GetData()[Idx].Get() : nullptr;
+    }
     // The field of that name, or null.
     kvx_CUtilSnkField* FindField(kvx_CUtilCoStr Name) const;
     int FindFieldIdx(kvx_CUtilCoStr Name) const;
@@ -315,9 +318,12 @@ private:
     // Ends the chunk and gives its memory back (the heap, or the reader's block).
     void Destroy() noexcept;
 
+    // As for fields: the reader's block, in pointer sizes before the chunk, or 0.
+    std::uint16_t m_PoolOfs = 0;
     kvx_CUtilSnkInfo m_Info;
     kvx_SUtilSnkSpan m_Span;
-    kvx_CUtilPtrArray<kvx_CUtilSnkField> m_Fields;
+    // An array, not a kvx_CUtilPtrArray, so that the reader can lend it its storage.
+    kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Fields;
     // Name hash to field position, built once the chunk has enough fields for a scan to cost more
     // than a lookup. It keeps hashes, never views of the names, and compares the name itself on a
     // lookup. A field may be renamed behind the chunk's back (SetNameUnlinked, or RenameField of
@@ -325,5 +331,4 @@ private:
     // rename it did not see is built anew on its next use.
     struct SIndex;
     mutable std::unique_ptr<SIndex> m_pIndex;
-    kvx_SUtilSnkPoolBlock* m_pPoolBlock = nullptr;
 };
