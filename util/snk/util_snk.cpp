@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -411,6 +412,12 @@ void kvx_CUtilSnkField::SetStr(const kvx_CUtilStr& Val) {
 
 void kvx_CUtilSnkField::SetStr(kvx_CUtilStr&& Val) {
     NoteEdit();
+    if (m_Type == kvx_EUtilSnkType::None) {
+        // Nothing to end, so Val cannot be the field's own: built in place, moved once.
+        BuildAt(m_Val.m_Str, std::move(Val));
+        m_Type = kvx_EUtilSnkType::Str;
+        return;
+    }
     kvx_CUtilStr Str(std::move(Val));
     DestroyVal();
     BuildAt(m_Val.m_Str, std::move(Str));
@@ -837,14 +844,37 @@ void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
 
 // Each object counts in its block only once it is built: a constructor that throws leaves the
 // count as it was (its bytes stay unused until the block goes).
-kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name) {
+kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name,
+                                                           kvx_SUtilSnkName*& pHint) {
     void* pMem = Alloc(sizeof(kvx_CUtilSnkField));
     kvx_SUtilSnkPoolBlock* pBlock = m_pBlock;
-    auto* pField = new (pMem) kvx_CUtilSnkField(Intern(Name));
+    if (pHint && kvx_UtilSnkIsSameName(pHint->m_Str.GetView(), Name))
+        ++pHint->m_RefCnt;
+    else
+        pHint = Intern(Name);
+    auto* pField = new (pMem) kvx_CUtilSnkField(pHint);
     pField->m_PoolOfs = PoolOfsOf(pField, pBlock);
     ++pBlock->m_Live;
     return pField;
 }
+
+namespace {
+
+// A quick hash for the reader's names, which are mostly short: the length and the first and last
+// eight bytes, mixed by one multiplication. Names that share those bytes meet in the probe run and
+// are told apart there.
+std::uint32_t QuickHashOfName(std::string_view Name) noexcept {
+    std::uint64_t Head = 0, Tail = 0;
+    std::size_t Len = Name.size();
+    if (Len > 0)
+        std::memcpy(&Head, Name.data(), Len < 8 ? Len : 8);
+    if (Len > 8)
+        std::memcpy(&Tail, Name.data() + Len - 8, 8);
+    std::uint64_t Mix = (Head ^ (Tail * 0x9E3779B97F4A7C15ull) ^ Len) * 0xFF51AFD7ED558CCDull;
+    return std::uint32_t(Mix >> 32);
+}
+
+}  // namespace
 
 kvx_SUtilSnkName* kvx_CUtilSnkPool::Intern(std::string_view Name) {
     if ((m_NameCnt + 1) * 2 > m_Names.size()) {
@@ -861,7 +891,7 @@ kvx_SUtilSnkName* kvx_CUtilSnkPool::Intern(std::string_view Name) {
             m_Names[Pos] = Slot;
         }
     }
-    const std::uint32_t Hash = HashOfName(Name);
+    const std::uint32_t Hash = QuickHashOfName(Name);
     const std::uint32_t Mask = std::uint32_t(m_Names.size() - 1);
     std::uint32_t Pos = Hash & Mask;
     for (; m_Names[Pos].m_pName; Pos = (Pos + 1) & Mask) {

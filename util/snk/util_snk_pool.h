@@ -23,8 +23,8 @@ public:
     kvx_CUtilSnkPool& operator=(const kvx_CUtilSnkPool&) = delete;
 
     // A field without a value, named Name; fields of one pool that have the same name share its
-    // name object.
-    kvx_CUtilPtr<kvx_CUtilSnkField> NewField(std::string_view Name);
+    // name object. pHint, a name of this pool or null, is tried first and set to the field's name.
+    kvx_CUtilPtr<kvx_CUtilSnkField> NewField(std::string_view Name, kvx_SUtilSnkName*& pHint);
     kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunk();
 
     // Moves Cnt fields into Chunk (leaving the pointers null) without looking for their names:

@@ -157,7 +157,8 @@ private:
     bool ReadChunkBody(kvx_CUtilSnkChunk& Chunk, int Depth, const SPos* pOpen) {
         const std::size_t Base = m_Pending.size();
         bool Direct = false;
-        for (;;) {
+        kvx_SUtilSnkName** pHints = m_NameHints[Depth < kHintDepths ? Depth : kHintDepths - 1];
+        for (int Place = 0;; Place += Place < kHintPlaces - 1) {
             SkipBlank();
             if (AtEnd()) {
                 if (pOpen)
@@ -177,7 +178,7 @@ private:
                 return true;
             }
             SPos NamePos = Here();
-            kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(Depth);
+            kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(Depth, pHints[Place]);
             if (!pField)
                 return false;
             if (Direct ? !Chunk.AddField(pField) : !AddPending(pField, Base)) {
@@ -194,34 +195,20 @@ private:
     // Fields a chunk collects before it takes them in: as many as the chunk itself would scan.
     static constexpr std::size_t kPendingMax = std::size_t(kvx_UtilSnkScanMaxFields);
 
-    // A name's length and first bytes: the pending names are compared by these keys, which
-    // spares a visit to each field's memory.
-    static std::uint64_t KeyOfName(std::string_view Name) noexcept {
-        std::uint64_t Key = Name.size();
-        if (Name.empty())
-            return Key;
-        auto Byte = [&](std::size_t Idx) {
-            return std::uint64_t(static_cast<unsigned char>(Name[Idx]));
-        };
-        return Key | Byte(0) << 32 | Byte(Name.size() / 2) << 40 | Byte(Name.size() - 1) << 48;
-    }
-
     // False (pField kept) when a pending field of this chunk has the same name; otherwise the
     // pending list takes pField over.
     bool AddPending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base) {
-        std::uint64_t Key = KeyOfName(pField->GetName().GetView());
-        if (FindPending(Base, pField->GetName(), Key))
+        if (FindPending(Base, pField->GetName()))
             return false;
         m_Pending.push_back(std::move(pField));
-        m_PendingKeys.push_back(Key);
         return true;
     }
 
-    const kvx_CUtilSnkField* FindPending(std::size_t Base, const kvx_CUtilStr& Name,
-                                         std::uint64_t Key) const {
+    // The fields of one reader share one name object per name (kvx_CUtilSnkPool::NewField), so
+    // the same name is the same string.
+    const kvx_CUtilSnkField* FindPending(std::size_t Base, const kvx_CUtilStr& Name) const {
         for (std::size_t Idx = Base; Idx < m_Pending.size(); ++Idx)
-            if (m_PendingKeys[Idx] == Key &&
-                kvx_UtilSnkIsSameName(m_Pending[Idx]->GetName().GetView(), Name.GetView()))
+            if (&m_Pending[Idx]->GetName() == &Name)
                 return m_Pending[Idx].Get();
         return nullptr;
     }
@@ -230,11 +217,10 @@ private:
     void FlushPending(kvx_CUtilSnkChunk& Chunk, std::size_t Base) {
         m_Pool.AppendUnique(Chunk, m_Pending.data() + Base, m_Pending.size() - Base);
         m_Pending.resize(Base);
-        m_PendingKeys.resize(Base);
     }
 
-    // "name = value"; null when reading must stop.
-    kvx_CUtilPtr<kvx_CUtilSnkField> ReadField(int Depth) {
+    // "name = value"; null when reading must stop. Hint: the name guessed for it, updated.
+    kvx_CUtilPtr<kvx_CUtilSnkField> ReadField(int Depth, kvx_SUtilSnkName*& pHint) {
         SPos NamePos = Here();
         std::string_view Bare;
         kvx_CUtilStr Quoted;
@@ -249,7 +235,7 @@ private:
         ++m_p;
         SkipBlank();
         kvx_CUtilPtr<kvx_CUtilSnkField> pField =
-            m_Pool.NewField(Bare.data() ? Bare : Quoted.GetView());
+            m_Pool.NewField(Bare.data() ? Bare : Quoted.GetView(), pHint);
         pField->SetInfo(InfoOfLine(NamePos.m_Line));
         if (!ReadValue(*pField, Depth))
             return nullptr;
@@ -260,7 +246,7 @@ private:
 
     bool ReportDuplicate(const kvx_CUtilSnkChunk& Chunk, std::size_t Base, const SPos& NamePos,
                          const kvx_CUtilStr& Name) {
-        const kvx_CUtilSnkField* pFirst = FindPending(Base, Name, KeyOfName(Name.GetView()));
+        const kvx_CUtilSnkField* pFirst = FindPending(Base, Name);
         if (!pFirst)
             pFirst = Chunk.FindField(Name);
         return Soft(NamePos,
@@ -601,7 +587,11 @@ private:
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
     int m_ErrCnt = 0;
     TScratch<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Pending;
-    TScratch<std::uint64_t> m_PendingKeys;
+    // The name of the field read last at each place (depth, position in its chunk): the fields
+    // of sibling chunks mostly repeat the same names in the same order, so the name read there
+    // before is the first guess (kvx_CUtilSnkPool::NewField).
+    static constexpr int kHintDepths = 16, kHintPlaces = 32;
+    kvx_SUtilSnkName* m_NameHints[kHintDepths][kHintPlaces] = {};
     TScratch<kvx_CUtilPtr<kvx_CUtilSnkChunk>> m_ChunkStack;
     TScratch<int> m_Ints;
     TScratch<float> m_Floats;
