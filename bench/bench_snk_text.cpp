@@ -5,7 +5,10 @@
 // same content is also written as JSON and parsed with RapidJSON's DOM parser, the reference: a
 // fast, widely used parser that builds a full tree as our reader does. The summary at the end
 // prints MB/s for each (the fastest of five repetitions) and the ratio ours / RapidJSON, both per
-// byte of text and per document (our text is shorter than the JSON for the same content).
+// byte of text and per document (our text is shorter than the JSON for the same content). Our
+// reader gets the text as a file's read would hand it over, in a buffer that the tree keeps
+// (ReadKeeping), as RapidJSON parses a buffer its caller holds; reading from a view, which copies
+// the text for the tree, is shown beside it.
 //
 // Path access resolves a 4-deep path in chunks of 1,000 and of 10,000 fields; the ratio of the two
 // times shows whether lookup grows with the chunk size.
@@ -231,10 +234,20 @@ const SDoc& DocOfSize(std::size_t Mb) {
 
 // ----- text benchmarks
 
+// The text as a file's would reach the reader: in a buffer of its own, which the tree's source
+// takes over (ReadKeeping). The copy is made outside the timed part, as the file's read would be.
+kvx_CUtilStr TextToHandOver(benchmark::State& State, const SDoc& Doc) {
+    State.PauseTiming();
+    kvx_CUtilStr Text = Doc.m_Text;
+    State.ResumeTiming();
+    return Text;
+}
+
 void BM_SnkRead(benchmark::State& State) {
     const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
     for (auto _ : State) {
-        kvx_TChunkPtr pChunk = kvx_CUtilSnkText::Read(nullptr, "bench.kvx", Doc.m_Text.GetView());
+        kvx_TChunkPtr pChunk =
+            kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", TextToHandOver(State, Doc));
         if (!pChunk)
             State.SkipWithError("the document did not read");
         benchmark::DoNotOptimize(pChunk.Get());
@@ -244,6 +257,19 @@ void BM_SnkRead(benchmark::State& State) {
 
 // The same two reads with the tree released outside the timed part: the reading alone.
 void BM_SnkReadOnly(benchmark::State& State) {
+    const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
+    for (auto _ : State) {
+        kvx_TChunkPtr pChunk =
+            kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", TextToHandOver(State, Doc));
+        State.PauseTiming();
+        pChunk = nullptr;
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(State.iterations() * int64_t(Doc.m_Text.GetLen()));
+}
+
+// Reading from a view of text that stays the caller's: the source keeps a copy of its own.
+void BM_SnkReadCopying(benchmark::State& State) {
     const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
     for (auto _ : State) {
         kvx_TChunkPtr pChunk = kvx_CUtilSnkText::Read(nullptr, "bench.kvx", Doc.m_Text.GetView());
@@ -291,6 +317,7 @@ BENCHMARK(BM_SnkRead)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitio
 BENCHMARK(BM_RapidJsonParse)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SnkReadOnly)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RapidJsonParseOnly)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_SnkReadCopying)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SnkWrite)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // ----- path access
@@ -337,8 +364,8 @@ std::size_t HeapInUse() {
     return Info.uordblks + Info.hblkhd;
 }
 
-// Heap bytes that a tree holds while it lives, the text it was read from not counted (a tree
-// that keeps its source text holds a copy of its own, which counts).
+// Heap bytes that a tree holds while it lives. Our tree keeps the text it was read from, which
+// counts; RapidJSON's does not, and the JSON text is not counted.
 struct SMemory {
     double m_Ours = 0;
     double m_Json = 0;
@@ -348,7 +375,8 @@ SMemory MeasureMemory(const SDoc& Doc) {
     SMemory Mem;
     std::size_t Before = HeapInUse();
     {
-        kvx_TChunkPtr pChunk = kvx_CUtilSnkText::Read(nullptr, "bench.kvx", Doc.m_Text.GetView());
+        kvx_TChunkPtr pChunk =
+            kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", kvx_CUtilStr(Doc.m_Text));
         Mem.m_Ours = double(HeapInUse() - Before);
     }
     Before = HeapInUse();
@@ -386,6 +414,7 @@ public:
             std::string Arg = "/" + std::to_string(Mb);
             double Read = Get("BM_SnkRead" + Arg), Json = Get("BM_RapidJsonParse" + Arg);
             double ReadOnly = Get("BM_SnkReadOnly" + Arg);
+            double ReadCopying = Get("BM_SnkReadCopying" + Arg);
             double JsonOnly = Get("BM_RapidJsonParseOnly" + Arg);
             double Write = Get("BM_SnkWrite" + Arg);
             if (Read <= 0 || Json <= 0 || ReadOnly <= 0 || JsonOnly <= 0)
@@ -395,26 +424,34 @@ public:
                 std::printf("    %-40s %8.1f MB/s %9.2f ms\n", pWhat, Mb / Seconds, Seconds * 1e3);
             };
             auto Ratio = [&](const char* pWhat, double Ours, double Theirs) {
-                std::printf("    ratio ours/RapidJSON, %s: %.2f in MB/s, %.2f in documents/s\n",
-                            pWhat, (TextMb / Ours) / (JsonMb / Theirs), Theirs / Ours);
+                double PerByte = (TextMb / Ours) / (JsonMb / Theirs);
+                std::printf("    ratio ours/RapidJSON, %s: %.2f in MB/s, %.2f in documents/s "
+                            "(goal at least 1.00)%s\n",
+                            pWhat, PerByte, Theirs / Ours, PerByte < 1.0 ? " SHORT" : "");
             };
             std::printf("%3zu MB document: text %.2f MB, JSON %.2f MB\n", Mb, TextMb, JsonMb);
             Line("read, tree with infos, then released", TextMb, Read);
             Line("RapidJSON DOM parse, then released", JsonMb, Json);
             Line("read alone (release not timed)", TextMb, ReadOnly);
             Line("RapidJSON DOM parse alone", JsonMb, JsonOnly);
+            if (ReadCopying > 0)
+                Line("read alone from a view (the text copied)", TextMb, ReadCopying);
             if (Write > 0)
                 Line("write", TextMb, Write);
             Ratio("read and release", Read, Json);
             Ratio("read alone", ReadOnly, JsonOnly);
+            if (ReadCopying > 0)
+                Ratio("read alone from a view", ReadCopying, JsonOnly);
             SMemory Mem = MeasureMemory(Doc);
             double OursPerByte = Mem.m_Ours / double(Doc.m_Text.GetLen());
             double JsonPerByte = Mem.m_Json / double(Doc.m_Json.size());
             std::printf("    tree memory: ours %.1f MB (%.2f bytes per text byte, the kept source "
                         "text included), RapidJSON %.1f MB (%.2f bytes per JSON byte)\n",
                         Mem.m_Ours / 1e6, OursPerByte, Mem.m_Json / 1e6, JsonPerByte);
-            std::printf("    ratio ours/RapidJSON, memory: %.2f per text byte, %.2f per document\n",
-                        OursPerByte / JsonPerByte, Mem.m_Ours / Mem.m_Json);
+            double MemRatio = OursPerByte / JsonPerByte;
+            std::printf("    ratio ours/RapidJSON, memory: %.2f per text byte, %.2f per document "
+                        "(goal at most 1.50)%s\n",
+                        MemRatio, Mem.m_Ours / Mem.m_Json, MemRatio > 1.5 ? " SHORT" : "");
         }
         double Small = Get("BM_PathAccess/1000"), Large = Get("BM_PathAccess/10000");
         if (Small > 0 && Large > 0)

@@ -303,6 +303,27 @@ TEST(SnkTextRead, ReadFile) {
     kvx_TestSnkExpectMsg(Record, {"util/snk/text.file_read", Path.c_str(), "cannot read the file"});
 }
 
+// Checks that a directory, which opens but has no bytes to read, is reported as unreadable.
+TEST(SnkTextRead, ReadFileOfADirectoryFails) {
+    kvx_CUtilMsgHandlerRecord Record;
+    std::string Dir = ::testing::TempDir();
+    EXPECT_FALSE(kvx_CUtilSnkText::ReadFile(&Record, Dir.c_str()));
+    kvx_TestSnkExpectMsg(Record, {"util/snk/text.file_read", Dir.c_str(), "cannot read the file"});
+}
+
+// Checks that a text handed over to the reader reads as the same text copied does, and that the
+// tree keeps it for the writer (it writes back byte for byte).
+TEST(SnkTextRead, ReadKeepingTakesTheTextOver) {
+    const char* pText = "# kept\r\na = 007 , b = { c = [1 2] }\r\ns = \"\\x41\"";
+    kvx_TChunkPtr pCopied = kvx_CUtilSnkText::Read(nullptr, "t", pText);
+    kvx_TChunkPtr pKept = kvx_CUtilSnkText::ReadKeeping(nullptr, "t", kvx_CUtilStr(pText));
+    ASSERT_TRUE(pCopied);
+    ASSERT_TRUE(pKept);
+    EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pCopied.Get(), pKept.Get()));
+    EXPECT_EQ(pKept->FindField("b")->GetInfo(), "t:2");
+    EXPECT_EQ(kvx_CUtilSnkText::Write(pKept.Get()), pText);
+}
+
 // ----- writing
 
 TEST(SnkTextWrite, LayoutForPeople) {

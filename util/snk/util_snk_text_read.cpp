@@ -12,6 +12,8 @@
 // known (a duplicate name, an integer out of range, a mixed array) is reported and reading goes on,
 // so that one pass shows them all, up to a limit. Either way the result is null.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -62,10 +64,10 @@ const char* ElemName(EElem Elem) {
 // messages about what does not read.
 class CReader : private kvx_CUtilSnkScanner {
 public:
-    CReader(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& SourceName, std::string_view Text)
-        : kvx_CUtilSnkScanner(Text),
-          m_pMsgHandler(pMsgHandler),
-          m_pSource(SourceOf(SourceName, Text)) {}
+    // Reads Text, which pSource keeps as its body (or, for a text too long for the spans, lives
+    // while the reader reads it).
+    CReader(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkSource* pSource, std::string_view Text)
+        : kvx_CUtilSnkScanner(Text), m_pMsgHandler(pMsgHandler), m_pSource(pSource) {}
 
     kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDocument() {
         static constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -82,13 +84,6 @@ public:
     }
 
 private:
-    // The source keeps the text for the spans, unless it is too long for them to count in.
-    static kvx_CUtilSnkSource* SourceOf(const kvx_CUtilStr& SourceName, std::string_view Text) {
-        if (Text.size() > std::size_t(UINT32_MAX))
-            return new kvx_CUtilSnkSource(SourceName);
-        return new kvx_CUtilSnkSource(SourceName, Text);
-    }
-
     kvx_SUtilSnkSpan SpanOf(const char* pBegin, const char* pEnd) const {
         if (m_pSource->GetBody().empty() && pEnd != pBegin)
             return {};
@@ -600,12 +595,56 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The source keeps the text for the spans, unless it is too long for them to count in.
+bool IsKeptWhole(std::string_view Text) {
+    return Text.size() <= std::size_t(UINT32_MAX);
+}
+
+}  // namespace
+
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::Read(kvx_CUtilMsgHandler* pMsgHandler,
                                                        const kvx_CUtilStr& SourceName,
                                                        std::string_view Text) {
-    CReader Reader(pMsgHandler, SourceName, Text);
+    kvx_CUtilPtr<kvx_CUtilSnkSource> pSource(IsKeptWhole(Text)
+                                                 ? new kvx_CUtilSnkSource(SourceName, Text)
+                                                 : new kvx_CUtilSnkSource(SourceName));
+    CReader Reader(pMsgHandler, pSource.Get(), Text);
     return Reader.ReadDocument();
 }
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::ReadKeeping(kvx_CUtilMsgHandler* pMsgHandler,
+                                                              const kvx_CUtilStr& SourceName,
+                                                              kvx_CUtilStr&& Text) {
+    if (!IsKeptWhole(Text.GetView()))
+        return Read(pMsgHandler, SourceName, Text.GetView());
+    kvx_CUtilPtr<kvx_CUtilSnkSource> pSource(new kvx_CUtilSnkSource(SourceName, std::move(Text)));
+    CReader Reader(pMsgHandler, pSource.Get(), pSource->GetBody());
+    return Reader.ReadDocument();
+}
+
+namespace {
+
+// The whole file into Text, in one read when it is a regular file of known size. False (errno
+// set) on an error.
+bool ReadWhole(std::FILE* pFile, kvx_TUtilStdStr& Text) {
+    struct stat Stat {};
+    if (::fstat(::fileno(pFile), &Stat) == 0 && S_ISREG(Stat.st_mode) && Stat.st_size > 0)
+        Text.reserve(std::size_t(Stat.st_size));
+    // Files that grow while they are read, and those without a size, read on to their end.
+    for (;;) {
+        std::size_t Had = Text.size();
+        std::size_t Room = Text.capacity() > Had ? Text.capacity() - Had : 65536;
+        Text.resize(Had + Room);
+        std::size_t Got = std::fread(&Text[Had], 1, Room, pFile);
+        Text.resize(Had + Got);
+        if (Got < Room)
+            return !std::ferror(pFile);
+    }
+}
+
+}  // namespace
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::ReadFile(kvx_CUtilMsgHandler* pMsgHandler,
                                                            const kvx_CUtilStr& Path) {
@@ -619,13 +658,10 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::ReadFile(kvx_CUtilMsgHandler* 
     if (!pFile)
         return ReportUnreadable(errno);
     kvx_CUtilStr Text;
-    char Buf[65536];
-    std::size_t Got = 0;
-    while ((Got = std::fread(Buf, 1, sizeof Buf, pFile)) > 0)
-        Text.GetStd().append(Buf, Got);
-    int Err = std::ferror(pFile) ? errno : 0;
+    bool Ok = ReadWhole(pFile, Text.GetStd());
+    int Err = Ok ? 0 : errno;
     std::fclose(pFile);
-    if (Err != 0)
-        return ReportUnreadable(Err);
-    return Read(pMsgHandler, Path, Text.GetView());
+    if (!Ok)
+        return ReportUnreadable(Err != 0 ? Err : EIO);
+    return ReadKeeping(pMsgHandler, Path, std::move(Text));
 }

@@ -35,6 +35,9 @@ public:
     explicit kvx_CUtilSnkSource(const kvx_CUtilStr& Text) : m_Text(Text) {}
     kvx_CUtilSnkSource(const kvx_CUtilStr& Text, std::string_view Body)
         : m_Text(Text), m_Body(Body) {}
+    // Takes Body over without a copy.
+    kvx_CUtilSnkSource(const kvx_CUtilStr& Text, kvx_CUtilStr&& Body)
+        : m_Text(Text), m_Body(std::move(Body)) {}
     ~kvx_CUtilSnkSource() override;
     const kvx_CUtilStr& GetText() const noexcept { return m_Text; }
     // The text that was read; empty for a source that names a place only.

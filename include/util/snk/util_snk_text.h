@@ -23,6 +23,11 @@ public:
     static kvx_CUtilPtr<kvx_CUtilSnkChunk> Read(kvx_CUtilMsgHandler* pMsgHandler,
                                                 const kvx_CUtilStr& SourceName,
                                                 std::string_view Text);
+    // The same for a text that the tree's source takes over as it is (Read copies the text it is
+    // given): the way to read a text held for nothing else, such as a file's.
+    static kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadKeeping(kvx_CUtilMsgHandler* pMsgHandler,
+                                                       const kvx_CUtilStr& SourceName,
+                                                       kvx_CUtilStr&& Text);
     // Reads a file; an unreadable file is reported ("util/snk/text.file_read") and gives null.
     static kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadFile(kvx_CUtilMsgHandler* pMsgHandler,
                                                     const kvx_CUtilStr& Path);
