@@ -138,6 +138,9 @@ const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept {
 
 // The head of a block; objects follow it, aligned as the strictest of them needs.
 struct kvx_SUtilSnkPoolBlock {
+    // What the block's lent arrays name to give their storage back (first, so that the lender is
+    // the block itself).
+    kvx_SUtilLender m_Lender;
     // Objects alive in the block, plus one while a pool still fills it.
     long long m_Live;
     std::size_t m_Size;
@@ -176,8 +179,8 @@ kvx_SUtilSnkPoolBlock* PoolBlockOf(void* pObj, std::uint16_t Ofs) noexcept {
 }
 
 // Gives back the lent storage of an array made by the reader (kvx_CUtilSnkPool::LendArray).
-void ReleaseLent(kvx_SUtilLentStore* pHead) noexcept {
-    ReleasePoolBlock(static_cast<kvx_SUtilSnkPoolBlock*>(pHead->m_pOwner));
+void ReleaseLent(kvx_SUtilLender* pLender) noexcept {
+    ReleasePoolBlock(reinterpret_cast<kvx_SUtilSnkPoolBlock*>(pLender));
 }
 
 }  // namespace
@@ -371,7 +374,8 @@ void kvx_CUtilSnkField::RefCntGotDownToZero() {
         delete this;
         return;
     }
-    this->~kvx_CUtilSnkField();
+    // The pool makes fields of this very class, so the destructor needs no virtual call.
+    this->kvx_CUtilSnkField::~kvx_CUtilSnkField();
     ReleasePoolBlock(pBlock);
 }
 
@@ -719,7 +723,8 @@ void kvx_CUtilSnkChunk::Destroy() noexcept {
         delete this;
         return;
     }
-    this->~kvx_CUtilSnkChunk();
+    // As for fields: the pool makes chunks of this very class.
+    this->kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk();
     ReleasePoolBlock(pBlock);
 }
 
@@ -830,7 +835,7 @@ void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
         while (BlockSize < kPoolHead + Size)
             BlockSize *= 2;
         auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewFunc(BlockSize));
-        *pNew = kvx_SUtilSnkPoolBlock{1, BlockSize, kPoolHead};
+        *pNew = kvx_SUtilSnkPoolBlock{{&ReleaseLent}, 1, BlockSize, kPoolHead};
         if (m_pBlock)
             ReleasePoolBlock(m_pBlock);
         m_pBlock = pNew;
@@ -946,7 +951,7 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
 
 void* kvx_CUtilSnkPool::AllocLent(std::size_t Size) {
     auto* pHead = static_cast<kvx_SUtilLentStore*>(Alloc(sizeof(kvx_SUtilLentStore) + Size));
-    *pHead = kvx_SUtilLentStore{&ReleaseLent, m_pBlock};
+    *pHead = kvx_SUtilLentStore{&m_pBlock->m_Lender};
     ++m_pBlock->m_Live;
     return pHead + 1;
 }

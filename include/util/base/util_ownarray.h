@@ -6,13 +6,16 @@
 
 #include "util/base/util_allocator.h"
 
-// The head of a block of elements that an allocator other than the heap lends (the data tree's
-// reader makes its arrays in blocks of its own): the elements follow the head, and once they are
-// destroyed, m_pRelease(head) gives the memory back. The head keeps the elements' alignment up to
-// that of a pointer.
+// Storage that an allocator other than the heap lends (the data tree's reader makes its arrays in
+// blocks of its own). The lender gives the memory of a lent store back through m_pRelease.
+struct kvx_SUtilLender {
+    void (*m_pRelease)(kvx_SUtilLender* pLender) noexcept;
+};
+
+// The head of lent storage: the elements follow it, and once they are destroyed their lender
+// takes the memory back. The head keeps the elements' alignment up to that of a pointer.
 struct kvx_SUtilLentStore {
-    void (*m_pRelease)(kvx_SUtilLentStore* pHead) noexcept;
-    void* m_pOwner;
+    kvx_SUtilLender* m_pLender;
 };
 
 template <class T>
@@ -48,7 +51,7 @@ public:
     }
 
     // Replaces the block with Cnt constructed elements that follow a lent head
-    // (kvx_SUtilLentStore); the head's m_pRelease takes them back.
+    // (kvx_SUtilLentStore); the head's lender takes them back.
     void AdoptLent(T* pElems, int Cnt) noexcept {
         static_assert(alignof(T) <= alignof(kvx_SUtilLentStore),
                       "lent elements must not need more than a pointer's alignment");
@@ -67,8 +70,9 @@ private:
         if (m_Lent) {
             for (int Idx = m_Cnt; Idx > 0; --Idx)
                 m_pElems[Idx - 1].~T();
-            auto* pHead = reinterpret_cast<kvx_SUtilLentStore*>(m_pElems) - 1;
-            pHead->m_pRelease(pHead);
+            kvx_SUtilLender* pLender =
+                (reinterpret_cast<kvx_SUtilLentStore*>(m_pElems) - 1)->m_pLender;
+            pLender->m_pRelease(pLender);
             m_Lent = false;
         } else {
             kvx_UtilDeleteArray(m_pElems, static_cast<std::size_t>(m_Cnt));
