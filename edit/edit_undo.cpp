@@ -159,28 +159,40 @@ private:
         Subs.push_back({pCur, pOld, int(m_Nodes.size()) - 1});
     }
 
-    // True when each element of the image stands for the document's element at its place.
-    bool HaveSameChunks(const kvx_CUtilSnkField& Cur, const kvx_CUtilSnkField& Old) const {
+    // When each element of the image stands for the document's element at its place, the pairs
+    // that are not one and the same chunk are compared inside, and the result is true; otherwise
+    // nothing is compared. One pass: the array of a million that a form's edit beside it leaves
+    // alone costs one look at each element.
+    bool SameChunkPairs(const kvx_CUtilSnkField& Cur, const kvx_CUtilSnkField& Old, int Path,
+                        std::vector<SSubPair>& Subs) {
         if (Cur.GetChunkCnt() != Old.GetChunkCnt())
             return false;
-        for (int Elem = 0; Elem < Cur.GetChunkCnt(); ++Elem)
-            if (!IsSameChunk(Old.GetChunkAt(Elem), Cur.GetChunkAt(Elem)))
+        std::size_t SubCnt = Subs.size(), NodeCnt = m_Nodes.size();
+        for (int Elem = 0; Elem < Cur.GetChunkCnt(); ++Elem) {
+            if (!IsSameChunk(Old.GetChunkAt(Elem), Cur.GetChunkAt(Elem))) {
+                Subs.resize(SubCnt);
+                m_Nodes.resize(NodeCnt);
                 return false;
+            }
+            SubPair(Cur, Old, Elem, Elem, Path, Subs);
+        }
         return true;
     }
 
     // Sub-chunks of a field that holds chunks on both sides. The same chunks in the same places:
-    // compared pair by pair. Elements added, taken away or moved: the run of elements between the common front and back
-    // becomes one change that keeps those chunks (a chunk inserted into an array of a million
-    // keeps one reference, not the array), and the chunks of the front and back are compared.
+    // compared pair by pair. Elements added, taken away or moved: the run of elements between
+    // the common front and back becomes one change that keeps those chunks (a chunk inserted
+    // into an array of a million keeps one reference, not the array), and the chunks of the
+    // front and back are compared.
     void Elements(const kvx_CUtilSnkField& Cur, const kvx_CUtilSnkField& Old, int Idx, int OldIdx,
                   int Path, std::vector<SSubPair>& Subs) {
         int Cnt = Cur.GetChunkCnt(), OldCnt = Old.GetChunkCnt();
-        if (Cur.GetType() == kvx_EUtilSnkType::Chunk || HaveSameChunks(Cur, Old)) {
-            for (int Elem = 0; Elem < Cnt; ++Elem)
-                SubPair(Cur, Old, Elem, Elem, Path, Subs);
+        if (Cur.GetType() == kvx_EUtilSnkType::Chunk) {
+            SubPair(Cur, Old, 0, 0, Path, Subs);
             return;
         }
+        if (SameChunkPairs(Cur, Old, Path, Subs))
+            return;
         int Front = 0;
         while (Front < Cnt && Front < OldCnt && IsKept(Old.GetChunkAt(Front), Cur.GetChunkAt(Front)))
             ++Front;
@@ -365,10 +377,23 @@ void ApplyGroup(kvx_CUtilSnkChunk& Chunk, kvx_SEditFieldChange* pBegin,
         kvx_CUtilSnkWork::CopyFieldRec(Chunk.GetFieldAt(p->m_NewIdx), SideOf(*p, ToNew).m_pField);
 }
 
+// The path of the chunk at Path below the chunk at Base; false when it does not lie there.
+bool RelPath(const kvx_CUtilStr& Base, const kvx_CUtilStr& Path, kvx_CUtilStr& Rel) {
+    if (Base.IsEmpty() || Path == Base) {
+        Rel = Path == Base ? kvx_CUtilStr() : Path;
+        return true;
+    }
+    if (kvx_EditChunkPathCommon({Base, Path}) != Base)
+        return false;
+    Rel = Path.GetTail(Base.GetLen() + 1);
+    return true;
+}
+
 // Applies the changes one chunk at a time; a chunk's changes come before its sub-chunks' (see
 // CDiff), so every path still names its chunk when its turn comes. Undoing goes through the
 // groups in reverse, so that sub-chunks are restored before their parents are.
-void ApplyChanges(kvx_CUtilSnkChunk* pRoot, CChanges& Changes, bool ToNew) {
+void ApplyChanges(kvx_CUtilSnkChunk* pRoot, const kvx_CUtilStr& Base, CChanges& Changes,
+                  bool ToNew) {
     std::vector<std::pair<std::size_t, std::size_t>> Groups;
     for (std::size_t Begin = 0; Begin < Changes.size();) {
         std::size_t End = Begin + 1;
@@ -380,7 +405,10 @@ void ApplyChanges(kvx_CUtilSnkChunk* pRoot, CChanges& Changes, bool ToNew) {
     if (!ToNew)
         std::reverse(Groups.begin(), Groups.end());
     for (const auto& Group : Groups) {
-        kvx_CUtilSnkChunk* pChunk = kvx_EditChunkAt(pRoot, Changes[Group.first].m_ChunkPath);
+        kvx_CUtilStr Rel;
+        kvx_CUtilSnkChunk* pChunk =
+            RelPath(Base, Changes[Group.first].m_ChunkPath, Rel) ? kvx_EditChunkAt(pRoot, Rel)
+                                                                 : nullptr;
         // Every step was made from this very history, so its chunks are there when it applies;
         // a missing one means the document changed behind the history's back.
         wxCHECK2_MSG(pChunk, continue,
@@ -520,6 +548,7 @@ void kvx_CEditUndo::Reset(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pDoc) {
     m_SavedPos = 0;
     m_Open = false;
     m_pJoined = nullptr;
+    m_pImage = nullptr;
     Watch({kvx_CUtilStr()});
 }
 
@@ -566,7 +595,7 @@ const kvx_CEditUndoStep* kvx_CEditUndo::Record(const kvx_CUtilStr& ChunkPath,
     m_Open = Join == kvx_EEditStepJoin::Continue;
     m_pJoined = std::make_unique<kvx_CEditUndoStep>(Path, NameOf(Path, Name, Changes),
                                                     std::move(Changes));
-    Watch(m_pImage->m_Watched);
+    FollowInImage(m_pJoined->GetChanges());
     if (Joins) {
         CChanges Later = m_pJoined->GetChanges();
         if (!m_Steps.back()->Continue(std::move(Later))) {
@@ -591,9 +620,9 @@ const kvx_CEditUndoStep* kvx_CEditUndo::Move(bool ToNew) {
         return nullptr;
     Seal();
     kvx_CEditUndoStep* pStep = m_Steps[std::size_t(ToNew ? m_Pos++ : --m_Pos)].get();
-    ApplyChanges(m_pDoc.Get(), pStep->ModChanges(), ToNew);
+    ApplyChanges(m_pDoc.Get(), kvx_CUtilStr(), pStep->ModChanges(), ToNew);
     if (m_pImage)
-        Watch(m_pImage->m_Watched);
+        TakeImage(m_pImage->m_Watched);
     return pStep;
 }
 
@@ -692,21 +721,35 @@ private:
     TOrigins& m_Origins;
 };
 
-// The path of the chunk at Path below the chunk at Base; false when it does not lie there.
-bool RelPath(const kvx_CUtilStr& Base, const kvx_CUtilStr& Path, kvx_CUtilStr& Rel) {
-    if (Base.IsEmpty() || Path == Base) {
-        Rel = Path == Base ? kvx_CUtilStr() : Path;
-        return true;
-    }
-    if (kvx_EditChunkPathCommon({Base, Path}) != Base)
-        return false;
-    Rel = Path.GetTail(Base.GetLen() + 1);
-    return true;
-}
-
 }  // namespace
 
 void kvx_CEditUndo::Watch(const std::vector<kvx_CUtilStr>& Paths) {
+    // Every edit is recorded and every step renews the image: the image of the same chunks is
+    // the current one.
+    if (!m_pImage || m_pImage->m_Watched != Paths)
+        TakeImage(Paths);
+}
+
+void kvx_CEditUndo::FollowInImage(const std::vector<kvx_SEditFieldChange>& Changes) {
+    // A step of values in the image's own copies is made there too, which costs what the step
+    // does; a step that changes chunks, or one in chunks the image shares, takes the image anew.
+    for (const kvx_SEditFieldChange& Change : Changes) {
+        kvx_CUtilStr Rel;
+        const kvx_CUtilSnkChunk* pChunk =
+            RelPath(m_pImage->m_Base, Change.m_ChunkPath, Rel)
+                ? kvx_EditChunkAt(m_pImage->m_pRoot.Get(), Rel)
+                : nullptr;
+        if (Change.IsElemChange() || kvx_EditFieldHoldsChunks(Change.m_pOld.Get()) ||
+            kvx_EditFieldHoldsChunks(Change.m_pNew.Get()) || !m_pImage->m_Origins.count(pChunk)) {
+            TakeImage(m_pImage->m_Watched);
+            return;
+        }
+    }
+    CChanges Copy = Changes;
+    ApplyChanges(m_pImage->m_pRoot.Get(), m_pImage->m_Base, Copy, true);
+}
+
+void kvx_CEditUndo::TakeImage(const std::vector<kvx_CUtilStr>& Paths) {
     auto pImage = std::make_unique<SImage>();
     pImage->m_Watched = Paths;
     if (!m_pDoc) {

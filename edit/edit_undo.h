@@ -87,7 +87,8 @@ public:
     // The chunks at Paths (and below them) are the ones the next edits are made in: their image is
     // taken now, before the edit. Every edit of the document is made in watched chunks; a path
     // that names no chunk watches the nearest one that exists on its way. The watch holds until
-    // the next call, and each recorded step renews the image.
+    // the next call, and each recorded step renews the image; watching the same paths again
+    // keeps it.
     void Watch(const std::vector<kvx_CUtilStr>& Paths);
     // The chunk at Path as it was before the edit being made (its image), or null when Path is not
     // a watched chunk or on the way to one.
@@ -134,6 +135,9 @@ public:
     long long GetBytes() const;
 
 private:
+    void TakeImage(const std::vector<kvx_CUtilStr>& Paths);
+    // The image after the step of Changes, made from the image before it.
+    void FollowInImage(const std::vector<kvx_SEditFieldChange>& Changes);
     // Goes one step back (ToNew false) or forward: the step to apply and the direction.
     const kvx_CEditUndoStep* Move(bool ToNew);
     bool CanContinue(const kvx_CUtilStr& Path,

@@ -1,5 +1,6 @@
 // The memory and time of one undo step against the size of the document, in catalogues of growing
-// size: one field of one item edited (the form's edit, with that item watched), and one item
+// size: one field of one item edited (the form's edit, with that item watched), the root's title
+// edited (with the root watched, its image sharing the items), and one item
 // inserted into the array of all items (a structural command, with the root watched). The counters
 // print the step's bytes, the document's bytes and their ratio; a step stays the same while the
 // document grows, so the ratio falls. "image/doc" is what the history holds besides its steps: the
@@ -63,6 +64,30 @@ void BM_EditUndoStep(benchmark::State& State) {
     Report(State, Cnt, Undo, StepBytes, StepBlocks, pDoc.Get());
 }
 
+// A form's edit in the root, whose image shares the array of all items: the title typed.
+void BM_EditUndoRootField(benchmark::State& State) {
+    int Cnt = int(State.range(0));
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(Cnt);
+    kvx_CEditUndo Undo;
+    Undo.Reset(pDoc);
+    kvx_CUtilSnkField* pTitle = pDoc->FindField("title");
+    long long StepBytes = 0, StepBlocks = 0;
+    int Val = 0;
+    for (auto _ : State) {
+        pTitle->SetStr(kvx_CUtilStr(std::to_string(++Val)));
+        long long Before = kvx_SysLiveAllocCount();
+        const kvx_CEditUndoStep* pStep = Undo.Record(kvx_CUtilStr(), "Title");
+        StepBlocks = kvx_SysLiveAllocCount() - Before;
+        StepBytes = pStep ? pStep->GetBytes() : 0;
+        if (Undo.GetStepCnt() >= 1000) {
+            State.PauseTiming();
+            Undo.Reset(pDoc);
+            State.ResumeTiming();
+        }
+    }
+    Report(State, Cnt, Undo, StepBytes, StepBlocks, pDoc.Get());
+}
+
 // A structural command: a new item inserted in the middle of the array of all items, with the root
 // (the array's holder) watched; each round records the insertion and undoes it.
 void BM_EditUndoInsert(benchmark::State& State) {
@@ -87,6 +112,8 @@ void BM_EditUndoInsert(benchmark::State& State) {
 }  // namespace
 
 BENCHMARK(BM_EditUndoStep)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditUndoRootField)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditUndoInsert)->Arg(10)->Arg(1000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
