@@ -200,7 +200,22 @@ kvx_CUtilStr kvx_CEditChunkView::EditedPath() const {
 }
 
 void kvx_CEditChunkView::WatchEdited() {
-    m_Doc.GetUndo().Watch(EditedPaths());
+    std::vector<kvx_CUtilStr> Paths = EditedPaths();
+    // The image shares the chunks of large arrays with the document, and a row may edit a field
+    // inside an element of one ("items[2]/price"): that element is watched as well.
+    const kvx_CEditIlk* pIlk = m_Core.GetIlks().OfChunk(GetChunk());
+    std::size_t Edited = Paths.size();
+    for (std::size_t Idx = 0; pIlk && Idx < Edited; ++Idx)
+        for (const kvx_SEditIlkRow& Row : pIlk->GetRows()) {
+            kvx_CUtilStr Holder = kvx_EditChunkPathParent(Row.m_FieldPath);
+            if (Holder.GetView().find('[') == std::string_view::npos)
+                continue;
+            Paths.push_back(Paths[Idx].IsEmpty()
+                                ? Holder
+                                : kvx_CUtilStr(std::string(Paths[Idx].GetView()) + "/" +
+                                               std::string(Holder.GetView())));
+        }
+    m_Doc.GetUndo().Watch(Paths);
 }
 
 void kvx_CEditChunkView::SpreadEdit() {

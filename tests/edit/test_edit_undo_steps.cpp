@@ -268,3 +268,27 @@ TEST_F(EditUndoSteps, ScreenshotShowsNoFolderOfTheMachine) {
             << Frame().GetStatusBar()->GetStatusText(Field);
     EXPECT_TRUE(Frame().GetStatusBar()->GetStatusText(0).Contains("catalogue.kvx"));
 }
+
+// Checks that a row whose field lies in an element of a large chunk array is undone like any
+// other: the history's image shares such arrays with the document, and the element the row edits
+// is watched on its own.
+TEST_F(EditUndoSteps, ARowInAnElementOfALargeArrayIsUndone) {
+    m_Dir.Write("shop.kinds",
+                "ilks = [ { name = \"shop\" ident = \"prop_multi\" param = { child_array = [\n"
+                "  { ident = \"prop_int\" param = { help = \"\" label = \"Last size\"\n"
+                "                                   field_path = \"boxes[299]/size\" } } ] } } ]\n");
+    std::string Text = "ilk = \"shop\"\nboxes = [\n";
+    for (int Idx = 0; Idx < 300; ++Idx)
+        Text += "  { size = " + std::to_string(Idx) + " }\n";
+    m_Dir.Write("shop.kvx", Text + "]\n");
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_DocPath = m_Dir.File("shop.kvx");
+    Options.m_KindsPath = m_Dir.File("shop.kinds");
+    Start(Options);
+    auto LastSize = [&] { return ChunkAt("boxes[299]")->FindField("size")->GetIntVal(); };
+    TypeOver("Last size", "7");
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return LastSize() == 7; }));
+    EXPECT_EQ(MenuText(wxID_UNDO), "Undo Last size");
+    Key('Z', wxMOD_CONTROL);
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return LastSize() == 299; })) << LastSize();
+}
