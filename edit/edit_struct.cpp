@@ -392,6 +392,11 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditStruct::NewChunk(const kvx_CUtilStr& Ki
 }
 
 void kvx_CEditStruct::GiveFreshNames(const std::vector<CChunkPtr>& Chunks) const {
+    // The names of a large document are gathered only when there is a name to compare.
+    if (std::all_of(Chunks.begin(), Chunks.end(), [](const CChunkPtr& pChunk) {
+            return kvx_EditChunkStr(pChunk.Get(), kvx_EditNameField).IsEmpty();
+        }))
+        return;
     std::unordered_set<std::string> Names = NamesOf(m_pRoot);
     for (const CChunkPtr& pChunk : Chunks) {
         kvx_CUtilStr Name = kvx_EditChunkStr(pChunk.Get(), kvx_EditNameField);
