@@ -18,7 +18,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -472,7 +474,22 @@ private:
 
 }  // namespace
 
+// For profiles (callgrind): KVX_BENCH_SNK_PROFILE=N reads the N MB document five times, each
+// tree released before the next read, and does nothing else.
+bool RunProfile() {
+    const char* pMb = std::getenv("KVX_BENCH_SNK_PROFILE");
+    if (!pMb)
+        return false;
+    const SDoc& Doc = DocOfSize(std::size_t(std::max(1, std::atoi(pMb))));
+    for (int Round = 0; Round < 5; ++Round)
+        if (!kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", kvx_CUtilStr(Doc.m_Text)))
+            std::printf("the document did not read\n");
+    return true;
+}
+
 int main(int Argc, char** ppArgv) {
+    if (RunProfile())
+        return 0;
     benchmark::Initialize(&Argc, ppArgv);
     if (benchmark::ReportUnrecognizedArguments(Argc, ppArgv))
         return 1;
