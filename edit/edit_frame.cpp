@@ -66,10 +66,12 @@ kvx_CEditFrame::kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Opti
     SetStatusWidths(2, Widths);
     Bind(wxEVT_CLOSE_WINDOW, &kvx_CEditFrame::OnClose, this);
     Bind(wxEVT_ACTIVATE, &kvx_CEditFrame::OnActivate, this);
+    m_CheckTimer.Bind(wxEVT_TIMER, &kvx_CEditFrame::OnCheckTimer, this);
     AfterDocumentReplaced();
 }
 
 kvx_CEditFrame::~kvx_CEditFrame() {
+    m_CheckTimer.Stop();
     ReleaseModuleObjects();
     if (m_pRecentMenu)
         m_Core.GetSettings().GetHistory().RemoveMenu(m_pRecentMenu);
@@ -89,6 +91,15 @@ void kvx_CEditFrame::CheckDocument() {
     Msgs.DropScope(kvx_EEditMsgScope::Check);
     kvx_CEditMsgScope Scope(Msgs, kvx_EEditMsgScope::Check);
     kvx_EditCheckDocument(&Msgs, m_Core.GetIlks(), m_Doc.GetRoot());
+}
+
+void kvx_CEditFrame::ScheduleCheck() {
+    // Not on every keystroke: a check walks the whole document.
+    m_CheckTimer.StartOnce(400);
+}
+
+void kvx_CEditFrame::OnCheckTimer(wxTimerEvent&) {
+    CheckDocument();
 }
 
 void kvx_CEditFrame::ChunkTextStored() {

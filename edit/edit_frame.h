@@ -123,6 +123,10 @@ private:
     void NameStepsByRows();
     // Lists the problems of the whole document anew (edit_check.h).
     void CheckDocument();
+    // Lists them anew once the edits pause: an edit of the form or a step of the history can add
+    // a problem (a reference typed to nothing) or mend one that is listed.
+    void ScheduleCheck();
+    void OnCheckTimer(wxTimerEvent& Event);
     void CreateMenus();
     void CreatePanes();
     void UpdateTitle();
@@ -200,6 +204,7 @@ private:
     // The chunks changed and the tree does not show them yet.
     bool m_TreeStale = false;
     wxTimer m_ShotTimer;
+    wxTimer m_CheckTimer;
     wxString m_ShotPath;
     std::function<void(bool)> m_ShotDone;
     // Counts the infos made for fields that had none, so that a jump can name them.

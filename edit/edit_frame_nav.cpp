@@ -192,6 +192,7 @@ void kvx_CEditFrame::ChunkModifBegun() {
 }
 
 void kvx_CEditFrame::ChunkModifDone(const kvx_CEditUndoStep* pStep) {
+    ScheduleCheck();
     if (pStep && pStep->ChangesChunks())
         ScheduleTreeRebuild();
     else if (pStep)
@@ -237,6 +238,7 @@ bool kvx_CEditFrame::DoRedo() {
 }
 
 void kvx_CEditFrame::AfterHistoryMove(const kvx_CEditUndoStep* pStep) {
+    ScheduleCheck();
     if (pStep->ChangesChunks() || m_TreeStale) {
         m_TreeStale = false;
         // The chunks selected stay selected where the step put them back; a step made in one

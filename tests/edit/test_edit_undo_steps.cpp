@@ -225,7 +225,8 @@ TEST_F(EditUndoSteps, NeighboursSwappedOnTheTextPageUndo) {
 }
 
 // Checks a typed reference against what the list offers: a category that is defined, one that is
-// not, and an item where the kinds file allows only categories; the document keeps what was typed.
+// not, and an item where the kinds file allows only categories; the document keeps what was typed,
+// and the message list comes to list the reference to nothing, and drops it once it is mended.
 TEST_F(EditUndoSteps, ReferenceToNothingIsMarked) {
     StartOnFirstItem();
     auto* pCategory = RowCtrlOf<wxComboBox>("Category");
@@ -247,6 +248,11 @@ TEST_F(EditUndoSteps, ReferenceToNothingIsMarked) {
             [&] { return kvx_EditChunkStr(ChunkAt("items[0]"), "category") == Case.m_pTyped ||
                          (!*Case.m_pTyped && !ChunkAt("items[0]")->FindField("category")); }));
         EXPECT_EQ(!pCategory->GetToolTipText().empty(), Case.m_Marked);
+        EXPECT_TRUE(kvx_TestWaitFor(
+            [&] { return MsgCnt("edit/check.ref") == (Case.m_Marked ? 1 : 0); }, 3000))
+            << MsgCnt("edit/check.ref");
+        EXPECT_EQ(HasMsgAt("edit/check.ref", "catalogue.kvx"), Case.m_Marked)
+            << "listed with its place";
     }
 }
 
