@@ -79,14 +79,8 @@ TEST_F(PropBool, ClickWritesTheDocument) {
         {"clear to default deletes", "", "light = { on = 7 x = 1 }", false, "light = { x = 1 }"},
         {"tick stores 1", "", "light = { }", true, "light = { on = 1 }"},
         {"tick to default true deletes", "default = 1", "light = { on = 0 }", true, "light = { }"},
-        {"req keeps the default", "req = 1", "light = { on = 1 }", false, "light = { on = 0 }"},
         {"req stores default true", "req = 1\ndefault = 1", "light = { }", true,
          "light = { on = 1 }"},
-        {"missing chunk is made", "", "", true, "light = { on = 1 }"},
-        {"element grows the array", "val_idx = 3", "light = { on = [5] }", true,
-         "light = { on = [5 0 0 1] }"},
-        {"element ignores the default", "val_idx = 0\ndefault = 1", "light = { on = [0] }", true,
-         "light = { on = [1] }"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);

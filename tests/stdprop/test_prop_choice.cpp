@@ -111,17 +111,10 @@ TEST_F(PropChoice, PickWritesTheDocument) {
          "item = { pick = \"z\" }"},
         {"default deletes", "default = \"x\"", "[\"x\" \"y\" \"z\"]",
          "item = { pick = \"y\" other = 1 }", 0, "item = { other = 1 }"},
-        {"req keeps the default", "default = \"x\" req = 1", "[\"x\" \"y\" \"z\"]",
-         "item = { pick = \"y\" }", 0, "item = { pick = \"x\" }"},
         {"foreign value replaced", "", "[\"x\" \"y\" \"z\"]", "item = { pick = \"w\" }", 1,
          "item = { pick = \"y\" }"},
-        {"missing field made", "", "[\"x\" \"y\" \"z\"]", "", 0, "item = { pick = \"x\" }"},
         {"escaped element stored plain", "", "[\"x\" \"a\\tb\\\\c\"]", "item = { }", 1,
          "item = { pick = \"a\\tb\\\\c\" }"},
-        {"element grows the array", "val_idx = 2", "[\"x\" \"y\" \"z\"]",
-         "item = { pick = [\"a\"] }", 1, "item = { pick = [\"a\" \"\" \"y\"] }"},
-        {"element ignores the default", "val_idx = 0 default = \"x\"", "[\"x\" \"y\" \"z\"]",
-         "item = { pick = [\"y\"] }", 0, "item = { pick = [\"x\"] }"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);

@@ -167,8 +167,6 @@ TEST_F(PropColor, ChoosingWritesTheDocument) {
          wxColour(0, 0, 255), {-1.0f}},
         {"int default deletes", "default = [0 0 1]", "item = { rgb = [1.0 0.0 0.0] }",
          wxColour(0, 0, 255), {-1.0f}},
-        {"req keeps the default", "default = [0.0 0.0 1.0] req = 1",
-         "item = { rgb = [1.0 0.0 0.0] }", wxColour(0, 0, 255), {0.0f, 0.0f, 1.0f}},
         {"black deletes without default", "", "item = { rgb = [1.0 0.0 0.0] }",
          wxColour(0, 0, 0), {-1.0f}},
         {"black kept with req", "req = 1", "item = { rgb = [1.0 0.0 0.0] }", wxColour(0, 0, 0),

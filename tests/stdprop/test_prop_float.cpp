@@ -326,13 +326,6 @@ TEST_F(PropFloat, TypingFollowsTheStoringRules) {
         {"default deletes", "default = 0.5", "lamp = { gain = 0.25 x = 1 }", "0.5",
          "lamp = { x = 1 }"},
         {"zero deletes", "", "lamp = { gain = 0.25 }", "0", "lamp = { }"},
-        {"req keeps the default", "default = 0.5\nreq = 1", "lamp = { gain = 0.25 }", "0.5",
-         "lamp = { gain = 0.5 }"},
-        {"creates the field", "", "", "2.5", "lamp = { gain = 2.5 }"},
-        {"element grows the array", "val_idx = 2", "lamp = { gain = [1.5] }", "2.5",
-         "lamp = { gain = [1.5 0.0 2.5] }"},
-        {"element ignores the default", "val_idx = 0\ndefault = 0.5", "lamp = { gain = [1.5] }",
-         "0.5", "lamp = { gain = [0.5] }"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);

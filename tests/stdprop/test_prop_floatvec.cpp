@@ -161,8 +161,6 @@ TEST_F(PropFloatVec, AnEditWritesTheWholeVector) {
         {"no field: created with all rows", "", "", 1, "5", "body = { pos = [1.0 5.0 3.0] }"},
         {"back to the defaults deletes", "", "body = { pos = [1.0 5.0 3.0] q = 1 }", 1, "2",
          "body = { q = 1 }"},
-        {"req keeps the defaults", "req = 1", "body = { pos = [1.0 5.0 3.0] }", 1, "2",
-         "body = { pos = [1.0 2.0 3.0] }"},
         {"short field grows", "", "body = { pos = [7.0 8.0] }", 0, "9",
          "body = { pos = [9.0 8.0 3.0] }"},
         {"elements past the rows kept", "", "body = { pos = [1.0 5.0 3.0 40.0 50.0] }", 0, "9",

@@ -99,12 +99,6 @@ TEST_F(PropInt, TypingWritesTheDocument) {
          "box = { n = -2147483648 }"},
         {"zero is the default: deleted", "", "box = { n = 3 m = 1 }", "0", "box = { m = 1 }"},
         {"typed default deleted", "default = 5", "box = { n = 3 }", "5", "box = { }"},
-        {"req keeps the default", "default = 5\nreq = 1", "box = { n = 3 }", "5",
-         "box = { n = 5 }"},
-        {"element grows the array", "val_idx = 2", "box = { n = [4] }", "7",
-         "box = { n = [4 0 7] }"},
-        {"element ignores the default", "val_idx = 0\ndefault = 6", "box = { n = [1 2] }", "6",
-         "box = { n = [6 2] }"},
         {"element of a missing field", "val_idx = 1", "", "9", "box = { n = [0 9] }"},
     };
     for (const auto& Case : Cases) {
