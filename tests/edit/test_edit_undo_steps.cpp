@@ -76,6 +76,32 @@ TEST_F(EditUndoSteps, TypingInOneFieldIsOneStep) {
     EXPECT_EQ(MenuText(wxID_UNDO), "Undo");
 }
 
+// Checks that typing into a reference box is one step while its list of matching names comes up
+// under it, also where no window manager holds the input focus and the toolkit takes the list's
+// grab for the box losing the keyboard and getting it back.
+TEST_F(EditUndoSteps, TypingAReferenceWithItsCompletionIsOneStep) {
+    StartOnFirstItem();
+    const int Before = Steps();
+    auto* pCategory = RowCtrlOf<wxComboBox>("Category");
+    ASSERT_NE(pCategory, nullptr);
+    Click(pCategory);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return Focus() == pCategory; }));
+    Key('A', wxMOD_CONTROL);
+    Type("ar");
+    // The list of matches comes up after a pause; typing goes on once it did.
+    kvx_TestWaitFor([] { return false; }, 500);
+    Type("mour");
+    ASSERT_TRUE(kvx_TestWaitFor(
+        [&] { return kvx_EditChunkStr(ChunkAt("items[0]"), "category") == "armour"; }));
+    EXPECT_EQ(Steps(), Before + 1) << "six keystrokes, one step";
+    // While the list of matches is open the keys go to it; Escape closes it.
+    Key(WXK_ESCAPE);
+    Key('Z', wxMOD_CONTROL);
+    EXPECT_TRUE(kvx_TestWaitFor(
+        [&] { return kvx_EditChunkStr(ChunkAt("items[0]"), "category") == "weapons"; }))
+        << "one undo takes all six keystrokes back";
+}
+
 // Checks that typing a field back to what it held takes the step away, so the document reads as
 // unchanged again.
 TEST_F(EditUndoSteps, TypingBackLeavesNoStep) {
