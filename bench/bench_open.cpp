@@ -71,6 +71,14 @@ public:
         m_pFrame = kvx_EditStart(*m_pCore, Options);
         Settle();
     }
+    // Selects the chunk at Path as a click in the tree does and waits until the window is idle;
+    // the seconds it took.
+    double Select(const char* pPath) {
+        const Clock::time_point Start = Clock::now();
+        m_pFrame->SelectChunk(pPath);
+        Settle();
+        return SecondsSince(Start);
+    }
     void Close() {
         m_pFrame->ReleaseModuleObjects();
         m_pFrame->Destroy();
@@ -115,6 +123,7 @@ int Run(long long MegaBytes, const std::string& Dir) {
     CEditor Full(&Config, DocPath);
     const double OpenTime = SecondsSince(Start);
     const long long FullRss = ResidentBytes();
+    const double SelectTime = Full.Select("items[1000]");
     Full.Close();
 
     // The tree's own share of the memory: what the reader alone holds for the document, with the
@@ -140,6 +149,7 @@ int Run(long long MegaBytes, const std::string& Dir) {
     std::printf("  %-44s %8.1f MB\n", "resident above it with the document", AboveMb);
     std::printf("  %-44s %8.1f MB\n", "  of which the tree (the reader alone)", TreeMb);
     std::printf("  %-44s %8.1f MB\n", "  of which the editor's own", AboveMb - TreeMb);
+    std::printf("  %-44s %8.3fs\n", "an item selected, its form shown", SelectTime);
     Ratio("open / reader", OpenTime / ReadTime, 2.0);
     Ratio("memory above the empty editor / file size", AboveMb / FileMb, 4.0);
     std::printf("  %-44s %8.2f\n", "  the tree's / file size", TreeMb / FileMb);

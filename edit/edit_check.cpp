@@ -35,62 +35,6 @@ std::string_view ChunkStrView(const kvx_CUtilSnkChunk& Chunk, const char* pName)
                                                      : std::string_view();
 }
 
-// Every chunk of the document in document order (a chunk before its sub-chunks, sub-chunks in
-// the order of their fields), as kvx_EditChunkWalk gives them, but with a stack of its own and no
-// path spelled: the path of the chunk being visited is spelled only when asked for (a problem to
-// report), from the fields on the way to it.
-class CChunkWalk {
-public:
-    template <class TVisit>
-    void Run(const kvx_CUtilSnkChunk& Root, TVisit&& Visit) {
-        std::vector<STodo> Todo{{&Root, 0, nullptr, -1}};
-        int Order = 0;
-        while (!Todo.empty()) {
-            STodo One = Todo.back();
-            Todo.pop_back();
-            // The way to a chunk is the way to its parent and the field it stands in.
-            if (One.m_Depth > 0) {
-                m_Way.resize(std::size_t(One.m_Depth - 1));
-                m_Way.push_back({One.m_pName, One.m_Elem});
-            }
-            Visit(*One.m_pChunk, Order++);
-            PushSubs(*One.m_pChunk, One.m_Depth + 1, Todo);
-        }
-    }
-    // The path of the chunk being visited.
-    kvx_CUtilStr PathNow() const {
-        kvx_CUtilStr Path;
-        for (const SStep& Step : m_Way)
-            Path = kvx_EditChunkPathJoin(Path, *Step.m_pName, Step.m_Elem);
-        return Path;
-    }
-
-private:
-    struct STodo {
-        const kvx_CUtilSnkChunk* m_pChunk;
-        int m_Depth;
-        const kvx_CUtilStr* m_pName;
-        int m_Elem;
-    };
-    struct SStep {
-        const kvx_CUtilStr* m_pName;
-        int m_Elem;
-    };
-    // The next in document order goes on top.
-    static void PushSubs(const kvx_CUtilSnkChunk& Chunk, int Depth, std::vector<STodo>& Todo) {
-        for (int Idx = Chunk.GetFieldCnt() - 1; Idx >= 0; --Idx) {
-            const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
-            if (pField->GetType() == EType::Chunk)
-                Todo.push_back({pField->GetChunk(), Depth, &pField->GetName(), -1});
-            else if (pField->GetType() == EType::ChunkArray)
-                for (int Elem = pField->GetChunkCnt() - 1; Elem >= 0; --Elem)
-                    Todo.push_back({pField->GetChunkAt(Elem), Depth, &pField->GetName(), Elem});
-        }
-    }
-
-    std::vector<SStep> m_Way;
-};
-
 // The field at the path Path (the names of "a/b/c") below pChunk, through Chunk fields; null when
 // it is not there.
 const kvx_CUtilSnkField* FieldAt(const kvx_CUtilSnkChunk* pChunk,
@@ -182,6 +126,7 @@ public:
         m_Walk.Run(*pRoot, [&](const kvx_CUtilSnkChunk& Chunk, int Order) {
             if (const SIlkPlan* pPlan = PlanOf(Chunk))
                 CheckChunk(Chunk, *pPlan, Order);
+            return true;
         });
         return m_Cnt;
     }
@@ -219,15 +164,16 @@ private:
     }
 
     void CollectTargets(const kvx_CUtilSnkChunk& Root) {
-        CChunkWalk Walk;
+        kvx_CEditChunkOrderWalk Walk;
         Walk.Run(Root, [&](const kvx_CUtilSnkChunk& Chunk, int Order) {
             std::string_view Name = ChunkStrView(Chunk, kvx_EditNameField);
             if (Name.empty())
-                return;
+                return true;
             SRefTarget Target{Order, ChunkStrView(Chunk, kvx_EditIlkField)};
             auto Placed = m_Targets.try_emplace(Name, SRefTargets{Target, {}});
             if (!Placed.second)
                 Placed.first->second.m_More.push_back(Target);
+            return true;
         });
     }
 
@@ -322,7 +268,7 @@ private:
     const kvx_CEditIlkTable& m_Ilks;
     std::unordered_map<std::string_view, SRefTargets> m_Targets;
     std::unordered_map<std::string_view, std::unique_ptr<SIlkPlan>> m_Plans;
-    CChunkWalk m_Walk;
+    kvx_CEditChunkOrderWalk m_Walk;
     int m_Cnt = 0;
 };
 

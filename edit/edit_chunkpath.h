@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "util/snk/util_snk.h"
 
@@ -43,3 +44,61 @@ bool kvx_EditChunkWalk(kvx_CUtilSnkChunk* pRoot,
 
 // True when the field holds sub-chunks (a Chunk or a chunk-array field).
 bool kvx_EditFieldHoldsChunks(const kvx_CUtilSnkField* pField);
+
+// Every chunk of the document in document order, as kvx_EditChunkWalk gives them, but with a
+// stack of its own and no path spelled: the path of the chunk being visited is spelled only when
+// asked for (PathNow), from the fields on the way to it. Visit(chunk, order) is called with the
+// chunk's place in document order (the root: 0) and returns false to stop the walk. For walks over every chunk of a big document,
+// where a path per chunk would cost more than the visit.
+class kvx_CEditChunkOrderWalk {
+public:
+    template <class TVisit>
+    void Run(const kvx_CUtilSnkChunk& Root, TVisit&& Visit) {
+        std::vector<STodo> Todo{{&Root, 0, nullptr, -1}};
+        int Order = 0;
+        while (!Todo.empty()) {
+            STodo One = Todo.back();
+            Todo.pop_back();
+            // The way to a chunk is the way to its parent and the field it stands in.
+            if (One.m_Depth > 0) {
+                m_Way.resize(std::size_t(One.m_Depth - 1));
+                m_Way.push_back({One.m_pName, One.m_Elem});
+            }
+            if (!Visit(*One.m_pChunk, Order++))
+                return;
+            PushSubs(*One.m_pChunk, One.m_Depth + 1, Todo);
+        }
+    }
+    // The path of the chunk being visited.
+    kvx_CUtilStr PathNow() const {
+        kvx_CUtilStr Path;
+        for (const SStep& Step : m_Way)
+            Path = kvx_EditChunkPathJoin(Path, *Step.m_pName, Step.m_Elem);
+        return Path;
+    }
+
+private:
+    struct STodo {
+        const kvx_CUtilSnkChunk* m_pChunk;
+        int m_Depth;
+        const kvx_CUtilStr* m_pName;
+        int m_Elem;
+    };
+    struct SStep {
+        const kvx_CUtilStr* m_pName;
+        int m_Elem;
+    };
+    // The next in document order goes on top.
+    static void PushSubs(const kvx_CUtilSnkChunk& Chunk, int Depth, std::vector<STodo>& Todo) {
+        for (int Idx = Chunk.GetFieldCnt() - 1; Idx >= 0; --Idx) {
+            const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
+            if (pField->GetType() == kvx_EUtilSnkType::Chunk)
+                Todo.push_back({pField->GetChunk(), Depth, &pField->GetName(), -1});
+            else if (pField->GetType() == kvx_EUtilSnkType::ChunkArray)
+                for (int Elem = pField->GetChunkCnt() - 1; Elem >= 0; --Elem)
+                    Todo.push_back({pField->GetChunkAt(Elem), Depth, &pField->GetName(), Elem});
+        }
+    }
+
+    std::vector<SStep> m_Way;
+};

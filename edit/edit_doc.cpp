@@ -90,12 +90,15 @@ const kvx_CEditUndoStep* kvx_CEditDoc::Redo() {
 void kvx_CEditDoc::GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List,
                                const kvx_CUtilStr* pBeforePath,
                                const std::vector<kvx_CUtilStr>* pIlks) const {
-    kvx_EditChunkWalk(m_pRoot.Get(), [&](const kvx_SEditChunkNode& Node) {
-        if (pBeforePath && Node.m_Path == *pBeforePath)
+    // The walk stops at the chunk itself: no path is spelled for each chunk of a big document.
+    const kvx_CUtilSnkChunk* pBefore =
+        pBeforePath ? kvx_EditChunkAt(m_pRoot.Get(), *pBeforePath) : nullptr;
+    kvx_CEditChunkOrderWalk().Run(*m_pRoot, [&](const kvx_CUtilSnkChunk& Chunk, int) {
+        if (pBefore == &Chunk)
             return false;
-        kvx_CUtilStr Name = kvx_EditChunkStr(Node.m_pChunk, kvx_EditNameField);
+        kvx_CUtilStr Name = kvx_EditChunkStr(&Chunk, kvx_EditNameField);
         bool OfIlk = !pIlks || std::find(pIlks->begin(), pIlks->end(),
-                                          kvx_EditChunkStr(Node.m_pChunk, kvx_EditIlkField)) !=
+                                          kvx_EditChunkStr(&Chunk, kvx_EditIlkField)) !=
                                    pIlks->end();
         if (!Name.IsEmpty() && OfIlk)
             List.InsertBack(Name);
@@ -104,11 +107,12 @@ void kvx_CEditDoc::GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List,
 }
 
 kvx_CUtilSnkChunk* kvx_CEditDoc::FindNamedChunk(const kvx_CUtilStr& Name) const {
-    kvx_CUtilSnkChunk* pFound = nullptr;
-    kvx_EditChunkWalk(m_pRoot.Get(), [&](const kvx_SEditChunkNode& Node) {
-        if (kvx_EditChunkStr(Node.m_pChunk, kvx_EditNameField) == Name)
-            pFound = Node.m_pChunk;
+    const kvx_CUtilSnkChunk* pFound = nullptr;
+    kvx_CEditChunkOrderWalk().Run(*m_pRoot, [&](const kvx_CUtilSnkChunk& Chunk, int) {
+        if (kvx_EditChunkStr(&Chunk, kvx_EditNameField) == Name)
+            pFound = &Chunk;
         return pFound == nullptr;
     });
-    return pFound;
+    // The document's own chunk, reached from the document held here.
+    return const_cast<kvx_CUtilSnkChunk*>(pFound);
 }
