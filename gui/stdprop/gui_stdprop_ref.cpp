@@ -8,24 +8,19 @@
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_invalidmark.h"
 
-class kvx_CGuiStdPropRefWnd : public kvx_CGuiUtilRowWnd<wxComboBox, kvx_CUtilStr> {
+class kvx_CGuiStdPropRefWnd : public kvx_CGuiUtilRowValWnd<wxComboBox, kvx_CUtilStr> {
 public:
     kvx_CGuiStdPropRefWnd(wxWindow* pParent, bool OnlyBefore)
-        : kvx_CGuiUtilRowWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                             wxArrayString(), 0, wxDefaultValidator, wxComboBoxNameStr),
+        : kvx_CGuiUtilRowValWnd(pParent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                wxArrayString(), 0, wxDefaultValidator, wxComboBoxNameStr),
           m_OnlyBefore(OnlyBefore) {}
 
     // Also fills the list: a click on the arrow opens it without focusing the box, and an empty
     // list does not open at all.
     void SetVal(const kvx_CUtilStr& Val) override {
-        {
-            kvx_CGuiUtilSuspendOwn Suspend(m_Own);
-            m_Val = Val;
-            SetValue(kvx_GuiInterfWxStrOfEngStr(Val));
-        }
+        kvx_CGuiUtilRowValWnd::SetVal(Val);
         RefreshList();
     }
-    kvx_CUtilStr GetVal() const override { return m_Val; }
 
     // A focus must never edit the document. Replacing the entries can make the toolkit change the
     // text (a picked entry that changes or goes), so nobody hears of what happens meanwhile, and
@@ -48,10 +43,11 @@ private:
     // those the box was filled with on bind or focus: asking the owner again on every keystroke
     // would walk the whole document each time.
     void OnText(wxCommandEvent&) {
-        m_Val = kvx_GuiInterfEngStrOfWxStr(GetValue());
-        NotifyOwner();
+        TakeEveryEdit(kvx_GuiInterfEngStrOfWxStr(GetValue()));
         MarkUnknown();
     }
+
+    void ShowVal(const kvx_CUtilStr& Val) override { SetValue(kvx_GuiInterfWxStrOfEngStr(Val)); }
 
     // A reference that names nothing the owner offers is kept as typed (it may be defined later)
     // but marked, so the user sees it.
@@ -131,7 +127,6 @@ private:
     }
 
     bool m_OnlyBefore;
-    kvx_CUtilStr m_Val;
     std::vector<kvx_CUtilStr> m_Entries;  // the box's entries, in their order (sorted)
     kvx_CGuiUtilInvalidMark m_Mark{this};
 
