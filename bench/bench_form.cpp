@@ -161,6 +161,21 @@ public:
         return Time;
     }
 
+    // A jump to a row four fifths down a shown module form, whose band is not shown yet, until
+    // the form is shown again.
+    double ModuleJump(int Rows, kvx_CUtilSnkChunk* pDoc) {
+        SModuleForm Form;
+        MakeModuleForm(Rows, pDoc, Form);
+        // The reader's infos are "<name>:<line>", and row r stands on line r + 1.
+        const std::string Info = "bench:" + std::to_string(Rows * 4 / 5 + 1);
+        const Clock::time_point Start = Clock::now();
+        const bool Found = Form.m_pChunkProp->DepJumpToInfo(Info.c_str());
+        Settle(m_pFrame);
+        const double Time = Seconds(Start);
+        DropAll();
+        return Found ? Time : -1;
+    }
+
     // The same windows on sub-panels of 50 rows (Bands) or all in the scrolled window itself.
     double NativeBuild(int Rows, bool Bands) {
         const Clock::time_point Start = Clock::now();
@@ -310,7 +325,7 @@ private:
         Settle(m_pFrame);
     }
 
-    // Out of line, so that a profile can leave the teardown out (callgrind's --toggle-collect).
+    // Out of line, so that a profile shows the teardown apart from the build.
     [[gnu::noinline]] void DropAll() {
         m_Controls.clear();
         m_pFrame->DestroyChildren();
@@ -396,7 +411,7 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
         MeasureBuilds(Bench, 300, pWarm.Get(), 1);
     }
     const int Counts[] = {1000, 5000};
-    double ModuleBuilds[2] = {0, 0};
+    double ModuleBuilds[2] = {0, 0}, SubBuilds[2] = {0, 0};
     std::printf("%6s %10s %10s %10s %10s | %10s %10s\n", "rows", "module", "subpanels",
                 "one-parent", "propgrid", "rebind", "set-direct");
     for (int Idx = 0; Idx < 2; ++Idx) {
@@ -410,6 +425,7 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
             MeasureRefreshes(Bench, Rows, pDoc.Get(), pOther.Get(), Rows <= 1000 ? 5 : 3);
         const double Rebind = Refreshes.m_Rebind, Direct = Refreshes.m_Direct;
         ModuleBuilds[Idx] = Builds.m_Module;
+        SubBuilds[Idx] = Builds.m_Sub;
         std::printf("%6d %9.3fs %9.3fs %9.3fs %9.3fs | %9.1fms %9.1fms\n", Rows, Builds.m_Module,
                     Builds.m_Sub, OneParent, Builds.m_Grid, Rebind * 1e3, Direct * 1e3);
         std::printf("  at %d rows:\n", Rows);
@@ -418,11 +434,15 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
         PrintRatio("module's own cost: module / same windows made directly",
                    Builds.m_Module / Builds.m_Sub, 1.1);
         PrintRatio("refresh: rebind every row / set every value directly", Rebind / Direct, 1.5);
+        std::printf("  %-56s %6.1fms\n", "jump to a row not shown yet, until shown",
+                    1e3 * Bench.ModuleJump(Rows, pDoc.Get()));
         std::printf("  %-56s %6.2f\n", "peer: module / wxPropertyGrid", Builds.m_Module / Builds.m_Grid);
         std::fflush(stdout);
     }
     PrintRatio("build growth: module at 5,000 rows / at 1,000", ModuleBuilds[1] / ModuleBuilds[0],
                5.5);
+    std::printf("  %-56s %6.2f\n", "the same windows on sub-panels, 5,000 rows / 1,000",
+                SubBuilds[1] / SubBuilds[0]);
     return 0;
 }
 

@@ -34,14 +34,18 @@ kvx_CGuiStdPropFormSizer::kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pFor
 
 wxWindow* kvx_CGuiStdPropFormSizer::RowParent() {
     if (m_Bands.empty() || m_LastBandItemCnt >= kCols * kBandRows) {
-        // Made hidden: the layout shows it once the view comes near (ShowBandsNear). Not the
-        // first: the form page tells the toolkit whether it leaves the focus to its children by
-        // those shown when they are added, and would take Tab stops of its own.
-        auto* pBand = new wxPanel();
+        // The rows' panel stands in a frame of its own that stays shown: scrolling the form moves
+        // every child the form page has, and the toolkit refuses to move a hidden one. Both are
+        // made shown, so that each parent counts its child among those that take the focus (and
+        // takes no Tab stop itself), and the rows' panel is hidden before any row is made in it,
+        // unless it is the first.
+        auto* pFrame = new wxPanel(m_pForm, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxTAB_TRAVERSAL | wxBORDER_NONE);
+        auto* pBand = new wxPanel(pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxTAB_TRAVERSAL | wxBORDER_NONE);
         if (!m_Bands.empty())
             pBand->Hide();
-        pBand->Create(m_pForm, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                      wxTAB_TRAVERSAL | wxBORDER_NONE);
+        m_pForm->WatchBand(pFrame);
         m_pForm->WatchBand(pBand);
         m_Bands.push_back(pBand);
         m_LastBandItemCnt = 0;
@@ -184,7 +188,7 @@ void kvx_CGuiStdPropFormSizer::PlaceBands() {
             First = std::find(m_RowBands.begin(), m_RowBands.end(), pBand);
         if (First == m_RowBands.end()) {
             // No row of its own, so nothing to spare the toolkit: shown as bands always were.
-            pBand->SetSize(m_position.x, m_position.y, Width, 0);
+            PlaceBand(pBand, wxRect(m_position.x, m_position.y, Width, 0));
             pBand->Show();
             continue;
         }
@@ -194,9 +198,15 @@ void kvx_CGuiStdPropFormSizer::PlaceBands() {
         const int Bottom = m_RowTops[size_t(Last - m_RowBands.begin())];
         m_BandTops[BandIdx] = Top;
         m_BandBottoms[BandIdx] = Bottom;
-        pBand->SetSize(m_position.x, m_position.y + Top, Width, Bottom - Top);
+        PlaceBand(pBand, wxRect(m_position.x, m_position.y + Top, Width, Bottom - Top));
         From = Last;
     }
+}
+
+// Rect is in the form's coordinates; the band fills its frame.
+void kvx_CGuiStdPropFormSizer::PlaceBand(wxWindow* pBand, const wxRect& Rect) {
+    pBand->GetParent()->SetSize(Rect);
+    pBand->SetSize(0, 0, Rect.width, Rect.height);
 }
 
 void kvx_CGuiStdPropFormSizer::ShowBandsNear(int Top, int Bottom) {
@@ -290,19 +300,22 @@ bool kvx_CGuiStdPropFormPage::Holds(const wxWindow* pWin) const {
     return false;
 }
 
-// The band (or other window of the form itself) that holds pWin; null outside the form.
+// The band whose rows hold pWin (the panel within a frame that is the form's child); null for a
+// window outside the bands.
 const wxWindow* kvx_CGuiStdPropFormPage::BandHolding(const wxWindow* pWin) const {
-    for (; pWin && pWin != this; pWin = pWin->GetParent())
-        if (pWin->GetParent() == this)
+    for (; pWin && pWin != this; pWin = pWin->GetParent()) {
+        const wxWindow* pFrame = pWin->GetParent();
+        if (pFrame && pFrame->GetParent() == this)
             return pWin;
+    }
     return nullptr;
 }
 
 // Whether the toolkit has put pBand where the sizer placed it: not yet for a band shown a moment
 // ago, which still stands where it stood hidden until the toolkit's next layout.
 bool kvx_CGuiStdPropFormPage::IsPlaced(const wxWindow* pBand) const {
-    return pBand->IsShownOnScreen() &&
-           ScreenToClient(pBand->GetScreenPosition()) == pBand->GetPosition();
+    return pBand->IsShownOnScreen() && ScreenToClient(pBand->GetScreenPosition()) ==
+                                           pBand->GetParent()->GetPosition() + pBand->GetPosition();
 }
 
 // The toolkit's screen positions are exact, native containers (a notebook's pages) included, but

@@ -62,6 +62,7 @@ private:
     int CalcWidth() const;
     void PlaceBands();
     int BandTop(const wxWindow* pBand) const;
+    void PlaceBand(wxWindow* pBand, const wxRect& Rect);
 
     kvx_CGuiStdPropFormPage* m_pForm;
     std::vector<wxWindow*> m_Bands;

@@ -627,11 +627,12 @@ TEST_F(PropChunk, TabWalksEveryRowInOrderAndScrollsItIntoView) {
 // Checks a form far longer than its view, whose bands below the view are shown only when the view
 // comes near them: a jump to a row near its end focuses that row's control and scrolls it to the
 // middle, and Tab and Shift+Tab from there reach the rows next to it across a band's edge, each
-// in view.
+// in view, without a warning of the toolkit's widgets.
 TEST_F(PropChunk, JumpsAndTabReachRowsFarBelowTheView) {
     kvx_CGuiInterfProp* pProp = MakeRowsForm(400, false, wxSize(400, 250));
     ASSERT_NE(pProp, nullptr);
     wxScrolledWindow* pForm = Form();
+    kvx_CTestGLibLog Log;
     const int Far = 349;  // the last row of the seventh band
     EXPECT_FALSE(Box(Far)->IsShownOnScreen()) << "a band far below the view waits to be shown";
     ASSERT_TRUE(pProp->DepJumpToInfo(("test:" + std::to_string(Far + 1)).c_str()));
@@ -656,6 +657,9 @@ TEST_F(PropChunk, JumpsAndTabReachRowsFarBelowTheView) {
         Press(wxMOD_NONE, Row);
     for (int Row : {Far + 1, Far, Far - 1})
         Press(wxMOD_SHIFT, Row);
+    // GdkPixbuf's notice of a deprecated call, when the focus first shows, is not about the form.
+    for (const std::string& Line : Log.m_Lines)
+        EXPECT_NE(Line.rfind("Gtk", 0), 0u) << "the toolkit warned: " << Line;
 }
 
 // Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
