@@ -36,24 +36,25 @@ void Report(benchmark::State& State, int Cnt, const kvx_CEditUndo& Undo, long lo
     State.counters["image/doc"] = double(Undo.GetImageBytes()) / double(DocBytes);
 }
 
-// A form's edit: the shown item is watched, its price typed.
-void BM_EditUndoStep(benchmark::State& State) {
+// Edits one value of the chunk at Path again and again, each edit a step, as typing into a field
+// of the form that shows that chunk does. The history is not what is measured: it is emptied,
+// outside the timing, now and then.
+template <class TEdit>
+void TimeValueEdits(benchmark::State& State, const kvx_CUtilStr& Path, TEdit Edit) {
     int Cnt = int(State.range(0));
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(Cnt);
     kvx_CEditUndo Undo;
     Undo.Reset(pDoc);
-    kvx_CUtilStr Path("items[5]");
     Undo.Watch({Path});
-    kvx_CUtilSnkField* pPrice = kvx_EditChunkAt(pDoc.Get(), Path)->FindField("price");
+    kvx_CUtilSnkChunk* pChunk = kvx_EditChunkAt(pDoc.Get(), Path);
     long long StepBytes = 0, StepBlocks = 0;
     int Val = 0;
     for (auto _ : State) {
-        pPrice->SetInt(++Val);
+        Edit(*pChunk, ++Val);
         long long Before = kvx_SysLiveAllocCount();
-        const kvx_CEditUndoStep* pStep = Undo.Record(Path, "Price");
+        const kvx_CEditUndoStep* pStep = Undo.Record(Path, "Edit");
         StepBlocks = kvx_SysLiveAllocCount() - Before;
         StepBytes = pStep ? pStep->GetBytes() : 0;
-        // The history is not what is measured: it is emptied, outside the timing, now and then.
         if (Undo.GetStepCnt() >= 1000) {
             State.PauseTiming();
             Undo.Reset(pDoc);
@@ -64,28 +65,18 @@ void BM_EditUndoStep(benchmark::State& State) {
     Report(State, Cnt, Undo, StepBytes, StepBlocks, pDoc.Get());
 }
 
+// A form's edit: the shown item is watched, its price typed.
+void BM_EditUndoStep(benchmark::State& State) {
+    TimeValueEdits(State, "items[5]", [](kvx_CUtilSnkChunk& Item, int Val) {
+        Item.FindField("price")->SetInt(Val);
+    });
+}
+
 // A form's edit in the root, whose image shares the array of all items: the title typed.
 void BM_EditUndoRootField(benchmark::State& State) {
-    int Cnt = int(State.range(0));
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = MakeCatalogue(Cnt);
-    kvx_CEditUndo Undo;
-    Undo.Reset(pDoc);
-    kvx_CUtilSnkField* pTitle = pDoc->FindField("title");
-    long long StepBytes = 0, StepBlocks = 0;
-    int Val = 0;
-    for (auto _ : State) {
-        pTitle->SetStr(kvx_CUtilStr(std::to_string(++Val)));
-        long long Before = kvx_SysLiveAllocCount();
-        const kvx_CEditUndoStep* pStep = Undo.Record(kvx_CUtilStr(), "Title");
-        StepBlocks = kvx_SysLiveAllocCount() - Before;
-        StepBytes = pStep ? pStep->GetBytes() : 0;
-        if (Undo.GetStepCnt() >= 1000) {
-            State.PauseTiming();
-            Undo.Reset(pDoc);
-            State.ResumeTiming();
-        }
-    }
-    Report(State, Cnt, Undo, StepBytes, StepBlocks, pDoc.Get());
+    TimeValueEdits(State, "", [](kvx_CUtilSnkChunk& Root, int Val) {
+        Root.FindField("title")->SetStr(kvx_CUtilStr(std::to_string(Val)));
+    });
 }
 
 // A structural command: a new item inserted in the middle of the array of all items, with the root
