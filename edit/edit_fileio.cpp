@@ -17,13 +17,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "gui/interf/gui_interf_str.h"
 #include "util/fs/util_filesystem.h"
 #include "util/snk/util_snk_text.h"
 
 namespace {
 
-std::string Reason(const char* pWhat) {
-    return std::string(pWhat) + ": " + std::strerror(errno);
+std::string StdOf(const kvx_CUtilStr& Str) {
+    return std::string(Str.GetView());
+}
+
+// What failed, in the user's language, and the system's reason.
+std::string Reason(const kvx_CUtilStr& What) {
+    return StdOf(What) + ": " + std::strerror(errno);
 }
 
 // Closes a descriptor when the scope ends.
@@ -51,20 +57,25 @@ private:
 // What a file that is no regular file is, for the message.
 const char* KindOf(mode_t Mode) {
     if (S_ISDIR(Mode))
-        return "a directory";
+        return KVX_TRANSLATE("a directory");
     if (S_ISFIFO(Mode))
-        return "a FIFO (named pipe)";
+        return KVX_TRANSLATE("a FIFO (named pipe)");
     if (S_ISSOCK(Mode))
-        return "a socket";
+        return KVX_TRANSLATE("a socket");
     if (S_ISCHR(Mode) || S_ISBLK(Mode))
-        return "a device";
-    return "no regular file";
+        return KVX_TRANSLATE("a device");
+    return KVX_TRANSLATE("no regular file");
 }
 
 std::string MegaBytes(long long Bytes) {
     char Buf[32];
     std::snprintf(Buf, sizeof Buf, "%.1f MB", double(Bytes) / (1024.0 * 1024.0));
     return Buf;
+}
+
+// The name of a kind of file, with its article where the language wants one ("the document").
+kvx_CUtilStr FileKindText(const char* pWhat) {
+    return kvx_GuiInterfEngStrOfWxStr(wxGetTranslation(pWhat, wxString(), "file kind"));
 }
 
 std::atomic<long long> g_ReadLimit{kvx_EditDefaultReadLimit};
@@ -147,13 +158,16 @@ void KeepOwner(int Fd, const struct stat& Old, std::string& Lost) {
     if (::fchown(Fd, Old.st_uid, Old.st_gid) == 0)
         return;
     bool GroupKept = ::fchown(Fd, uid_t(-1), Old.st_gid) == 0;
-    Lost = Old.st_uid != ::geteuid() ? "its owner (user " + std::to_string(Old.st_uid) +
-                                           ") could not be kept: it belongs to you now"
-                                     : std::string();
+    Lost =
+        Old.st_uid != ::geteuid()
+            ? StdOf(kvx_UtilMsgPart("its owner (user [1]) could not be kept: it belongs to you now",
+                                    {kvx_CUtilStr(std::to_string(Old.st_uid).c_str())}))
+            : std::string();
     if (!GroupKept) {
         if (!Lost.empty())
             Lost += "; ";
-        Lost += "its group (" + std::to_string(Old.st_gid) + ") could not be kept";
+        Lost += StdOf(kvx_UtilMsgPart("its group ([1]) could not be kept",
+                                      {kvx_CUtilStr(std::to_string(Old.st_gid).c_str())}));
     }
 }
 
@@ -205,25 +219,27 @@ bool RewriteFd(int Fd, std::string_view Text) {
 bool WriteInPlace(const std::string& Target, std::string_view Text, std::string& Error) {
     std::string Old;
     if (!kvx_EditReadFile(Target, Old, Error)) {
-        Error = "cannot read the old content to keep it safe: " + Error;
+        Error = StdOf(kvx_UtilMsgPart("cannot read the old content to keep it safe: [1]",
+                                      {kvx_CUtilStr(Error.c_str())}));
         return false;
     }
     std::string Backup = Target + kvx_EditKeptSuffix + "XXXXXX";
     CFd Safe(::mkostemp(Backup.data(), O_CLOEXEC));
     if (Safe.Get() < 0) {
-        Error = Reason(("cannot create a file in " + DirOf(Target)).c_str());
+        Error = Reason(kvx_UtilMsgPart("cannot create a file in [1]", {DirOf(Target).c_str()}));
         return false;
     }
     if (!WriteAll(Safe.Get(), Old) || ::fsync(Safe.Get()) != 0 || !Safe.Close()) {
-        Error = Reason("keeping the old content safe failed");
+        Error = Reason(kvx_UtilTr("keeping the old content safe failed"));
         ::unlink(Backup.c_str());
         return false;
     }
     CFd Fd(::open(Target.c_str(), O_WRONLY | O_CLOEXEC));
     if (Fd.Get() < 0 || !RewriteFd(Fd.Get(), Text)) {
-        Error = Reason(("cannot write " + Target).c_str());
+        Error = Reason(kvx_UtilMsgPart("cannot write [1]", {Target.c_str()}));
         if (Fd.Get() >= 0 && !RewriteFd(Fd.Get(), Old)) {
-            Error += "; the old content could not be put back and is kept in " + Backup;
+            Error += StdOf(kvx_UtilMsgPart(
+                "; the old content could not be put back and is kept in [1]", {Backup.c_str()}));
             return false;
         }
         ::unlink(Backup.c_str());
@@ -237,7 +253,8 @@ bool WriteInPlace(const std::string& Target, std::string_view Text, std::string&
 bool IsRegular(const struct stat& Info, std::string& Error) {
     if (S_ISREG(Info.st_mode))
         return true;
-    Error = std::string("it is ") + KindOf(Info.st_mode) + ", not a regular file";
+    Error =
+        StdOf(kvx_UtilMsgPart("it is [1], not a regular file", {kvx_UtilTr(KindOf(Info.st_mode))}));
     return false;
 }
 
@@ -305,10 +322,10 @@ bool WouldOpenAgain(const kvx_CUtilSnkChunk* pDoc, std::string_view Text, std::s
     kvx_CUtilMsgHandlerRecord Why;
     if (kvx_CUtilSnkText::Read(&Why, "check", Text))
         return true;
-    Error = "its chunks nest deeper than a document can be read back";
+    Error = StdOf(kvx_UtilTr("its chunks nest deeper than a document can be read back"));
     if (Why.GetCnt() > 0)
-        Error += std::string(" (") + std::string(Why.GetEntries().front().m_Msg.GetText().GetView()) + ")";
-    Error += ", so the file would not open again";
+        Error += " (" + StdOf(Why.GetEntries().front().m_Msg.GetFormatted()) + ")";
+    Error += StdOf(kvx_UtilTr(", so the file would not open again"));
     return false;
 }
 
@@ -341,8 +358,9 @@ bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& E
     if (!IsRegular(Info, Error))
         return false;
     if ((long long)Info.st_size > kvx_EditReadLimit()) {
-        Error = "it is " + MegaBytes(Info.st_size) + ", more than the limit of " +
-                MegaBytes(kvx_EditReadLimit()) + " (File > Settings can raise it)";
+        Error = StdOf(kvx_UtilMsgPart(
+            "it is [1], more than the limit of [2] (File > Settings can raise it)",
+            {MegaBytes(Info.st_size).c_str(), MegaBytes(kvx_EditReadLimit()).c_str()}));
         return false;
     }
     ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
@@ -351,7 +369,8 @@ bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& E
         return ReadFd(Fd.Get(), Text, Error);
     } catch (const std::bad_alloc&) {
         Text = std::string();
-        Error = "there is not enough memory for its " + MegaBytes(Info.st_size);
+        Error = StdOf(kvx_UtilMsgPart("there is not enough memory for its [1]",
+                                      {MegaBytes(Info.st_size).c_str()}));
         return false;
     }
 }
@@ -401,7 +420,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
     if (!kvx_EditReadFile(FilePath, Text, Error)) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
                           KVX_TRANSLATE("the [1] \"[2]\" cannot be read: [3]; nothing was opened"),
-                          Path, {pWhat, Path, kvx_CUtilStr(Error.c_str())});
+                          Path, {FileKindText(pWhat), Path, kvx_CUtilStr(Error.c_str())});
         return nullptr;
     }
     try {
@@ -414,7 +433,8 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
             pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_memory",
             KVX_TRANSLATE("the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing was "
                           "opened"),
-            Path, {pWhat, Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
+            Path,
+            {FileKindText(pWhat), Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
         return nullptr;
     }
 }
@@ -440,7 +460,8 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
     struct stat Old {};
     bool Exists = ::stat(Target.c_str(), &Old) == 0;
     if (Exists && !S_ISREG(Old.st_mode)) {
-        Error = std::string(Target) + " is " + KindOf(Old.st_mode) + ", not a regular file";
+        Error = StdOf(kvx_UtilMsgPart("[1] is [2], not a regular file",
+                                      {Target.c_str(), kvx_UtilTr(KindOf(Old.st_mode))}));
         return false;
     }
     if (Exists && Old.st_nlink > 1) {
@@ -452,27 +473,27 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
     std::string Temp = Target + kvx_EditTempSuffix + "XXXXXX";
     CFd Fd(::mkostemp(Temp.data(), O_CLOEXEC));
     if (Fd.Get() < 0) {
-        Error = Reason(("cannot create a file in " + Dir).c_str());
+        Error = Reason(kvx_UtilMsgPart("cannot create a file in [1]", {Dir.c_str()}));
         return false;
     }
-    auto Fail = [&](const char* pWhat) {
-        Error = Reason(pWhat);
+    auto Fail = [&](const kvx_CUtilStr& What) {
+        Error = Reason(What);
         ::unlink(Temp.c_str());
         return false;
     };
     if (!WriteAll(Fd.Get(), Text))
-        return Fail("writing failed");
+        return Fail(kvx_UtilTr("writing failed"));
     if (::fchmod(Fd.Get(), Exists ? (Old.st_mode & 07777) : NewFileMode()) != 0)
-        return Fail("setting the permissions failed");
+        return Fail(kvx_UtilTr("setting the permissions failed"));
     std::string Lost;
     if (Exists)
         KeepOwner(Fd.Get(), Old, Lost);
     if (::fsync(Fd.Get()) != 0)
-        return Fail("flushing to disk failed");
+        return Fail(kvx_UtilTr("flushing to disk failed"));
     if (!Fd.Close())
-        return Fail("closing failed");
+        return Fail(kvx_UtilTr("closing failed"));
     if (::rename(Temp.c_str(), Target.c_str()) != 0)
-        return Fail(("cannot replace " + Target).c_str());
+        return Fail(kvx_UtilMsgPart("cannot replace [1]", {Target.c_str()}));
     SyncDir(Dir);
     if (pLost)
         *pLost = Lost;
@@ -539,7 +560,7 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
                   kvx_EditWriteFileAtomic(FilePath, Text.GetView(), Error, &Lost);
         Hash = Hashing ? Hashing->Get() : 0;
     } catch (const std::bad_alloc&) {
-        Error = "there is not enough memory to write it out";
+        Error = StdOf(kvx_UtilTr("there is not enough memory to write it out"));
     }
     if (!Written) {
         kvx_UtilMsgReport(

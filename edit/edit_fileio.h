@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <wx/translation.h>
+
 #include "util/msg/util_msg.h"
 #include "util/snk/util_snk.h"
 
@@ -48,14 +50,14 @@ constexpr long long kvx_EditDefaultReadLimit = 256LL << 20;
 bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& Error);
 
 // Reads the document at Path; every field's info is "<Path>:<line>". What names the file in the
-// messages ("document", "kinds file"). An unreadable file is reported ("edit/file.read_failed",
-// with the system's reason), notation errors as the reader reports them, a lack of memory as
-// "edit/file.no_memory". Null on any error: a partly read document is never returned. pStamp, when
-// given, receives the stamp of what was read.
-kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
-                                                const kvx_CUtilStr& Path,
-                                                kvx_SEditDiskStamp* pStamp = nullptr,
-                                                const char* pWhat = "document");
+// messages ("document", "kinds file", marked with wxTRANSLATE_IN_CONTEXT("file kind", ...)). An
+// unreadable file is reported ("edit/file.read_failed", with the system's reason), notation errors
+// as the reader reports them, a lack of memory as "edit/file.no_memory". Null on any error: a
+// partly read document is never returned. pStamp, when given, receives the stamp of what was read.
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(
+    kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path,
+    kvx_SEditDiskStamp* pStamp = nullptr,
+    const char* pWhat = wxTRANSLATE_IN_CONTEXT("file kind", "document"));
 
 // The file a write to Path replaces: Path with every symbolic link on the way followed (a chain of
 // links too), so that the links stay links. Path itself when it is no link.

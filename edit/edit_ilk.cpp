@@ -63,7 +63,8 @@ bool kvx_CEditIlkTable::Load(kvx_CGuiInterfEnv* pEnv, const kvx_CUtilStr& Path) 
     Clear();
     m_Path = kvx_CUtilFilesystem::GetCompletePath(Path);
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pKinds =
-        kvx_EditReadDoc(pEnv->EnvGetMsgHandler(), m_Path, nullptr, "kinds file");
+        kvx_EditReadDoc(pEnv->EnvGetMsgHandler(), m_Path, nullptr,
+                        wxTRANSLATE_IN_CONTEXT("file kind", "kinds file"));
     if (!pKinds)
         return false;
     Assign(pEnv, pKinds.Get());

@@ -83,8 +83,10 @@ bool kvx_CEditLock::IsStale(const kvx_SEditLockOwner& Owner) {
 }
 
 std::string kvx_CEditLock::Describe(const kvx_SEditLockOwner& Owner) {
-    return Owner.m_User + " on " + Owner.m_Host + " (process " + std::to_string(Owner.m_Pid) +
-           ", since " + Owner.m_Time + ")";
+    return std::string(kvx_UtilMsgPart("[1] on [2] (process [3], since [4])",
+                                       {Owner.m_User.c_str(), Owner.m_Host.c_str(),
+                                        std::to_string(Owner.m_Pid).c_str(), Owner.m_Time.c_str()})
+                           .GetView());
 }
 
 bool kvx_CEditLock::Create(const std::string& LockPath) {

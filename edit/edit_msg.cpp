@@ -134,9 +134,9 @@ kvx_CEditMsgList::kvx_CEditMsgList(wxWindow* pParent, kvx_CEditMsgSink& Sink)
     for (const char* pId : {wxART_ERROR, wxART_WARNING, wxART_INFORMATION})
         pImages->Add(wxArtProvider::GetBitmap(pId, wxART_LIST, IconSize));
     AssignImageList(pImages, wxIMAGE_LIST_SMALL);
-    AppendColumn("Level", wxLIST_FORMAT_LEFT, FromDIP(100));
-    AppendColumn("Place", wxLIST_FORMAT_LEFT, FromDIP(190));
-    AppendColumn("Message", wxLIST_FORMAT_LEFT, FromDIP(900));
+    AppendColumn(_("Level"), wxLIST_FORMAT_LEFT, FromDIP(100));
+    AppendColumn(_("Place"), wxLIST_FORMAT_LEFT, FromDIP(190));
+    AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, FromDIP(900));
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &kvx_CEditMsgList::OnActivated, this);
     m_Sink.SetListener([this](int Row, bool IsNew) {
         if (IsNew && Row >= 0) {
@@ -170,12 +170,15 @@ wxString kvx_CEditMsgList::OnGetItemText(long Item, long Column) const {
     const kvx_SEditMsg& Msg = Msgs[std::size_t(Item)];
     switch (Column) {
         case kColLevel:
-            return kvx_UtilMsgLevelName(Msg.m_Level);
+            return wxGetTranslation(kvx_UtilMsgLevelName(Msg.m_Level));
         case kColPlace:
             return PlaceText(Msg.m_Place);
         case kColText: {
             wxString Text = kvx_GuiInterfWxStrOfEngStr(Msg.m_Text);
-            return Msg.m_Cnt > 1 ? wxString::Format("%s  (%d times)", Text, Msg.m_Cnt) : Text;
+            return Msg.m_Cnt > 1
+                       ? wxString::Format(wxPLURAL("%s  (%d time)", "%s  (%d times)", Msg.m_Cnt),
+                                          Text, Msg.m_Cnt)
+                       : Text;
         }
         default:
             return wxString();

@@ -138,7 +138,9 @@ bool kvx_CEditRecovery::Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilS
     std::string Error;
     bool Ok = MakeDirs(DirOf(CopyPath));
     if (!Ok)
-        Error = "cannot make the directory " + DirOf(CopyPath) + ": " + std::strerror(errno);
+        Error = std::string(kvx_UtilMsgPart("cannot make the directory [1]: [2]",
+                                            {DirOf(CopyPath).c_str(), std::strerror(errno)})
+                                .GetView());
     else
         Ok = kvx_EditWriteFileAtomic(
             CopyPath, Header(DocPath) + std::string(kvx_CUtilSnkText::Write(pDoc).GetView()),
@@ -215,5 +217,6 @@ std::vector<kvx_SEditRecoveryCopy> kvx_CEditRecovery::FindLeftovers(const std::s
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditRecovery::Read(kvx_CUtilMsgHandler* pMsgHandler,
                                                         const std::string& CopyPath) {
-    return kvx_EditReadDoc(pMsgHandler, kvx_CUtilStr(CopyPath.c_str()), nullptr, "recovery copy");
+    return kvx_EditReadDoc(pMsgHandler, kvx_CUtilStr(CopyPath.c_str()), nullptr,
+                           wxTRANSLATE_IN_CONTEXT("file kind", "recovery copy"));
 }

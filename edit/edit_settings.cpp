@@ -171,21 +171,22 @@ void kvx_CEditSettings::SetWindowSize(const wxSize& Size) {
 
 kvx_CEditSettingsDlg::kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSettings& Settings,
                                            const wxArrayString& Modules)
-    : wxDialog(pParent, wxID_ANY, "Settings", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(pParent, wxID_ANY, _("Settings"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER) {
     auto* pSizer = new wxBoxSizer(wxVERTICAL);
-    m_Res = AddRow(pSizer, "Resource directory (names of \"prop_res\" fields are relative to it)",
-                   Settings.GetStoredResDir());
-    m_Bin = AddRow(pSizer, "Binaries directory (for resource fields with \"bindir\")",
+    m_Res =
+        AddRow(pSizer, _("Resource directory (names of \"prop_res\" fields are relative to it)"),
+               Settings.GetStoredResDir());
+    m_Bin = AddRow(pSizer, _("Binaries directory (for resource fields with \"bindir\")"),
                    Settings.GetStoredBinDir());
-    pSizer->Add(new wxStaticText(this, wxID_ANY, "Largest file opened, in MB"), 0,
+    pSizer->Add(new wxStaticText(this, wxID_ANY, _("Largest file opened, in MB")), 0,
                 wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
     m_pReadLimit = new wxSpinCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxSP_ARROW_KEYS, 1, kMaxReadLimitMb, Settings.GetReadLimitMb());
     m_pReadLimit->SetName("read_limit");
     pSizer->Add(m_pReadLimit, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
     m_pRecoveryBeside = new wxCheckBox(
-        this, wxID_ANY, "Write recovery copies beside the document (not in ~/.local/state)");
+        this, wxID_ANY, _("Write recovery copies beside the document (not in ~/.local/state)"));
     m_pRecoveryBeside->SetValue(Settings.GetRecoveryBeside());
     pSizer->Add(m_pRecoveryBeside, 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
     AddModuleList(pSizer, Modules);
@@ -195,9 +196,10 @@ kvx_CEditSettingsDlg::kvx_CEditSettingsDlg(wxWindow* pParent, const kvx_CEditSet
 }
 
 void kvx_CEditSettingsDlg::AddModuleList(wxSizer* pSizer, const wxArrayString& Modules) {
-    pSizer->Add(new wxStaticText(this, wxID_ANY,
-                                 "Loaded modules (the first that knows a property kind makes it)"),
-                0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
+    pSizer->Add(
+        new wxStaticText(this, wxID_ANY,
+                         _("Loaded modules (the first that knows a property kind makes it)")),
+        0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
     auto* pList = new wxListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(-1, 80)), Modules);
     pList->SetName("modules");
     pSizer->Add(pList, 1, wxEXPAND | wxALL, FromDIP(8));
@@ -207,10 +209,10 @@ kvx_CEditSettingsDlg::SRow kvx_CEditSettingsDlg::AddRow(wxSizer* pSizer, const w
                                                         const wxString& Stored) {
     SRow Row;
     pSizer->Add(new wxStaticText(this, wxID_ANY, Title), 0, wxLEFT | wxRIGHT | wxTOP, FromDIP(8));
-    Row.m_pUseDocDir = new wxCheckBox(this, wxID_ANY, "Use the document's directory");
+    Row.m_pUseDocDir = new wxCheckBox(this, wxID_ANY, _("Use the document's directory"));
     Row.m_pUseDocDir->SetValue(Stored.empty());
     Row.m_pPicker =
-        new wxDirPickerCtrl(this, wxID_ANY, Stored, "Choose the directory", wxDefaultPosition,
+        new wxDirPickerCtrl(this, wxID_ANY, Stored, _("Choose the directory"), wxDefaultPosition,
                             wxDefaultSize, wxDIRP_USE_TEXTCTRL | wxDIRP_DIR_MUST_EXIST);
     Row.m_pPicker->Enable(!Stored.empty());
     wxDirPickerCtrl* pPicker = Row.m_pPicker;

@@ -101,13 +101,13 @@ void kvx_CUtilMsgHandlerPrint::Report(int Level, const kvx_CUtilMsg& Msg) {
 const char* kvx_UtilMsgLevelName(int Level) noexcept {
     switch (Level) {
     case kvx_UtilMsgLevelInfo:
-        return "info";
+        return KVX_TRANSLATE("info");
     case kvx_UtilMsgLevelWarning:
-        return "warning";
+        return KVX_TRANSLATE("warning");
     case kvx_UtilMsgLevelError:
-        return "error";
+        return KVX_TRANSLATE("error");
     default:
-        return "message";
+        return KVX_TRANSLATE("message");
     }
 }
 

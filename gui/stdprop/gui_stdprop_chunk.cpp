@@ -5,6 +5,7 @@
 
 #include "gui/interf/gui_interf_ilk.h"
 #include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_env.h"
 #include "gui/util/gui_util_snktextctrl.h"
 #include "gui_stdprop_form.h"
 #include "gui_stdprop_pattern.h"
@@ -14,7 +15,7 @@
 namespace {
 
 wxString EnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
-    return kvx_GuiInterfWxStrOfEngStr(kvx_GuiStdPropEnvText(pEnv, pKey));
+    return kvx_GuiInterfWxStrOfEngStr(kvx_GuiUtilEnvText(pEnv, pKey));
 }
 
 // Chunk editors nested deeper than this are taken for a form that holds itself, whatever the

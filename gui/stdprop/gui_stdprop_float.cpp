@@ -85,7 +85,7 @@ void kvx_SGuiStdPropFloatRange::Read(kvx_CUtilSnkExtract& Extract,
     m_Max = Extract.ExtractFloat("max_value", true, 0.0f);
     m_Subdiv = Extract.ExtractInt("subdiv", true, 0);
     const kvx_CUtilStr Info = Extract.GetInfo();
-    auto Report = [&](int Level, const char* pWhat) {
+    auto Report = [&](int Level, const kvx_CUtilStr& What) {
         kvx_UtilMsgReport(
             pMsgHandler, Level, "gui/stdprop.range_bad",
             KVX_TRANSLATE("The slider from \"min_value\" [1] to \"max_value\" [2] in \"subdiv\" "
@@ -93,21 +93,23 @@ void kvx_SGuiStdPropFloatRange::Read(kvx_CUtilSnkExtract& Extract,
             Info,
             {kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Min)),
              kvx_GuiInterfEngStrOfWxStr(kvx_GuiStdPropTextOfFloat(m_Max)),
-             kvx_CUtilStrUtil::StrOfIntps(m_Subdiv, 0, 0), pWhat});
+             kvx_CUtilStrUtil::StrOfIntps(m_Subdiv, 0, 0), What});
     };
     if (m_Subdiv < 0) {
-        Report(kvx_UtilMsgLevelWarning, "a negative number of steps means no slider.");
+        Report(kvx_UtilMsgLevelWarning, kvx_UtilTr("a negative number of steps means no slider."));
         return;
     }
     if (m_Subdiv == 0)
         return;
     if (!std::isfinite(m_Min) || !std::isfinite(m_Max)) {
-        Report(kvx_UtilMsgLevelError, "the limits must be finite numbers; the slider is left out.");
+        Report(kvx_UtilMsgLevelError,
+               kvx_UtilTr("the limits must be finite numbers; the slider is left out."));
         m_Subdiv = 0;
         return;
     }
     if (m_Min > m_Max)
-        Report(kvx_UtilMsgLevelWarning, "the minimum is above the maximum; the slider runs backwards.");
+        Report(kvx_UtilMsgLevelWarning,
+               kvx_UtilTr("the minimum is above the maximum; the slider runs backwards."));
 }
 
 // Control ----------------------------------------------------------------------------------------

@@ -68,13 +68,6 @@ int kvx_GuiStdPropCheckListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtil
     return kvx_GuiStdPropCapListCnt(pMsgHandler, Info, pName, Cnt, Max);
 }
 
-kvx_CUtilStr kvx_GuiStdPropEnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
-    if (pEnv)
-        return pEnv->EnvGetText(kvx_CUtilStr(), pKey);
-    const char* pDefault = kvx_GuiUtilDefaultText(pKey);
-    return pDefault ? pDefault : pKey;
-}
-
 void kvx_CGuiStdPropPrefixedStr::ReadDefaultAndPrefix(kvx_CUtilSnkExtract& Extract) {
     m_Default = Extract.ExtractStr("default", false, "");
     m_Prefix = Extract.ExtractStr("val_prefix", false, "");

@@ -45,11 +45,6 @@ int kvx_GuiStdPropCapListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilSt
 int kvx_GuiStdPropCheckListCnt(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Info,
                                const char* pName, int Cnt, int Max = kvx_GuiStdPropMaxListCnt);
 
-// The user-visible text of an environment key (EnvGetText with the editor's own table). Without an
-// environment the host's default text is used, or the key itself for a key it does not know, so a
-// dialog or filter never goes without its text.
-kvx_CUtilStr kvx_GuiStdPropEnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey);
-
 // A kind whose field holds one string (or one element of a string array) behind a hidden prefix
 // ("val_prefix"): the user sees the part after the prefix; a missing field, or a stored value that
 // lacks the prefix, shows the default; writing puts the prefix back, and a shown value equal to the

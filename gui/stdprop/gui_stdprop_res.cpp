@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/interf/gui_interf_str.h"
+#include "gui/util/gui_util_env.h"
 #include "util/fs/util_filesystem.h"
 
 namespace {
@@ -122,7 +123,7 @@ kvx_CUtilStr kvx_CGuiStdPropResWnd::AskPath(kvx_CGuiInterfEnv* pEnv,
     // A name whose directory is gone still opens the dialog as near to it as can be.
     kvx_CUtilStr Dir =
         kvx_GuiStdPropExistingDir(pEnv->EnvGetMsgHandler(), kvx_CUtilFilesystem::GetDir(StartPath));
-    wxFileDialog Dlg(this, kvx_GuiInterfWxStrOfEngStr(kvx_GuiStdPropEnvText(pEnv, "dlg_res_title")),
+    wxFileDialog Dlg(this, kvx_GuiInterfWxStrOfEngStr(kvx_GuiUtilEnvText(pEnv, "dlg_res_title")),
                      kvx_GuiInterfWxStrOfEngStr(Dir),
                      kvx_GuiInterfWxStrOfEngStr(kvx_CUtilFilesystem::GetName(StartPath)),
                      kvx_GuiInterfWxStrOfEngStr(m_Wildcard), wxFD_OPEN, wxDefaultPosition);
@@ -156,7 +157,7 @@ void kvx_CGuiStdPropRes::PropInit(kvx_CGuiInterfEnv* pEnv, kvx_CUtilSnkChunk* pD
 
 kvx_CUtilStr kvx_CGuiStdPropRes::BuildWildcard(kvx_CUtilSnkExtract& Extract,
                                                const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Types) {
-    kvx_CUtilStr DescTempl = kvx_GuiStdPropEnvText(m_Env.Get(), "dlg_res_desc_templ");
+    kvx_CUtilStr DescTempl = kvx_GuiUtilEnvText(m_Env.Get(), "dlg_res_desc_templ");
     kvx_CUtilStrBuf Wildcard;
     for (int Idx = 0; Idx < Types.GetCnt(); ++Idx) {
         Extract.Assign(MsgHandler(), Types.GetAt(Idx));

@@ -8,6 +8,7 @@
 #include "gui/util/gui_util_accel.h"
 #include "gui/util/gui_util_cmd.h"
 #include "gui/util/gui_util_ctxmenu.h"
+#include "gui/util/gui_util_env.h"
 #include "gui/util/gui_util_stddlg.h"
 
 namespace {
@@ -269,8 +270,8 @@ kvx_CUtilArray<int> kvx_CGuiStdPropStrArrayWnd::GetSelRows() const {
 bool kvx_CGuiStdPropStrArrayWnd::AskText(kvx_CUtilStr& Val, const char* pCaptionKey,
                                          const char* pPromptKey) {
     kvx_CGuiInterfEnv* pEnv = m_Env.Get();
-    kvx_CUtilStr Prompt = kvx_GuiStdPropEnvText(pEnv, pPromptKey);
-    kvx_CUtilStr Caption = kvx_GuiStdPropEnvText(pEnv, pCaptionKey);
+    kvx_CUtilStr Prompt = kvx_GuiUtilEnvText(pEnv, pPromptKey);
+    kvx_CUtilStr Caption = kvx_GuiUtilEnvText(pEnv, pCaptionKey);
     return kvx_CGuiUtilStdDlg::DoTextDlg(this, Val, Caption, Prompt);
 }
 

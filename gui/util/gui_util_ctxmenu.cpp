@@ -22,13 +22,6 @@ kvx_CGuiUtilCtxMenu::TPopupHook& PopupHook() {
     return s_Hook;
 }
 
-kvx_CUtilStr ItemText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
-    if (pEnv)
-        return pEnv->EnvGetText(kvx_CUtilStr(), pKey);
-    const char* pDefault = kvx_GuiUtilDefaultText(pKey);
-    return pDefault ? pDefault : pKey;
-}
-
 // Appends one group of items, set off from what the menu already holds by a separator. Each item
 // shows the keys of its standard accelerator, so the menu teaches them.
 template <std::size_t N>
@@ -36,7 +29,7 @@ void AppendGroup(kvx_CGuiInterfEnv* pEnv, kvx_CGuiUtilCtxMenu& Menu, const SMenu
     if (Menu.GetMenuItemCount() > 0)
         Menu.AppendSeparator();
     for (const SMenuItem& Item : Items) {
-        wxString Label = kvx_GuiInterfWxStrOfEngStr(ItemText(pEnv, Item.m_pTextKey));
+        wxString Label = kvx_GuiInterfWxStrOfEngStr(kvx_GuiUtilEnvText(pEnv, Item.m_pTextKey));
         const wxString Keys = kvx_CGuiUtilAccel::StdAccelText(Item.m_Cmd);
         if (!Keys.empty())
             Label << '\t' << Keys;

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <wx/translation.h>
+
+#include "gui/interf/gui_interf_str.h"
 #include "util/fs/util_filesystem.h"
 
 namespace {
@@ -12,24 +15,24 @@ struct SDefaultText {
 };
 
 constexpr SDefaultText kDefaultTexts[] = {
-    {"tab_prop", "Properties"},
-    {"tab_snk", "Text"},
-    {"label_unknown_ilk", "This chunk is of no known kind; edit it on the text page."},
-    {"dlg_res_title", "Choose a resource file"},
-    {"dlg_res_desc_templ", "[desc] ([pat])"},
-    {"dlg_newname_title", "New entry"},
-    {"dlg_newname_text", "Text of the new entry:"},
-    {"dlg_edit_title", "Edit entry"},
-    {"dlg_edit_text", "Text of the entry:"},
-    {"menu_edit", "Edit"},
-    {"menu_cut", "Cut"},
-    {"menu_copy", "Copy"},
-    {"menu_paste", "Paste"},
-    {"menu_paste_after", "Paste after"},
-    {"menu_delete", "Delete"},
-    {"menu_clip_clear", "Clear clipboard"},
-    {"menu_new", "New"},
-    {"menu_new_after", "New after"},
+    {"tab_prop", wxTRANSLATE("Properties")},
+    {"tab_snk", wxTRANSLATE("Text")},
+    {"label_unknown_ilk", wxTRANSLATE("This chunk is of no known kind; edit it on the text page.")},
+    {"dlg_res_title", wxTRANSLATE("Choose a resource file")},
+    {"dlg_res_desc_templ", wxTRANSLATE("[desc] ([pat])")},
+    {"dlg_newname_title", wxTRANSLATE("New entry")},
+    {"dlg_newname_text", wxTRANSLATE("Text of the new entry:")},
+    {"dlg_edit_title", wxTRANSLATE("Edit entry")},
+    {"dlg_edit_text", wxTRANSLATE("Text of the entry:")},
+    {"menu_edit", wxTRANSLATE("Edit")},
+    {"menu_cut", wxTRANSLATE("Cut")},
+    {"menu_copy", wxTRANSLATE("Copy")},
+    {"menu_paste", wxTRANSLATE("Paste")},
+    {"menu_paste_after", wxTRANSLATE("Paste after")},
+    {"menu_delete", wxTRANSLATE("Delete")},
+    {"menu_clip_clear", wxTRANSLATE("Clear clipboard")},
+    {"menu_new", wxTRANSLATE("New")},
+    {"menu_new_after", wxTRANSLATE("New after")},
 };
 
 // Where reports go when the editor set no handler: a default environment must never lose one.
@@ -67,6 +70,15 @@ void kvx_CGuiUtilEnv::SetResDir(const kvx_CUtilStr& Dir) { m_ResDir = CompleteDi
 
 void kvx_CGuiUtilEnv::SetBinDir(const kvx_CUtilStr& Dir) { m_BinDir = CompleteDir(Dir); }
 
+kvx_CUtilStr kvx_GuiUtilDefaultTextShown(const kvx_CUtilStr& Key) {
+    const char* pText = kvx_GuiUtilDefaultText(Key);
+    return pText ? kvx_GuiInterfEngStrOfWxStr(wxGetTranslation(wxString::FromUTF8(pText))) : Key;
+}
+
+kvx_CUtilStr kvx_GuiUtilEnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey) {
+    return pEnv ? pEnv->EnvGetText(kvx_CUtilStr(), pKey) : kvx_GuiUtilDefaultTextShown(pKey);
+}
+
 kvx_CUtilMsgHandler* kvx_CGuiUtilEnv::EnvGetMsgHandler() {
     return m_pMsgHandler ? m_pMsgHandler : &StdErrHandler();
 }
@@ -76,8 +88,7 @@ kvx_CCompSuppl* kvx_CGuiUtilEnv::EnvGetSuppl() { return m_pSuppl.Get(); }
 kvx_CUtilStr kvx_CGuiUtilEnv::EnvGetText(const kvx_CUtilStr& First, const kvx_CUtilStr& Key) {
     // The default environment has only the editor's own table; a key of another table, like an
     // unknown key, shows as itself, which at least tells a translator what is missing.
-    const char* pText = First.IsEmpty() ? kvx_GuiUtilDefaultText(Key) : nullptr;
-    return pText ? kvx_CUtilStr(pText) : Key;
+    return First.IsEmpty() ? kvx_GuiUtilDefaultTextShown(Key) : Key;
 }
 
 void kvx_CGuiUtilEnv::EnvNoteHelp(kvx_CUtilStr&, kvx_CUtilStr&) {}

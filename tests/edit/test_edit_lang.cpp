@@ -7,6 +7,7 @@
 
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uilocale.h>
@@ -45,7 +46,8 @@ using CAnswer = kvx_CEditTestAnswer;
 
 }  // namespace
 
-// Checks that the menus, the status bar and a dialog speak German, accelerators included.
+// Checks that the menus, the status bar, the module's pages and a dialog speak German,
+// accelerators included.
 TEST_F(EditLang, MenusStatusAndDialogsAreGerman) {
     StartExample();
     wxMenuBar* pBar = Frame().GetMenuBar();
@@ -56,6 +58,11 @@ TEST_F(EditLang, MenusStatusAndDialogsAreGerman) {
     EXPECT_TRUE(StatusText().EndsWith(wxString::FromUTF8(" geöffnet"))) << StatusText();
 
     ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+    // The module's pages take their names from the environment's texts.
+    auto* pBook = dynamic_cast<wxNotebook*>(Frame().GetChunkView()->FindWindow("notebook"));
+    ASSERT_NE(pBook, nullptr);
+    EXPECT_EQ(pBook->GetPageText(0), "Eigenschaften");
+    EXPECT_EQ(pBook->GetPageText(1), "Text");
     Text("Price")->SetValue("130");
     wxString Seen;
     wxTEST_DIALOG(Frame().Revert(), CAnswer(wxID_NO, &Seen));

@@ -15,6 +15,12 @@
 // "menu_paste_after", "menu_delete", "menu_clip_clear", "menu_new", "menu_new_after"); null for a key
 // it does not know.
 KVX_EXPORT const char* kvx_GuiUtilDefaultText(const kvx_CUtilStr& Key) noexcept;
+// The default text of Key in the user's language (kvx_GuiUtilDefaultText through the toolkit's
+// translations); the key itself for a key it does not know.
+KVX_EXPORT kvx_CUtilStr kvx_GuiUtilDefaultTextShown(const kvx_CUtilStr& Key);
+// The text of a key as a row or a menu shows it: the environment's (EnvGetText with the editor's
+// own table), or without an environment the translated default.
+KVX_EXPORT kvx_CUtilStr kvx_GuiUtilEnvText(kvx_CGuiInterfEnv* pEnv, const char* pKey);
 
 class KVX_EXPORT kvx_CGuiUtilEnv : public kvx_CGuiInterfEnv {
 public:
@@ -32,7 +38,7 @@ public:
 
     kvx_CUtilMsgHandler* EnvGetMsgHandler() override;
     kvx_CCompSuppl* EnvGetSuppl() override;
-    // kvx_GuiUtilDefaultText, or the key itself for an unknown key.
+    // kvx_GuiUtilDefaultTextShown, or the key itself for an unknown key.
     kvx_CUtilStr EnvGetText(const kvx_CUtilStr& First, const kvx_CUtilStr& Key) override;
     // Nothing.
     void EnvNoteHelp(kvx_CUtilStr& HelpInfo, kvx_CUtilStr& HelpText) override;

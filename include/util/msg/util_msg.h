@@ -87,7 +87,8 @@ private:
     std::FILE* m_pStream;
 };
 
-// Word for a level: "info", "warning", "error" (others: "message").
+// Word for a level: "info", "warning", "error" (others: "message"), in English; the words are
+// marked for translation, so a host shows wxGetTranslation of it.
 KVX_EXPORT const char* kvx_UtilMsgLevelName(int Level) noexcept;
 
 // A piece of a message, such as the reason given as one of its parameters: pText in the user's
