@@ -108,3 +108,51 @@ TEST(UtilMsg, PrintHandlerWritesOneLine) {
     kvx_CUtilMsg WithNul("id", kvx_CUtilStr("a\0b", 3));
     EXPECT_EQ(PrintedBy(2, WithNul), std::string("warning: a\0b [id]\n", 18));
 }
+
+namespace {
+
+// A translation that swaps the two placeholders of one known text and marks every other text it
+// is asked for, so a test sees what passed through the hook.
+kvx_CUtilStr TestTranslate(const char* pText) {
+    if (std::string(pText) == "[1] before [2]")
+        return "[2] vor [1]";
+    return kvx_CUtilStr("de:") + pText;
+}
+
+// Sets the hook for one test and takes it away again.
+class UtilTranslate : public ::testing::Test {
+protected:
+    void SetUp() override { kvx_UtilSetTranslate(&TestTranslate); }
+    void TearDown() override { kvx_UtilSetTranslate(nullptr); }
+};
+
+}  // namespace
+
+// Checks that the text is translated before the placeholders are filled: the translation moves
+// them, the values themselves pass untranslated, and the text as reported stays English.
+TEST_F(UtilTranslate, TextIsTranslatedBeforeItsValuesAreFilled) {
+    kvx_CUtilMsg Msg = MakeMsg("[1] before [2]", {"loc", "a", "b"});
+    EXPECT_EQ(Msg.GetFormatted(), "b vor a");
+    EXPECT_EQ(Msg.GetFormattedWithLocation(), "loc: b vor a");
+    EXPECT_EQ(Msg.GetText(), "[1] before [2]");
+    EXPECT_EQ(kvx_UtilMsgPart("[1] before [2]", {"x", "y"}), "y vor x");
+    EXPECT_EQ(kvx_UtilTr("plain"), "de:plain");
+}
+
+// Checks the texts the hook is never asked for: the empty text, and a text holding a NUL, which no
+// catalog can hold and which must stay whole.
+TEST_F(UtilTranslate, EmptyTextAndTextWithNulStayAsTheyAre) {
+    EXPECT_EQ(kvx_UtilTr(""), "");
+    const kvx_CUtilStr WithNul("a\0[1]", 5);
+    kvx_CUtilMsg Msg("test.id", WithNul);
+    Msg.AddInfo("").AddInfo("b");
+    EXPECT_EQ(Msg.GetFormatted(), kvx_CUtilStr("a\0b", 3));
+}
+
+// Checks that without a hook every text stays English, also after one was set and taken away.
+TEST(UtilMsg, WithoutTranslateTextsStayEnglish) {
+    kvx_UtilSetTranslate(&TestTranslate);
+    kvx_UtilSetTranslate(nullptr);
+    EXPECT_EQ(kvx_UtilTr("plain"), "plain");
+    EXPECT_EQ(MakeMsg("[1] before [2]", {"", "a", "b"}).GetFormatted(), "a before b");
+}
