@@ -80,36 +80,75 @@ kvx_CUtilStr FileKindText(const char* pWhat) {
 
 std::atomic<long long> g_ReadLimit{kvx_EditDefaultReadLimit};
 
-std::uint64_t RotL(std::uint64_t Val, int Bits) {
-    return (Val << Bits) | (Val >> (64 - Bits));
-}
-
 // A 64-bit hash of the content, made to tell a changed file from the one the editor knows (not to
 // resist an attacker). Every open and save hashes the whole document, so it takes 32 bytes a
 // round in four independent lanes, in the manner of xxHash64, and runs at the speed of memory
-// instead of one multiplication per byte.
+// instead of one multiplication per byte. Fed in pieces, it gives what the whole would.
+class CContentHash {
+public:
+    void Add(std::string_view Text) {
+        m_Size += Text.size();
+        if (m_CarryLen > 0) {
+            const std::size_t Take = std::min(Text.size(), sizeof m_Carry - m_CarryLen);
+            std::memcpy(m_Carry + m_CarryLen, Text.data(), Take);
+            m_CarryLen += Take;
+            Text.remove_prefix(Take);
+            if (m_CarryLen < sizeof m_Carry)
+                return;
+            Round(m_Carry);
+            m_CarryLen = 0;
+        }
+        for (; Text.size() >= 32; Text.remove_prefix(32))
+            Round(Text.data());
+        std::memcpy(m_Carry, Text.data(), Text.size());
+        m_CarryLen = Text.size();
+    }
+
+    std::uint64_t Get() const {
+        std::uint64_t Hash = RotL(m_Lanes[0], 1) + RotL(m_Lanes[1], 7) + RotL(m_Lanes[2], 12) +
+                             RotL(m_Lanes[3], 18) + std::uint64_t(m_Size);
+        for (std::size_t Idx = 0; Idx < m_CarryLen; ++Idx)
+            Hash = RotL(Hash ^ (static_cast<unsigned char>(m_Carry[Idx]) * P3), 11) * P1;
+        Hash ^= Hash >> 33;
+        Hash *= P2;
+        Hash ^= Hash >> 29;
+        return Hash;
+    }
+
+private:
+    static constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ULL, P2 = 0xC2B2AE3D27D4EB4FULL;
+    static constexpr std::uint64_t P3 = 0x165667B19E3779F9ULL;
+
+    static std::uint64_t RotL(std::uint64_t Val, int Bits) {
+        return (Val << Bits) | (Val >> (64 - Bits));
+    }
+
+    void Round(const char* p) {
+        for (int Lane = 0; Lane < 4; ++Lane) {
+            std::uint64_t Word;
+            std::memcpy(&Word, p + 8 * Lane, sizeof Word);
+            m_Lanes[Lane] = RotL(m_Lanes[Lane] + Word * P2, 31) * P1;
+        }
+    }
+
+    std::uint64_t m_Lanes[4] = {P1 + P2, P2, 0, 0 - P1};
+    char m_Carry[32];
+    std::size_t m_CarryLen = 0;
+    std::size_t m_Size = 0;
+};
+
+// A text as the pieces it is written from.
+using TPieces = std::vector<std::string_view>;
+
+std::uint64_t HashOf(const TPieces& Pieces) {
+    CContentHash Hash;
+    for (std::string_view Piece : Pieces)
+        Hash.Add(Piece);
+    return Hash.Get();
+}
+
 std::uint64_t HashOf(std::string_view Text) {
-    constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ULL, P2 = 0xC2B2AE3D27D4EB4FULL;
-    constexpr std::uint64_t P3 = 0x165667B19E3779F9ULL;
-    std::uint64_t Lanes[4] = {P1 + P2, P2, 0, 0 - P1};
-    const char* p = Text.data();
-    const char* const pEnd = p + Text.size();
-    auto Word = [](const char* pAt) {
-        std::uint64_t Val;
-        std::memcpy(&Val, pAt, sizeof Val);
-        return Val;
-    };
-    for (; pEnd - p >= 32; p += 32)
-        for (int Lane = 0; Lane < 4; ++Lane)
-            Lanes[Lane] = RotL(Lanes[Lane] + Word(p + 8 * Lane) * P2, 31) * P1;
-    std::uint64_t Hash = RotL(Lanes[0], 1) + RotL(Lanes[1], 7) + RotL(Lanes[2], 12) +
-                         RotL(Lanes[3], 18) + std::uint64_t(Text.size());
-    for (; p < pEnd; ++p)
-        Hash = RotL(Hash ^ (static_cast<unsigned char>(*p) * P3), 11) * P1;
-    Hash ^= Hash >> 33;
-    Hash *= P2;
-    Hash ^= Hash >> 29;
-    return Hash;
+    return HashOf(TPieces{Text});
 }
 
 kvx_SEditDiskStamp StampOfInfo(const struct stat& Info, std::uint64_t Hash) {
@@ -121,6 +160,15 @@ kvx_SEditDiskStamp StampOfInfo(const struct stat& Info, std::uint64_t Hash) {
     Stamp.m_Inode = (unsigned long long)Info.st_ino;
     Stamp.m_Hash = Hash;
     return Stamp;
+}
+
+bool WriteAll(int Fd, std::string_view Text);
+
+bool WriteAll(int Fd, const TPieces& Pieces) {
+    for (std::string_view Piece : Pieces)
+        if (!WriteAll(Fd, Piece))
+            return false;
+    return true;
 }
 
 bool WriteAll(int Fd, std::string_view Text) {
@@ -209,14 +257,17 @@ bool ReadFd(int Fd, std::string& Text, std::string& Error) {
 }
 
 // Writes Text over the whole of Fd (from its start, cut to Text's length) and flushes it.
-bool RewriteFd(int Fd, std::string_view Text) {
-    return ::lseek(Fd, 0, SEEK_SET) == 0 && WriteAll(Fd, Text) &&
-           ::ftruncate(Fd, off_t(Text.size())) == 0 && ::fsync(Fd) == 0;
+bool RewriteFd(int Fd, const TPieces& Text) {
+    off_t Size = 0;
+    for (std::string_view Piece : Text)
+        Size += off_t(Piece.size());
+    return ::lseek(Fd, 0, SEEK_SET) == 0 && WriteAll(Fd, Text) && ::ftruncate(Fd, Size) == 0 &&
+           ::fsync(Fd) == 0;
 }
 
 // Writes a file with several hard links in place, so every link sees the new content: the old
 // content is first made safe in a temporary file beside it, and put back when the write fails.
-bool WriteInPlace(const std::string& Target, std::string_view Text, std::string& Error) {
+bool WriteInPlace(const std::string& Target, const TPieces& Text, std::string& Error) {
     std::string Old;
     if (!kvx_EditReadFile(Target, Old, Error)) {
         Error = StdOf(kvx_UtilMsgPart("cannot read the old content to keep it safe: [1]",
@@ -237,7 +288,7 @@ bool WriteInPlace(const std::string& Target, std::string_view Text, std::string&
     CFd Fd(::open(Target.c_str(), O_WRONLY | O_CLOEXEC));
     if (Fd.Get() < 0 || !RewriteFd(Fd.Get(), Text)) {
         Error = Reason(kvx_UtilMsgPart("cannot write [1]", {Target.c_str()}));
-        if (Fd.Get() >= 0 && !RewriteFd(Fd.Get(), Old)) {
+        if (Fd.Get() >= 0 && !RewriteFd(Fd.Get(), TPieces{Old})) {
             Error += StdOf(kvx_UtilMsgPart(
                 "; the old content could not be put back and is kept in [1]", {Backup.c_str()}));
             return false;
@@ -265,6 +316,34 @@ bool IsSpanWithin(const TInner& Inner, const TOuter& Outer) {
     const kvx_SUtilSnkSpan& Out = Outer.GetSpan();
     return In.IsSet() && In.m_pSource == Out.m_pSource && In.m_Begin >= Out.m_Begin &&
            In.m_End <= Out.m_End;
+}
+
+// Calls Fn with each chunk of Field that holds an edit, for a field whose chunks are those read in
+// its text, in order (its list not edited): found by where the source noted its edits, with a
+// search among the chunks for each, so that one edit among a million chunks visits few of them.
+template <class FFn>
+void ForEachEditedElem(const kvx_CUtilSnkField& Field, FFn Fn) {
+    const kvx_SUtilSnkSpan& Span = Field.GetSpan();
+    const int Cnt = Field.GetChunkCnt();
+    std::uint32_t Pos = Span.m_Begin;
+    for (int Idx = 0; Idx < Cnt;) {
+        const std::uint32_t Edit = Span.m_pSource->FirstEditFrom(Pos);
+        if (Edit >= Span.m_End)
+            return;
+        int Lo = Idx, Hi = Cnt;
+        while (Lo < Hi) {
+            const int Mid = Lo + (Hi - Lo) / 2;
+            if (Field.GetChunkAt(Mid)->GetSpan().m_End < Edit)
+                Lo = Mid + 1;
+            else
+                Hi = Mid;
+        }
+        if (Lo == Cnt)
+            return;
+        Fn(Field.GetChunkAt(Lo));
+        Pos = Field.GetChunkAt(Lo)->GetSpan().m_End + 1;
+        Idx = Lo + 1;
+    }
 }
 
 // A chunk below pChunk whose text stands in its holder's as it was read stands no deeper than it
@@ -301,9 +380,16 @@ int ChunkDepth(const kvx_CUtilSnkChunk* pChunk) {
                 continue;
             const int Below =
                 At.m_Depth + (pField->GetType() == kvx_EUtilSnkType::ChunkArray ? 2 : 1);
+            if (FieldAsRead) {
+                // Its chunks are those read there, in order: only those with an edit in them.
+                ForEachEditedElem(*pField, [&](const kvx_CUtilSnkChunk* pElem) {
+                    Pending.push_back({pElem, Below, IsSpanWithin(*pElem, *pField)});
+                });
+                continue;
+            }
             for (int Elem = 0; Elem < pField->GetChunkCnt(); ++Elem) {
                 const kvx_CUtilSnkChunk* pElem = pField->GetChunkAt(Elem);
-                Pending.push_back({pElem, Below, FieldAsRead && pElem && IsSpanWithin(*pElem, *pField)});
+                Pending.push_back({pElem, Below, false});
             }
         }
     }
@@ -316,11 +402,12 @@ constexpr int kDepthWorthChecking = 64;
 // False with Error set when Text, written from pDoc, would not open again. A program (a long
 // field path creates a chunk per component) can build a tree deeper than the reader takes; saving
 // it would leave a file that no longer opens.
-bool WouldOpenAgain(const kvx_CUtilSnkChunk* pDoc, std::string_view Text, std::string& Error) {
+bool WouldOpenAgain(const kvx_CUtilSnkChunk* pDoc, const kvx_CUtilSnkTextPieces& Text,
+                    std::string& Error) {
     if (ChunkDepth(pDoc) <= kDepthWorthChecking)
         return true;
     kvx_CUtilMsgHandlerRecord Why;
-    if (kvx_CUtilSnkText::Read(&Why, "check", Text))
+    if (kvx_CUtilSnkText::Read(&Why, "check", Text.Join().GetView()))
         return true;
     Error = StdOf(kvx_UtilTr("its chunks nest deeper than a document can be read back"));
     if (Why.GetCnt() > 0)
@@ -455,6 +542,11 @@ std::string kvx_EditFinalTarget(const std::string& Path) {
 
 bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error,
                              std::string* pLost) {
+    return kvx_EditWriteFileAtomic(Path, TPieces{Text}, Error, pLost);
+}
+
+bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::string_view>& Text,
+                             std::string& Error, std::string* pLost) {
     std::string Target = kvx_EditFinalTarget(Path);
     std::string Dir = DirOf(Target);
     struct stat Old {};
@@ -524,9 +616,9 @@ namespace {
 // of the two. Made here when no thread can be had.
 class CHashBeside {
 public:
-    explicit CHashBeside(std::string_view Text) : m_Text(Text) {
+    explicit CHashBeside(const TPieces& Text) : m_Text(Text) {
         try {
-            m_Hash = std::async(std::launch::async, [Text] { return HashOf(Text); });
+            m_Hash = std::async(std::launch::async, [this] { return HashOf(m_Text); });
         } catch (...) {
         }
     }
@@ -534,10 +626,12 @@ public:
         if (m_Hash.valid())
             m_Hash.wait();
     }
+    CHashBeside(const CHashBeside&) = delete;
+    CHashBeside& operator=(const CHashBeside&) = delete;
     std::uint64_t Get() { return m_Hash.valid() ? m_Hash.get() : HashOf(m_Text); }
 
 private:
-    std::string_view m_Text;
+    const TPieces& m_Text;
     std::future<std::uint64_t> m_Hash;
 };
 
@@ -549,15 +643,15 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
     std::string Error, Lost;
     bool Written = false;
     std::string FilePath(Path.GetView());
-    kvx_CUtilStr Text;
     std::uint64_t Hash = 0;
     try {
-        Text = kvx_CUtilSnkText::WriteSaved(pDoc, Path, Places);
+        const kvx_CUtilSnkTextPieces Text = kvx_CUtilSnkText::WriteSaved(pDoc, Path, Places);
+        const TPieces Pieces = Text.GetPieces();
         std::optional<CHashBeside> Hashing;
         if (pStamp)
-            Hashing.emplace(Text.GetView());
-        Written = WouldOpenAgain(pDoc, Text.GetView(), Error) &&
-                  kvx_EditWriteFileAtomic(FilePath, Text.GetView(), Error, &Lost);
+            Hashing.emplace(Pieces);
+        Written = WouldOpenAgain(pDoc, Text, Error) &&
+                  kvx_EditWriteFileAtomic(FilePath, Pieces, Error, &Lost);
         Hash = Hashing ? Hashing->Get() : 0;
     } catch (const std::bad_alloc&) {
         Error = StdOf(kvx_UtilTr("there is not enough memory to write it out"));

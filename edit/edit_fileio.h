@@ -75,6 +75,9 @@ std::string kvx_EditFinalTarget(const std::string& Path);
 // was.
 bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error,
                              std::string* pLost = nullptr);
+// The same for a text given in pieces, written one after the other.
+bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::string_view>& Text,
+                             std::string& Error, std::string* pLost = nullptr);
 
 // The names a save gives its files beside the document, followed by six random characters: the
 // new content before it replaces the file (a leftover of it holds nothing the file needs), and the

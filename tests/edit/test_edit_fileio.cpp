@@ -16,6 +16,7 @@
 #include "edit_doc.h"
 #include "edit_fileio.h"
 #include "edit_test_util.h"
+#include "util/snk/util_snk_text.h"
 #include "util/snk/util_snk_work.h"
 
 namespace {
@@ -74,6 +75,38 @@ TEST(EditFileIo, FailedWriteLeavesTheOldFile) {
     Error.clear();
     EXPECT_FALSE(kvx_EditWriteFileAtomic(Dir.File("no/such/dir/doc.kvx"), "x = 1\n", Error));
     EXPECT_FALSE(Error.empty());
+}
+
+// Checks that a save of a big document, whose unchanged runs are written straight from the text
+// it was read from, writes what the writer gives, takes the stamp of what is on disk, and gives a
+// field whose line moved the info of its new line: over a plain file and over one with a second
+// hard link (written in place).
+TEST(EditFileIo, BigDocumentSavesWhatTheWriterGives) {
+    std::string Text;
+    for (int Idx = 0; Idx < 20000; ++Idx)
+        Text += "item_" + std::to_string(Idx) + " = {\n  price = " + std::to_string(Idx) +
+                "\n  name = \"n\"\n}\n";
+    for (bool Linked : {false, true}) {
+        SCOPED_TRACE(Linked ? "hard-linked" : "plain file");
+        kvx_CEditTestDir Dir;
+        Dir.Write("doc.kvx", Text);
+        if (Linked)
+            std::filesystem::create_hard_link(Dir.File("doc.kvx"), Dir.File("other.kvx"));
+        kvx_CUtilMsgHandlerRecord Msgs;
+        kvx_CEditDoc Doc;
+        ASSERT_TRUE(Doc.Open(&Msgs, Dir.File("doc.kvx").c_str()));
+        Doc.GetRoot()->FindField("item_10000")->GetChunk()->FindField("price")->SetInt(-1);
+        Doc.GetRoot()->FindField("item_3")->GetChunk()->FetchField("added")->SetInt(1);
+        ASSERT_TRUE(Doc.Save(&Msgs));
+        const std::string Saved = Dir.Read(Linked ? "other.kvx" : "doc.kvx");
+        EXPECT_EQ(Saved, kvx_CUtilSnkText::Write(Doc.GetRoot()).GetStr());
+        EXPECT_NE(Saved.find("price = -1"), std::string::npos);
+        EXPECT_EQ(Doc.GetStamp().m_Hash, kvx_EditStampOf(Dir.File("doc.kvx"), Saved).m_Hash);
+        const kvx_CUtilSnkField* pLast = Doc.GetRoot()->FindField("item_19999");
+        EXPECT_EQ(pLast->GetInfo().GetStr(), Dir.File("doc.kvx") + ":79998")
+            << "a field after the added line carries its new line";
+        EXPECT_EQ(Doc.GetRoot()->FindField("item_2")->GetInfo().GetStr(), Dir.File("doc.kvx") + ":9");
+    }
 }
 
 // Checks that a failed save of a document is reported, keeps the history's unsaved state and the

@@ -332,7 +332,7 @@ TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatMove) {
     kvx_TChunkPtr pDoc = kvx_TestSnkRead(kNotedText);
     const kvx_CUtilStr Name = pDoc->GetSpan().m_pSource->GetText();
     std::vector<kvx_SUtilSnkTextPlace> Moved;
-    EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved), kvx_CUtilStr(kNotedText));
+    EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved).Join(), kvx_CUtilStr(kNotedText));
     EXPECT_TRUE(Moved.empty());
     pDoc->FindField("a")->SetInt(70);
     kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved);
@@ -341,7 +341,7 @@ TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatMove) {
     Sub(*pDoc, "sub").FetchField("added")->SetInt(1);
     std::vector<kvx_SUtilSnkTextPlace> All;
     kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pDoc.Get(), &All);
-    EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved), Text);
+    EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved).Join(), Text);
     std::vector<std::pair<std::string, int>> Want, Got;
     for (const kvx_SUtilSnkTextPlace& Place : All)
         if (Place.m_pField->GetInfoRef().GetLine() != Place.m_Line)
@@ -359,6 +359,30 @@ TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatMove) {
     EXPECT_TRUE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
     pDoc->FindField("rows")->GetChunkAt(0)->FindField("d")->SetInfo(kvx_CUtilStr("elsewhere"));
     EXPECT_FALSE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
+}
+
+// Checks that a write for a save leaves the long unchanged runs of a big document as pieces of
+// its source, and that the pieces make the text Write gives, after edits at both ends and in the
+// middle and after a scalar array was grown.
+TEST(SnkKeep, SavedWriteLeavesLongRunsAsPieces) {
+    std::string Text = "head = [1 2 3]\n";
+    for (int Idx = 0; Idx < 30000; ++Idx)
+        Text += "f" + std::to_string(Idx) + " = " + std::to_string(Idx) + "\n";
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+    std::vector<kvx_SUtilSnkTextPlace> Moved;
+    kvx_CUtilSnkTextPieces Same = kvx_CUtilSnkText::WriteSaved(pDoc.Get(), "f", Moved);
+    EXPECT_EQ(Same.Join(), kvx_CUtilStr(Text.c_str()));
+    EXPECT_GT(Same.GetPieces().size(), 1u);
+    EXPECT_EQ(Same.GetSize(), Text.size());
+    pDoc->FindField("f15000")->SetInt(-1);
+    pDoc->FindField("f29999")->SetStr("end");
+    pDoc->FindField("head")->ModIntArr().InsertBack(4);
+    kvx_CUtilSnkTextPieces Edited = kvx_CUtilSnkText::WriteSaved(pDoc.Get(), "f", Moved);
+    EXPECT_EQ(Edited.Join(), kvx_CUtilSnkText::Write(pDoc.Get()));
+    EXPECT_GE(Edited.GetPieces().size(), 3u);
+    pDoc->FetchField("tail")->SetInt(1);
+    EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), "f", Moved).Join(),
+              kvx_CUtilSnkText::Write(pDoc.Get()));
 }
 
 // Checks that a tree built by a program inside a read document gets the fresh form there, and one

@@ -75,6 +75,14 @@ bool kvx_CUtilSnkSource::IsEditedWithin(std::uint32_t Begin, std::uint32_t End) 
     return It != m_Edits.end() && *It < std::max(EditKey(End, false), EditKey(Begin, true) + 1);
 }
 
+std::uint32_t kvx_CUtilSnkSource::FirstEditFrom(std::uint32_t Pos) const noexcept {
+    if (m_AllEdited)
+        return Pos;
+    SortEdits();
+    auto It = std::lower_bound(m_Edits.begin(), m_Edits.end(), EditKey(Pos, false));
+    return It == m_Edits.end() ? UINT32_MAX : std::uint32_t(*It / 2);
+}
+
 bool kvx_CUtilSnkSource::IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexcept {
     if (m_AllEdited)
         return true;

@@ -201,6 +201,12 @@ SStyle StyleOf(std::string_view Text) {
     return Style;
 }
 
+// Where the writer left a run of the body out of its output: before m_At of it.
+struct SHole {
+    std::size_t m_At;
+    std::string_view m_Text;
+};
+
 // What the writer tells of the fields it writes: nothing, the line of every field, or (for a save)
 // only the fields whose info is not yet "<InfoName>:<line>".
 struct SPlacesWanted {
@@ -212,7 +218,7 @@ class CWriter {
 public:
     CWriter(kvx_TUtilStdStr& Out, SPlacesWanted Wanted, const SStyle& Style,
             const kvx_CUtilSnkSource* pBodySource)
-        : m_Out(Out),
+        : m_rOut(Out),
           m_WantPlaces(Wanted.m_Want),
           m_pInfoName(Wanted.m_pInfoName),
           m_Style(Style),
@@ -223,6 +229,10 @@ public:
           // output keeps those lines, a save has nothing to give them.
           m_InfosAsRead(pBodySource && pBodySource->AreInfosAsRead()),
           m_AsReadKept(m_pInfoName && m_InfosAsRead && pBodySource->GetText() == *m_pInfoName) {}
+
+    // Long runs of the body may be left out of the output, listed in Holes; Finish ends them.
+    void LeaveOutInto(std::vector<SHole>& Holes) { m_pHoles = &Holes; }
+    void Finish() { FlushRun(); }
 
     const std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() const { return m_Places; }
     std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() { return m_Places; }
@@ -244,10 +254,10 @@ public:
 private:
     // ----- output
 
-    void Append(std::string_view Text) { m_Out.append(Text.data(), Text.size()); }
+    void Append(std::string_view Text) { Out().append(Text.data(), Text.size()); }
     void NewLine() { Append(m_Style.m_NewLine); }
-    bool AtLineStart() const { return m_Out.size() == m_LineStartAllowed || EndsWithNewLine(); }
-    bool EndsWithNewLine() const { return !m_Out.empty() && m_Out.back() == '\n'; }
+    bool AtLineStart() { return Out().size() == m_LineStartAllowed || EndsWithNewLine(); }
+    bool EndsWithNewLine() { return !Out().empty() && Out().back() == '\n'; }
 
     // Text of the body, copied as it is. Its lines are not counted: the writer keeps by how many
     // lines the output is ahead of the body at the end of the last copy (m_Ahead), and counts
@@ -264,9 +274,42 @@ private:
             m_Ahead += m_Written - BodyLinesBetween(m_SrcPos, Begin);
             m_Written = 0;
         }
-        Append(Text);
-        m_CountedTo = m_Out.size();
+        if (m_pHoles && m_Run.data() && m_Run.data() + m_Run.size() == Text.data()) {
+            m_Run = std::string_view(m_Run.data(), m_Run.size() + Text.size());
+        } else {
+            FlushRun();
+            if (m_pHoles)
+                m_Run = Text;
+            else
+                m_rOut.append(Text.data(), Text.size());
+        }
+        m_CountedTo = m_rOut.size();
         m_SrcPos = Begin + Text.size();
+    }
+
+    // The output, with the run of the body that is pending put in first.
+    kvx_TUtilStdStr& Out() {
+        FlushRun();
+        return m_rOut;
+    }
+
+    // A long run of the body is left out of the output, as a hole that the body fills when the
+    // text is written out (kvx_CUtilSnkTextPieces); its end stays, so that what looks back at the
+    // output's last line sees it. Only a run whose end holds a line end: the output's last line
+    // then starts within the part kept.
+    void FlushRun() {
+        if (!m_Run.data())
+            return;
+        constexpr std::size_t kKept = 4096, kLeftOutMin = std::size_t(1) << 16;
+        std::string_view Run = m_Run;
+        m_Run = std::string_view();
+        if (Run.size() >= kLeftOutMin &&
+            Run.substr(Run.size() - kKept).find('\n') != std::string_view::npos) {
+            m_pHoles->push_back({m_rOut.size(), Run.substr(0, Run.size() - kKept)});
+            Run.remove_prefix(Run.size() - kKept);
+        }
+        m_rOut.append(Run.data(), Run.size());
+        m_CountedTo = m_rOut.size();  // a run has no lines to count
     }
 
     // The lines from body position From to To; negative when To comes first.
@@ -281,8 +324,10 @@ private:
     }
 
     void CountWritten() {
-        m_Written += long(CountLineEnds(std::string_view(m_Out).substr(m_CountedTo)));
-        m_CountedTo = m_Out.size();
+        if (m_Run.data())
+            return;  // nothing follows the pending run
+        m_Written += long(CountLineEnds(std::string_view(m_rOut).substr(m_CountedTo)));
+        m_CountedTo = m_rOut.size();
     }
 
     // The line of the output's end.
@@ -311,10 +356,13 @@ private:
     };
     SMark MarkHere() {
         CountWritten();
-        return SMark{m_Out.size(), m_SrcPos, m_CountedTo, m_Ahead, m_Written};
+        return SMark{Out().size(), m_SrcPos, m_CountedTo, m_Ahead, m_Written};
     }
     void BackTo(const SMark& Mark) {
-        m_Out.resize(Mark.m_Size);
+        FlushRun();
+        while (m_pHoles && !m_pHoles->empty() && m_pHoles->back().m_At >= Mark.m_Size)
+            m_pHoles->pop_back();
+        Out().resize(Mark.m_Size);
         m_SrcPos = Mark.m_SrcPos;
         m_CountedTo = Mark.m_CountedTo;
         m_Ahead = Mark.m_Ahead;
@@ -357,13 +405,13 @@ private:
         if (IsBareName(Name.GetView()))
             Append(Name.GetView());
         else
-            kvx_UtilSnkAppendQuoted(m_Out, Name);
+            kvx_UtilSnkAppendQuoted(Out(), Name);
     }
 
     void WriteInt(int Val) {
         char Buf[16];
         std::to_chars_result Res = std::to_chars(Buf, Buf + sizeof Buf, Val);
-        m_Out.append(Buf, std::size_t(Res.ptr - Buf));
+        Out().append(Buf, std::size_t(Res.ptr - Buf));
     }
 
     // ----- the fresh form
@@ -398,7 +446,7 @@ private:
                 if (!Done.m_Close)
                     continue;
                 FreshIndent(Done.m_Level - 1);
-                m_Out.push_back(Done.m_pChunk ? '}' : ']');
+                Out().push_back(Done.m_pChunk ? '}' : ']');
                 if (!Done.m_Outer)
                     NewLine();
                 continue;
@@ -438,7 +486,7 @@ private:
             Append("chunk[]");
             return std::nullopt;
         }
-        m_Out.push_back('[');
+        Out().push_back('[');
         NewLine();
         return SFrame{nullptr, &Field, 0, Level + 1, true};
     }
@@ -448,7 +496,7 @@ private:
             Append("{}");
             return std::nullopt;
         }
-        m_Out.push_back('{');
+        Out().push_back('{');
         NewLine();
         return SFrame{pChunk, nullptr, 0, Level + 1, true};
     }
@@ -483,21 +531,21 @@ private:
             WriteInt(Field.GetIntVal());
             break;
         case kvx_EUtilSnkType::Float:
-            kvx_UtilSnkAppendFloat(m_Out, Field.GetFloatVal());
+            kvx_UtilSnkAppendFloat(Out(), Field.GetFloatVal());
             break;
         case kvx_EUtilSnkType::Str:
-            kvx_UtilSnkAppendQuoted(m_Out, Field.GetStrVal());
+            kvx_UtilSnkAppendQuoted(Out(), Field.GetStrVal());
             break;
         case kvx_EUtilSnkType::IntArray:
             WriteScalarArray("int", Field.GetIntArr(), Level, [this](int Val) { WriteInt(Val); });
             break;
         case kvx_EUtilSnkType::FloatArray:
             WriteScalarArray("float", Field.GetFloatArr(), Level,
-                             [this](float Val) { kvx_UtilSnkAppendFloat(m_Out, Val); });
+                             [this](float Val) { kvx_UtilSnkAppendFloat(Out(), Val); });
             break;
         case kvx_EUtilSnkType::StrArray:
             WriteScalarArray("str", Field.GetStrArr(), Level, [this](const kvx_CUtilStr& Val) {
-                kvx_UtilSnkAppendQuoted(m_Out, Val);
+                kvx_UtilSnkAppendQuoted(Out(), Val);
             });
             break;
         case kvx_EUtilSnkType::Chunk:
@@ -515,20 +563,20 @@ private:
             Append("[]");
             return;
         }
-        m_Out.push_back('[');
-        std::size_t LineStart = m_Out.rfind('\n');
+        Out().push_back('[');
+        std::size_t LineStart = Out().rfind('\n');
         LineStart = LineStart == kvx_TUtilStdStr::npos ? 0 : LineStart + 1;
         for (int Idx = 0; Idx < Array.GetCnt(); ++Idx) {
-            if (Idx > 0 && m_Out.size() - LineStart > kWrapColumn) {
+            if (Idx > 0 && Out().size() - LineStart > kWrapColumn) {
                 NewLine();
-                LineStart = m_Out.size();
+                LineStart = Out().size();
                 FreshIndent(Level + 1);
             } else if (Idx > 0) {
-                m_Out.push_back(' ');
+                Out().push_back(' ');
             }
             WriteElem(Array.GetData()[Idx]);
         }
-        m_Out.push_back(']');
+        Out().push_back(']');
     }
 
     // ----- the kept form
@@ -543,6 +591,9 @@ private:
     void WriteKeptField(const kvx_CUtilSnkField& Field, std::string_view Text,
                         const kvx_SUtilSnkLexItem& Item, int Depth);
     void WriteNewField(const kvx_CUtilSnkField& Field, std::string_view Indent, int Depth);
+    template <class FItemOf, class FPlace, class FWrite>
+    void WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FItemOf ItemOf,
+                           FPlace PlaceMember, FWrite WriteMember);
     void MatchFieldItems(const kvx_CUtilSnkChunk& Chunk, std::string_view Text,
                          std::vector<kvx_SUtilSnkLexItem>& Items, std::vector<int>& Orig);
     void WriteKeptValue(const kvx_CUtilSnkField& Field, std::string_view Text, std::size_t Begin,
@@ -566,7 +617,7 @@ private:
     void SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkTextPlace>& Places,
                      std::string_view Indent);
 
-    kvx_TUtilStdStr& m_Out;
+    kvx_TUtilStdStr& m_rOut;  // through Out(), which first puts the pending run in
     bool m_WantPlaces;
     const kvx_CUtilStr* m_pInfoName;
     SStyle m_Style;
@@ -578,6 +629,8 @@ private:
     bool m_InfosAsRead;
     bool m_AsReadKept;
     std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkField*> m_pLastUnedited;
+    std::vector<SHole>* m_pHoles = nullptr;  // where runs may be left out; null: none
+    std::string_view m_Run;                   // copied from the body, not yet in the output
     const kvx_CUtilSnkSource* m_pInfoNameSource = nullptr;
     const kvx_CUtilSnkSource* m_pNotInfoName = nullptr;
     std::size_t m_SrcPos = 0;     // the body's position at the end of the last copy
@@ -701,7 +754,7 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
                 return;
         }
     };
-    const std::size_t SeqOut = m_Out.size();
+    const std::size_t SeqOut = Out().size();
     Append(Text.substr(Seq.m_Begin, Units[0].m_Begin - Seq.m_Begin));
     if (!Present[0])
         WriteFreeFrom(0);
@@ -717,16 +770,16 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         }
         if (Orig[Cur] < 0) {
             // On one line with its neighbours, separated as they are.
-            std::size_t Back = m_Out.size();
-            while (Back > SeqOut && IsLineBlank(m_Out[Back - 1]))
+            std::size_t Back = Out().size();
+            while (Back > SeqOut && IsLineBlank(Out()[Back - 1]))
                 --Back;
-            if (Commas && Back > SeqOut && m_Out[Back - 1] != ',')
-                m_Out.push_back(',');
-            std::string_view NewLead = m_Out.size() == SeqOut
+            if (Commas && Back > SeqOut && Out()[Back - 1] != ',')
+                Out().push_back(',');
+            std::string_view NewLead = Out().size() == SeqOut
                                            ? Text.substr(Seq.m_Begin, Items[0].m_Begin - Seq.m_Begin)
                                            : SiblingLead;
             // Siblings may touch ("t=\"\"a=1"); a new one after a value must not run into it.
-            if (NewLead.empty() && m_Out.size() > SeqOut && !IsLineBlank(m_Out.back()))
+            if (NewLead.empty() && Out().size() > SeqOut && !IsLineBlank(Out().back()))
                 NewLead = " ";
             Append(NewLead);
             WriteItem(Cur, SiblingIndent);
@@ -739,8 +792,8 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
             NewLine();
         if (AtLineStart() && !Unit.m_FirstOnLine)
             Lead = LineIndentAt(Text, Item.m_Begin);
-        else if (!AtLineStart() && Lead.empty() && !m_Out.empty() && !IsLineBlank(m_Out.back()) &&
-                 !IsCloser(m_Out.back()) && m_Out.back() != '{' && m_Out.back() != '[')
+        else if (!AtLineStart() && Lead.empty() && !Out().empty() && !IsLineBlank(Out().back()) &&
+                 !IsCloser(Out().back()) && Out().back() != '{' && Out().back() != '[')
             Lead = " ";  // only where the two would run together: "t=[{}{}]" stays as it is
         Append(Lead);
         WriteItem(Cur, LineIndentAt(Text, Item.m_Begin));
@@ -782,28 +835,41 @@ void CWriter::WriteIntoEmpty(const SSeq& Seq, std::size_t Cnt, FWrite WriteItem)
 
 // ----- chunks
 
-// The items of a list read from Text and not changed since (Edited false): each member's span
-// is its item, in order. False (and nothing given) when the list was edited or a member's span
-// is not where such a member stands; the caller then finds the items in the text.
-template <class FSpanOf>
-bool ItemsOfUneditedList(bool Edited, std::size_t Begin, std::size_t End,
-                         int Cnt, FSpanOf SpanOf, std::vector<kvx_SUtilSnkLexItem>& Items,
-                         std::vector<int>& Orig) {
-    if (Edited)
-        return false;
-    Items.clear();
-    Items.reserve(std::size_t(Cnt));
-    for (int Idx = 0; Idx < Cnt; ++Idx) {
-        std::size_t ItemBegin = 0, ItemEnd = 0;
-        if (!SpanOf(Idx, ItemBegin, ItemEnd) || ItemBegin < (Items.empty() ? Begin : Items.back().m_End) ||
-            ItemEnd > End || ItemEnd <= ItemBegin)
-            return false;
-        Items.push_back({ItemBegin, std::string_view::npos, std::string_view::npos, ItemEnd});
+// A list read from the body and not changed since (the fields of a chunk, the elements of a chunk
+// array), from Begin to End: its members are the items, in order, at their spans (ItemOf gives
+// member Idx's). The stretches without an edit are copied as one run each, found by where the
+// source noted its edits, so that one edit in a list of a million members costs a search, not a
+// walk; a member with an edit in it is written by WriteMember. What this writes is what the
+// sequence of its items gives (WriteSequence). PlaceMember(Idx, false) places the fields of a
+// copied member; PlaceMember(Idx, true) only makes it the last one copied (OfferLastUnedited).
+template <class FItemOf, class FPlace, class FWrite>
+void CWriter::WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FItemOf ItemOf,
+                                FPlace PlaceMember, FWrite WriteMember) {
+    std::size_t Pos = Begin;
+    for (int Idx = 0; Idx < Cnt;) {
+        const std::size_t Edit = m_pBodySource->FirstEditFrom(std::uint32_t(Pos));
+        int Lo = Idx, Hi = Cnt;
+        while (Lo < Hi) {
+            const int Mid = Lo + (Hi - Lo) / 2;
+            if (ItemOf(Mid).second <= Edit)
+                Lo = Mid + 1;
+            else
+                Hi = Mid;
+        }
+        const std::size_t StretchEnd = Lo < Cnt ? ItemOf(Lo).first : End;
+        AppendSource(m_Body.substr(Pos, StretchEnd - Pos));
+        if (m_WantPlaces && !(m_AsReadKept && m_Ahead == 0))
+            for (int Clean = Idx; Clean < Lo; ++Clean)
+                PlaceMember(Clean, false);
+        if (Lo > Idx && m_InfosAsRead)
+            PlaceMember(Lo - 1, true);
+        if (Lo == Cnt)
+            return AppendSource(m_Body.substr(StretchEnd, End - StretchEnd));
+        WriteMember(Lo);
+        Pos = ItemOf(Lo).second;
+        Idx = Lo + 1;
     }
-    Orig.resize(std::size_t(Cnt));
-    for (int Idx = 0; Idx < Cnt; ++Idx)
-        Orig[std::size_t(Idx)] = Idx;
-    return true;
+    AppendSource(m_Body.substr(Pos, End - Pos));
 }
 
 void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Base, int Depth) {
@@ -813,17 +879,31 @@ void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Bas
         CopyUnedited(Text, Span.m_Begin, Span.m_End, &Chunk, nullptr);
         return;
     }
+    const int Cnt = Chunk.GetFieldCnt();
+    if (Cnt > 0 && Text.data() == m_Body.data() && !Span.m_pSource->IsEditedAt(Span.m_Begin, true)) {
+        auto ItemOf = [&](int Idx) {
+            const kvx_SUtilSnkSpan& Of = Chunk.GetFieldAt(Idx)->GetSpan();
+            return std::pair<std::size_t, std::size_t>(Of.m_Begin, Of.m_End);
+        };
+        WriteUneditedList(
+            Span.m_Begin, Span.m_End, Cnt, ItemOf,
+            [&](int Idx, bool Last) {
+                if (Last)
+                    m_pLastUnedited = {nullptr, Chunk.GetFieldAt(Idx)};
+                else
+                    PlaceUnedited(Text, ItemOf(Idx).first, 0, nullptr, Chunk.GetFieldAt(Idx));
+            },
+            [&](int Idx) {
+                auto [ItemBegin, ItemEnd] = ItemOf(Idx);
+                const kvx_SUtilSnkLexItem Item{ItemBegin, std::string_view::npos,
+                                               std::string_view::npos, ItemEnd};
+                WriteKeptField(*Chunk.GetFieldAt(Idx), Text, Item, Depth);
+            });
+        return;
+    }
     std::vector<kvx_SUtilSnkLexItem> Items;
     std::vector<int> Orig;
-    auto SpanOfField = [&](int Idx, std::size_t& Begin, std::size_t& End) {
-        const kvx_SUtilSnkSpan& FieldSpan = Chunk.GetFieldAt(Idx)->GetSpan();
-        Begin = FieldSpan.m_Begin;
-        End = FieldSpan.m_End;
-        return FieldSpan.m_pSource == Span.m_pSource;
-    };
-    if (!ItemsOfUneditedList(Span.m_pSource->IsEditedAt(Span.m_Begin, true), Span.m_Begin,
-                             Span.m_End, Chunk.GetFieldCnt(), SpanOfField, Items, Orig))
-        MatchFieldItems(Chunk, Text, Items, Orig);
+    MatchFieldItems(Chunk, Text, Items, Orig);
     SSeq Seq{Text, Span.m_Begin, Span.m_End, &Items, Span.m_Begin == 0, Base};
     WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view Indent) {
         const kvx_CUtilSnkField& Field = *Chunk.GetFieldAt(int(Cur));
@@ -947,9 +1027,9 @@ bool CWriter::WriteKeptChunkIfHere(const kvx_CUtilSnkChunk* pChunk, std::string_
         CopyUnedited(Text, Open, std::size_t(Span.m_End) + 1, pChunk, nullptr);
         return true;
     }
-    m_Out.push_back('{');
+    Out().push_back('{');
     WriteKeptBody(*pChunk, Indent, Depth + 1);
-    m_Out.push_back('}');
+    Out().push_back('}');
     return true;
 }
 
@@ -964,9 +1044,9 @@ void CWriter::WriteChunkAnywhere(const kvx_CUtilSnkChunk* pChunk, std::string_vi
     }
     const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
     if (Span.m_Begin > 0) {
-        m_Out.push_back('{');
+        Out().push_back('{');
         WriteKeptBody(*pChunk, Indent, Depth + 1);
-        m_Out.push_back('}');
+        Out().push_back('}');
         return;
     }
     kvx_TUtilStdStr Body;
@@ -998,7 +1078,7 @@ void CWriter::SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkT
         Append(Inside);
         Append(" }");
     } else {
-        m_Out.push_back('{');
+        Out().push_back('{');
         NewLine();
         ForEachLine(Inside, [&](std::string_view Line) {
             if (Line != "\n" && Line != "\r\n") {
@@ -1009,7 +1089,7 @@ void CWriter::SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkT
         });
         NewLine();
         Append(Indent);
-        m_Out.push_back('}');
+        Out().push_back('}');
     }
     for (const kvx_SUtilSnkTextPlace& Place : Places)
         PlaceAt(*Place.m_pField, OneLine ? Line : Line + Place.m_Line - LinesBefore);
@@ -1133,20 +1213,37 @@ void CWriter::WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_vi
             WriteFreshValue(Field, Indent);
         return;
     }
+    const kvx_SUtilSnkSpan& FieldSpan = Field.GetSpan();
+    const bool ListEdited = !FieldSpan.IsSet() || Text.data() != m_Body.data() ||
+                            FieldSpan.m_pSource->GetBody().data() != Text.data() ||
+                            FieldSpan.m_pSource->IsEditedAt(FieldSpan.m_Begin, false);
+    if (!ListEdited) {
+        auto ItemOf = [&](int Idx) {
+            const kvx_SUtilSnkSpan& Of = Field.GetChunkAt(Idx)->GetSpan();
+            return std::pair<std::size_t, std::size_t>(std::size_t(Of.m_Begin) - 1,
+                                                       std::size_t(Of.m_End) + 1);
+        };
+        AppendSource(Text.substr(Begin, Open + 1 - Begin));
+        WriteUneditedList(
+            Open + 1, End - 1, Cnt, ItemOf,
+            [&](int Idx, bool Last) {
+                if (Last)
+                    m_pLastUnedited = {Field.GetChunkAt(Idx), nullptr};
+                else
+                    PlaceUnedited(Text, ItemOf(Idx).first, 0, Field.GetChunkAt(Idx), nullptr);
+            },
+            [&](int Idx) {
+                const std::size_t ItemBegin = ItemOf(Idx).first;
+                const std::string_view ElemIndent = LineIndentAt(Text, ItemBegin);
+                if (!WriteKeptChunkIfHere(Field.GetChunkAt(Idx), Text, ItemBegin, ElemIndent, Depth))
+                    WriteChunkAnywhere(Field.GetChunkAt(Idx), ElemIndent, Depth);
+            });
+        AppendSource(Text.substr(End - 1, 1));
+        return;
+    }
     std::vector<kvx_SUtilSnkLexItem> Items;
     std::vector<int> Orig;
-    const kvx_SUtilSnkSpan& FieldSpan = Field.GetSpan();
-    const bool ListEdited = !FieldSpan.IsSet() || FieldSpan.m_pSource->GetBody().data() != Text.data() ||
-                            FieldSpan.m_pSource->IsEditedAt(FieldSpan.m_Begin, false);
-    auto SpanOfElem = [&](int Idx, std::size_t& ElemBegin, std::size_t& ElemEnd) {
-        const kvx_CUtilSnkChunk* pElem = Field.GetChunkAt(Idx);
-        const kvx_SUtilSnkSpan& Span = pElem->GetSpan();
-        ElemBegin = std::size_t(Span.m_Begin) - 1;
-        ElemEnd = std::size_t(Span.m_End) + 1;
-        return Span.IsSet() && Span.m_Begin > 0 && Span.m_pSource->GetBody().data() == Text.data();
-    };
-    if (!ItemsOfUneditedList(ListEdited, Open + 1, End - 1, Cnt, SpanOfElem, Items, Orig))
-        MatchElemItems(Field, Text, Open, End, Items, Orig);
+    MatchElemItems(Field, Text, Open, End, Items, Orig);
     Append(Text.substr(Begin, Open + 1 - Begin));
     SSeq Seq{Text, Open + 1, End - 1, &Items, false, Indent};
     WriteSequence(Seq, Orig, [&](std::size_t Cur, std::string_view ElemIndent) {
@@ -1156,7 +1253,7 @@ void CWriter::WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_vi
                                   Depth))
             WriteChunkAnywhere(pElem, ElemIndent, Depth);
     });
-    m_Out.push_back(']');
+    Out().push_back(']');
 }
 
 // The elements of a chunk array's text found by reading it, and the item of each chunk.
@@ -1240,9 +1337,9 @@ bool CWriter::WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_v
         if (Type == kvx_EUtilSnkType::IntArray)
             WriteInt(Field.GetIntArr()[Cur]);
         else if (Type == kvx_EUtilSnkType::FloatArray)
-            kvx_UtilSnkAppendFloat(m_Out, Field.GetFloatArr()[Cur]);
+            kvx_UtilSnkAppendFloat(Out(), Field.GetFloatArr()[Cur]);
         else
-            kvx_UtilSnkAppendQuoted(m_Out, Field.GetStrArr()[Cur]);
+            kvx_UtilSnkAppendQuoted(Out(), Field.GetStrArr()[Cur]);
     };
     // Elements that match from the front and from the back keep their text.
     const std::size_t Old = Items.size();
@@ -1271,7 +1368,7 @@ bool CWriter::WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_v
                                    Items[std::size_t(OrigIdx)].m_Begin -
                                        Items[std::size_t(PrevOrig)].m_End));
             else
-                m_Out.push_back(' ');
+                Out().push_back(' ');
         }
         if (OrigIdx >= 0 && IsSame(Cur, std::size_t(OrigIdx))) {
             const kvx_SUtilSnkLexItem& Item = Items[std::size_t(OrigIdx)];
@@ -1314,28 +1411,36 @@ bool CWriter::IsScalarKept(const kvx_CUtilSnkField& Field, std::string_view Toke
 
 namespace {
 
-kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
-                       std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep,
-                       const kvx_CUtilStr* pInfoName = nullptr) {
+void WriteInto(kvx_TUtilStdStr& Out, const kvx_CUtilSnkChunk* pChunk,
+               std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep,
+               const kvx_CUtilStr* pInfoName, std::vector<SHole>* pHoles) {
     if (pPlaces)
         pPlaces->clear();
-    kvx_CUtilStr Text;
     if (!pChunk)
-        return Text;
+        return;
     const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
     Keep = Keep && Span.IsSet();
     SStyle Style = Keep ? StyleOf(Span.m_pSource->GetBody()) : SStyle();
     // A text read and written again is about as long as it was: one allocation.
-    if (Keep)
-        Text.GetStd().reserve(std::size_t(Span.m_End - Span.m_Begin) + 4096);
-    CWriter Writer(Text.GetStd(), SPlacesWanted{pPlaces != nullptr, pInfoName}, Style,
+    if (Keep && !pHoles)
+        Out.reserve(std::size_t(Span.m_End - Span.m_Begin) + 4096);
+    CWriter Writer(Out, SPlacesWanted{pPlaces != nullptr, pInfoName}, Style,
                    Keep ? Span.m_pSource.Get() : nullptr);
+    if (pHoles)
+        Writer.LeaveOutInto(*pHoles);
     if (Keep)
         Writer.WriteKeptAlone(*pChunk);
     else
         Writer.WriteFreshFields(*pChunk, "");
+    Writer.Finish();
     if (pPlaces)
         *pPlaces = std::move(Writer.GetPlaces());
+}
+
+kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
+                       std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep) {
+    kvx_CUtilStr Text;
+    WriteInto(Text.GetStd(), pChunk, pPlaces, Keep, nullptr, nullptr);
     return Text;
 }
 
@@ -1351,8 +1456,43 @@ kvx_CUtilStr kvx_CUtilSnkText::WriteFresh(const kvx_CUtilSnkChunk* pChunk,
     return WriteText(pChunk, pPlaces, false);
 }
 
-kvx_CUtilStr kvx_CUtilSnkText::WriteSaved(const kvx_CUtilSnkChunk* pChunk,
-                                          const kvx_CUtilStr& InfoName,
-                                          std::vector<kvx_SUtilSnkTextPlace>& Moved) {
-    return WriteText(pChunk, &Moved, true, &InfoName);
+kvx_CUtilSnkTextPieces kvx_CUtilSnkText::WriteSaved(const kvx_CUtilSnkChunk* pChunk,
+                                                    const kvx_CUtilStr& InfoName,
+                                                    std::vector<kvx_SUtilSnkTextPlace>& Moved) {
+    kvx_CUtilSnkTextPieces Text;
+    std::vector<SHole> Holes;
+    WriteInto(Text.m_Own, pChunk, &Moved, true, &InfoName, &Holes);
+    if (pChunk)
+        Text.m_pSource = pChunk->GetSpan().m_pSource;
+    for (const SHole& Hole : Holes)
+        Text.m_Runs.emplace_back(Hole.m_At, Hole.m_Text);
+    return Text;
+}
+
+std::vector<std::string_view> kvx_CUtilSnkTextPieces::GetPieces() const {
+    std::string_view Own(m_Own.data(), m_Own.size());
+    std::vector<std::string_view> Pieces;
+    std::size_t At = 0;
+    for (const auto& [Before, Run] : m_Runs) {
+        Pieces.push_back(Own.substr(At, Before - At));
+        Pieces.push_back(Run);
+        At = Before;
+    }
+    Pieces.push_back(Own.substr(At));
+    return Pieces;
+}
+
+std::size_t kvx_CUtilSnkTextPieces::GetSize() const noexcept {
+    std::size_t Size = m_Own.size();
+    for (const auto& Run : m_Runs)
+        Size += Run.second.size();
+    return Size;
+}
+
+kvx_CUtilStr kvx_CUtilSnkTextPieces::Join() const {
+    kvx_CUtilStr Text;
+    Text.GetStd().reserve(GetSize());
+    for (std::string_view Piece : GetPieces())
+        Text.GetStd().append(Piece.data(), Piece.size());
+    return Text;
 }

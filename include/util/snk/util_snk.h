@@ -52,6 +52,9 @@ public:
     // True when an edit was noted at a position in [Begin, End), or of the chunk whose span
     // begins at Begin: something read from there (or a copy of it) changed.
     bool IsEditedWithin(std::uint32_t Begin, std::uint32_t End) const noexcept;
+    // The first position at or after Pos where an edit was noted (Pos itself when every part
+    // counts as edited), or UINT32_MAX when there is none.
+    std::uint32_t FirstEditFrom(std::uint32_t Pos) const noexcept;
     // True when the field whose span begins at Pos (OfChunk: the list of fields of the chunk whose
     // span begins there) was edited.
     bool IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexcept;

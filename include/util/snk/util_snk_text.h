@@ -14,6 +14,25 @@ struct kvx_SUtilSnkTextPlace {
     int m_Line;
 };
 
+// A written text as the pieces it is made of, in order: long runs copied from a document's source
+// (which the pieces keep alive) and the writer's own text between them. A save writes the pieces
+// out one after the other, so that the unchanged bulk of a big document is not copied first.
+class KVX_EXPORT kvx_CUtilSnkTextPieces {
+public:
+    // The pieces, valid while this object lives and is not moved.
+    std::vector<std::string_view> GetPieces() const;
+    std::size_t GetSize() const noexcept;
+    // The whole text in one string.
+    kvx_CUtilStr Join() const;
+
+private:
+    friend class kvx_CUtilSnkText;
+    kvx_TUtilStdStr m_Own;
+    kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
+    // The runs of the source, each before the position of m_Own where it goes.
+    std::vector<std::pair<std::size_t, std::string_view>> m_Runs;
+};
+
 class KVX_EXPORT kvx_CUtilSnkText {
 public:
     // Reads a whole text into a new chunk. Every field and chunk gets the info "<SourceName>:<line>".
@@ -46,8 +65,10 @@ public:
     // no line gives no field a new info. Parts that nothing edited since they were read are copied
     // in one go, and their fields are not visited at all when their lines stay and their infos
     // are still those the reader gave them (kvx_CUtilSnkSource::AreInfosAsRead).
-    static kvx_CUtilStr WriteSaved(const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilStr& InfoName,
-                                   std::vector<kvx_SUtilSnkTextPlace>& Moved);
+    // The text comes in pieces (kvx_CUtilSnkTextPieces).
+    static kvx_CUtilSnkTextPieces WriteSaved(const kvx_CUtilSnkChunk* pChunk,
+                                             const kvx_CUtilStr& InfoName,
+                                             std::vector<kvx_SUtilSnkTextPlace>& Moved);
     // The fresh form, whatever the tree was read from: one field per line, four spaces of
     // indentation per level, values in their shortest exact spelling, no comments. Equal trees
     // give equal texts.
