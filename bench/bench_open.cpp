@@ -2,12 +2,15 @@
 // empty editor, in the same run: the editor's own start (module, kinds, window) on a generated
 // catalogue until its window is shown and idle, and the resident memory it then holds above the
 // same editor on a one-field document. The goals: the open within twice the reader's time for the
-// file, and the memory above the empty editor within 4 times the file's size.
+// file, and the memory above the empty editor within 4 times the file's size. It also times the
+// document's check, whole and in the editor's idle-time slices, with the longest slice: the
+// longest the window waits for the check.
 //   kvx_bench_open [megabytes, default 100]    (KVX_BENCH_DIR: where to write, default ".")
 // Needs a display (run it through tests/run_on_display.sh or xvfb-run).
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,7 @@
 #include <wx/log.h>
 
 #include "bench_docs.h"
+#include "edit_check.h"
 #include "edit_core.h"
 #include "edit_fileio.h"
 #include "edit_frame.h"
@@ -79,6 +83,23 @@ public:
         Settle();
         return SecondsSince(Start);
     }
+    // The check of the open document whole, then in the editor's slices: the seconds of the
+    // whole check, and of the sliced one and its longest slice.
+    void TimeCheck(double& Whole, double& Sliced, double& LongestSlice) {
+        kvx_CUtilMsgHandlerRecord Found;
+        const Clock::time_point Start = Clock::now();
+        kvx_EditCheckDocument(&Found, m_pCore->GetIlks(), m_pFrame->GetDoc().GetRoot());
+        Whole = SecondsSince(Start);
+        kvx_CEditCheckRun Run(m_pCore->GetIlks(), m_pFrame->GetDoc());
+        const Clock::time_point RunStart = Clock::now();
+        LongestSlice = 0;
+        for (bool Going = true; Going;) {
+            const Clock::time_point SliceStart = Clock::now();
+            Going = Run.Step(kvx_EditCheckSlice) == kvx_CEditCheckRun::EResult::Going;
+            LongestSlice = std::max(LongestSlice, SecondsSince(SliceStart));
+        }
+        Sliced = SecondsSince(RunStart);
+    }
     void Close() {
         m_pFrame->ReleaseModuleObjects();
         m_pFrame->Destroy();
@@ -124,6 +145,8 @@ int Run(long long MegaBytes, const std::string& Dir) {
     const double OpenTime = SecondsSince(Start);
     const long long FullRss = ResidentBytes();
     const double SelectTime = Full.Select("items[1000]");
+    double CheckTime = 0, SlicedTime = 0, LongestSlice = 0;
+    Full.TimeCheck(CheckTime, SlicedTime, LongestSlice);
     Full.Close();
 
     // The tree's own share of the memory: what the reader alone holds for the document, with the
@@ -150,6 +173,10 @@ int Run(long long MegaBytes, const std::string& Dir) {
     std::printf("  %-44s %8.1f MB\n", "  of which the tree (the reader alone)", TreeMb);
     std::printf("  %-44s %8.1f MB\n", "  of which the editor's own", AboveMb - TreeMb);
     std::printf("  %-44s %8.3fs\n", "an item selected, its form shown", SelectTime);
+    std::printf("  %-44s %8.3fs\n", "check of the document, whole", CheckTime);
+    std::printf("  %-44s %8.3fs\n", "check in idle-time slices, all of them", SlicedTime);
+    std::printf("  %-44s %8.1f ms\n", "  its longest slice (the window's longest wait)",
+                LongestSlice * 1000);
     Ratio("open / reader", OpenTime / ReadTime, 2.0);
     Ratio("memory above the empty editor / file size", AboveMb / FileMb, 4.0);
     std::printf("  %-44s %8.2f\n", "  the tree's / file size", TreeMb / FileMb);

@@ -1,6 +1,7 @@
 #include "edit_check.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,12 @@ struct SRefTarget {
 struct SRefTargets {
     SRefTarget m_First;
     std::vector<SRefTarget> m_More;
+};
+
+// A chunk that references may name, in document order, as the check gathers them.
+struct SNamed {
+    std::string_view m_Name;
+    SRefTarget m_Target;
 };
 
 // The string field Name of a chunk as a view of the document's string; "" when there is none.
@@ -121,15 +128,44 @@ public:
     CCheck(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CEditIlkTable& Ilks)
         : m_pMsgHandler(pMsgHandler), m_Ilks(Ilks) {}
 
-    int Run(kvx_CUtilSnkChunk* pRoot) {
-        CollectTargets(*pRoot);
-        m_Walk.Run(*pRoot, [&](const kvx_CUtilSnkChunk& Chunk, int Order) {
-            if (const SIlkPlan* pPlan = PlanOf(Chunk))
-                CheckChunk(Chunk, *pPlan, Order);
-            return true;
-        });
-        return m_Cnt;
+    // Starts over on the document Root: first its chunks that references may name, then the
+    // check of every chunk.
+    void Start(const kvx_CUtilSnkChunk& Root) {
+        m_pRoot = &Root;
+        m_Phase = EPhase::Collect;
+        m_Walk.Start(Root);
     }
+    // Takes the next small piece of the check (a chunk, a name); false when the whole check is
+    // done.
+    bool VisitNext() {
+        switch (m_Phase) {
+        case EPhase::Collect:
+            if (m_Walk.IsDone())
+                return StartIndex();
+            m_Walk.VisitNext([&](const kvx_CUtilSnkChunk& Chunk, int Order) {
+                CollectTarget(Chunk, Order);
+                return true;
+            });
+            return true;
+        case EPhase::Index:
+            if (m_Named.empty())
+                return StartChecks();
+            IndexTarget(m_Named.front());
+            m_Named.pop_front();
+            return true;
+        case EPhase::Check:
+            if (m_Walk.IsDone())
+                return false;
+            m_Walk.VisitNext([&](const kvx_CUtilSnkChunk& Chunk, int Order) {
+                if (const SIlkPlan* pPlan = PlanOf(Chunk))
+                    CheckChunk(Chunk, *pPlan, Order);
+                return true;
+            });
+            return true;
+        }
+        return false;
+    }
+    int GetCnt() const noexcept { return m_Cnt; }
 
 private:
     // The plan of the chunk's kind, made when the kind is first met; null for a chunk of no known
@@ -163,18 +199,31 @@ private:
         return pPlan;
     }
 
-    void CollectTargets(const kvx_CUtilSnkChunk& Root) {
-        kvx_CEditChunkOrderWalk Walk;
-        Walk.Run(Root, [&](const kvx_CUtilSnkChunk& Chunk, int Order) {
-            std::string_view Name = ChunkStrView(Chunk, kvx_EditNameField);
-            if (Name.empty())
-                return true;
-            SRefTarget Target{Order, ChunkStrView(Chunk, kvx_EditIlkField)};
-            auto Placed = m_Targets.try_emplace(Name, SRefTargets{Target, {}});
-            if (!Placed.second)
-                Placed.first->second.m_More.push_back(Target);
-            return true;
-        });
+    // The names are gathered first and put in the map afterwards, with room made once for all:
+    // a map grown name by name would now and then rehash every name at once, a pause far longer
+    // than a slice on a big document.
+    void CollectTarget(const kvx_CUtilSnkChunk& Chunk, int Order) {
+        std::string_view Name = ChunkStrView(Chunk, kvx_EditNameField);
+        if (!Name.empty())
+            m_Named.push_back({Name, {Order, ChunkStrView(Chunk, kvx_EditIlkField)}});
+    }
+
+    bool StartIndex() {
+        m_Targets.reserve(m_Named.size());
+        m_Phase = EPhase::Index;
+        return true;
+    }
+
+    void IndexTarget(const SNamed& Named) {
+        auto Placed = m_Targets.try_emplace(Named.m_Name, SRefTargets{Named.m_Target, {}});
+        if (!Placed.second)
+            Placed.first->second.m_More.push_back(Named.m_Target);
+    }
+
+    bool StartChecks() {
+        m_Phase = EPhase::Check;
+        m_Walk.Start(*m_pRoot);
+        return true;
     }
 
     void CheckChunk(const kvx_CUtilSnkChunk& Chunk, const SIlkPlan& Plan, int Order) {
@@ -268,6 +317,12 @@ private:
     const kvx_CEditIlkTable& m_Ilks;
     std::unordered_map<std::string_view, SRefTargets> m_Targets;
     std::unordered_map<std::string_view, std::unique_ptr<SIlkPlan>> m_Plans;
+    enum class EPhase { Collect, Index, Check };
+
+    const kvx_CUtilSnkChunk* m_pRoot = nullptr;
+    EPhase m_Phase = EPhase::Collect;
+    // A deque: no copy of all the names when it grows.
+    std::deque<SNamed> m_Named;
     kvx_CEditChunkOrderWalk m_Walk;
     int m_Cnt = 0;
 };
@@ -276,5 +331,55 @@ private:
 
 int kvx_EditCheckDocument(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CEditIlkTable& Ilks,
                           kvx_CUtilSnkChunk* pRoot) {
-    return pRoot ? CCheck(pMsgHandler, Ilks).Run(pRoot) : 0;
+    if (!pRoot)
+        return 0;
+    CCheck Check(pMsgHandler, Ilks);
+    Check.Start(*pRoot);
+    while (Check.VisitNext()) {
+    }
+    return Check.GetCnt();
+}
+
+// The check with what it found so far; the messages wait in Found until the check is done.
+struct kvx_CEditCheckRun::SState {
+    SState(const kvx_CEditIlkTable& Ilks) : m_Check(&m_Found, Ilks) {}
+    kvx_CUtilMsgHandlerRecord m_Found;
+    CCheck m_Check;
+};
+
+kvx_CEditCheckRun::kvx_CEditCheckRun(const kvx_CEditIlkTable& Ilks, const kvx_CEditDoc& Doc)
+    : m_Doc(Doc),
+      m_pRoot(Doc.GetRootPtr()),
+      m_ChangeCnt(Doc.GetChangeCnt()),
+      m_pState(std::make_unique<SState>(Ilks)) {
+    if (m_pRoot)
+        m_pState->m_Check.Start(*m_pRoot);
+    else
+        m_Result = EResult::Done;
+}
+
+kvx_CEditCheckRun::~kvx_CEditCheckRun() = default;
+
+kvx_CEditCheckRun::EResult kvx_CEditCheckRun::Step(std::chrono::steady_clock::duration Budget,
+                                                   int MinChunks) {
+    if (m_Result != EResult::Going)
+        return m_Result;
+    if (m_Doc.GetChangeCnt() != m_ChangeCnt) {
+        // What the walk holds may point into chunks and strings that are gone: read none of it.
+        m_pState.reset();
+        return m_Result = EResult::Stale;
+    }
+    // The clock is read every MinChunks chunks only: most chunks take far less than a reading.
+    auto End = std::chrono::steady_clock::now() + Budget;
+    do {
+        for (int Idx = 0; Idx < std::max(MinChunks, 1); ++Idx)
+            if (!m_pState->m_Check.VisitNext())
+                return m_Result = EResult::Done;
+    } while (std::chrono::steady_clock::now() < End);
+    return m_Result;
+}
+
+const std::vector<kvx_SUtilMsgEntry>& kvx_CEditCheckRun::GetFound() const {
+    static const std::vector<kvx_SUtilMsgEntry> kNone;
+    return m_Result == EResult::Done && m_pState ? m_pState->m_Found.GetEntries() : kNone;
 }

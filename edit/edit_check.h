@@ -5,12 +5,51 @@
 // field's place, so the user sees problems in chunks not yet opened.
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <vector>
+
 #include "util/msg/util_msg.h"
 #include "util/snk/util_snk.h"
 
+class kvx_CEditDoc;
 class kvx_CEditIlkTable;
 
 // Checks the document pRoot against Ilks and reports every problem to pMsgHandler; the number of
 // problems.
 int kvx_EditCheckDocument(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CEditIlkTable& Ilks,
                           kvx_CUtilSnkChunk* pRoot);
+
+// The same check taken in slices, so that a big document never holds up the window: the owner
+// calls Step from idle time until it is no longer Going, then takes the messages in one go. The
+// check reads the document as it was at construction: it keeps the root alive (a document
+// replaced by open or revert frees nothing under it), and any later change of the document
+// (kvx_CEditDoc::GetChangeCnt) makes the next Step drop the walk unread and answer Stale; the
+// owner then starts a new check. The document and Ilks outlive the check.
+// The time the editor gives a slice of the check: short enough that typing and redrawing between
+// two slices stay smooth.
+inline constexpr std::chrono::milliseconds kvx_EditCheckSlice{5};
+
+class kvx_CEditCheckRun {
+public:
+    enum class EResult { Going, Done, Stale };
+
+    kvx_CEditCheckRun(const kvx_CEditIlkTable& Ilks, const kvx_CEditDoc& Doc);
+    ~kvx_CEditCheckRun();
+    kvx_CEditCheckRun(const kvx_CEditCheckRun&) = delete;
+    kvx_CEditCheckRun& operator=(const kvx_CEditCheckRun&) = delete;
+
+    // Checks MinChunks chunks, then on in as many again until Budget is spent; where the check
+    // stands afterwards. Once Done or Stale, a Step does nothing and answers the same.
+    EResult Step(std::chrono::steady_clock::duration Budget, int MinChunks = 64);
+    // Every problem found, in the order kvx_EditCheckDocument reports them; empty until Done.
+    const std::vector<kvx_SUtilMsgEntry>& GetFound() const;
+
+private:
+    struct SState;
+    const kvx_CEditDoc& m_Doc;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pRoot;
+    unsigned m_ChangeCnt;
+    std::unique_ptr<SState> m_pState;
+    EResult m_Result = EResult::Going;
+};

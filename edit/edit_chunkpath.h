@@ -54,20 +54,35 @@ class kvx_CEditChunkOrderWalk {
 public:
     template <class TVisit>
     void Run(const kvx_CUtilSnkChunk& Root, TVisit&& Visit) {
-        std::vector<STodo> Todo{{&Root, 0, nullptr, -1}};
-        int Order = 0;
-        while (!Todo.empty()) {
-            STodo One = Todo.back();
-            Todo.pop_back();
-            // The way to a chunk is the way to its parent and the field it stands in.
-            if (One.m_Depth > 0) {
-                m_Way.resize(std::size_t(One.m_Depth - 1));
-                m_Way.push_back({One.m_pName, One.m_Elem});
-            }
-            if (!Visit(*One.m_pChunk, Order++))
-                return;
-            PushSubs(*One.m_pChunk, One.m_Depth + 1, Todo);
+        Start(Root);
+        while (!IsDone() && VisitNext(Visit)) {
         }
+    }
+    // Starts a walk taken a chunk at a time (VisitNext), for walks spread over several events.
+    // The walk holds pointers into the tree: whoever resumes it makes sure the tree has not
+    // changed since Start.
+    void Start(const kvx_CUtilSnkChunk& Root) {
+        m_Todo.assign({{&Root, 0, nullptr, -1}});
+        m_Way.clear();
+        m_Order = 0;
+    }
+    bool IsDone() const noexcept { return m_Todo.empty(); }
+    // Visits the next chunk in document order (the walk is not done); Visit's result.
+    template <class TVisit>
+    bool VisitNext(TVisit&& Visit) {
+        STodo One = m_Todo.back();
+        m_Todo.pop_back();
+        // The way to a chunk is the way to its parent and the field it stands in.
+        if (One.m_Depth > 0) {
+            m_Way.resize(std::size_t(One.m_Depth - 1));
+            m_Way.push_back({One.m_pName, One.m_Elem});
+        }
+        if (!Visit(*One.m_pChunk, m_Order++)) {
+            m_Todo.clear();
+            return false;
+        }
+        PushSubs(*One.m_pChunk, One.m_Depth + 1, m_Todo);
+        return true;
     }
     // The path of the chunk being visited.
     kvx_CUtilStr PathNow() const {
@@ -100,5 +115,7 @@ private:
         }
     }
 
+    std::vector<STodo> m_Todo;
     std::vector<SStep> m_Way;
+    int m_Order = 0;
 };

@@ -17,6 +17,7 @@ kvx_CEditDoc::kvx_CEditDoc() {
 }
 
 void kvx_CEditDoc::Start(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot, const kvx_CUtilStr& Path) {
+    ++m_ChangeCnt;
     m_pRoot = pRoot;
     m_Path = Path;
     m_Undo.Reset(m_pRoot);
@@ -59,6 +60,7 @@ bool kvx_CEditDoc::Save(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Pa
     kvx_SEditDiskStamp Stamp;
     if (!kvx_EditSaveDoc(pMsgHandler, m_pRoot.Get(), Target, &Stamp))
         return false;
+    ++m_ChangeCnt;
     m_Path = Target;
     m_Stamp = Stamp;
     m_Undo.MarkSaved();
@@ -76,14 +78,17 @@ const kvx_CEditUndoStep* kvx_CEditDoc::RecordEdit(const kvx_CUtilStr& ChunkPath,
                                                   const kvx_CUtilStr& Name,
                                                   kvx_EEditStepJoin Join) {
     m_ModifBegun = false;
+    ++m_ChangeCnt;
     return m_Undo.Record(ChunkPath, Name, Join);
 }
 
 const kvx_CEditUndoStep* kvx_CEditDoc::Undo() {
+    ++m_ChangeCnt;
     return m_Undo.Undo();
 }
 
 const kvx_CEditUndoStep* kvx_CEditDoc::Redo() {
+    ++m_ChangeCnt;
     return m_Undo.Redo();
 }
 

@@ -45,7 +45,10 @@ public:
         return !m_Undo.IsAtSaved() || m_ModifBegun || m_TextPending || m_Restored;
     }
     // A change has begun (a kind's OwnNotifModif); the document counts as changed from now on.
-    void NoteModifBegun() noexcept { m_ModifBegun = true; }
+    void NoteModifBegun() noexcept {
+        m_ModifBegun = true;
+        ++m_ChangeCnt;
+    }
     // Text was typed on a text page and is not yet in the document.
     void NoteTextPending() noexcept { m_TextPending = true; }
     // The text page was stored or reloaded: no typed text is pending any more.
@@ -67,6 +70,11 @@ public:
     // (not counting that chunk itself). With pIlks only those of chunks whose "ilk" is one of them.
     void GetRefNames(kvx_CUtilArray<kvx_CUtilStr>& List, const kvx_CUtilStr* pBeforePath,
                      const std::vector<kvx_CUtilStr>* pIlks = nullptr) const;
+    // Grows with every change of the tree: a change begun or recorded, undo, redo, a save (the
+    // places of its fields may change), and every document started (open, revert, new, restore). Work that reads the tree over several events
+    // (the sliced check) compares it to drop what it holds before the tree it knew changes under it.
+    unsigned GetChangeCnt() const noexcept { return m_ChangeCnt; }
+
     // The first chunk whose "name" is Name, or null.
     kvx_CUtilSnkChunk* FindNamedChunk(const kvx_CUtilStr& Name) const;
 
@@ -79,6 +87,7 @@ private:
     bool m_ModifBegun = false;
     bool m_TextPending = false;
     bool m_Restored = false;  // holds a restored recovery copy that is not saved yet
+    unsigned m_ChangeCnt = 0;
     kvx_SEditDiskStamp m_Stamp;
 };
 

@@ -67,11 +67,13 @@ kvx_CEditFrame::kvx_CEditFrame(kvx_CEditCore& Core, const kvx_SEditOptions& Opti
     Bind(wxEVT_CLOSE_WINDOW, &kvx_CEditFrame::OnClose, this);
     Bind(wxEVT_ACTIVATE, &kvx_CEditFrame::OnActivate, this);
     m_CheckTimer.Bind(wxEVT_TIMER, &kvx_CEditFrame::OnCheckTimer, this);
+    Bind(wxEVT_IDLE, &kvx_CEditFrame::OnIdleCheck, this);
     AfterDocumentReplaced();
 }
 
 kvx_CEditFrame::~kvx_CEditFrame() {
     m_CheckTimer.Stop();
+    m_pCheckRun.reset();
     ReleaseModuleObjects();
     if (m_pRecentMenu)
         m_Core.GetSettings().GetHistory().RemoveMenu(m_pRecentMenu);
@@ -87,10 +89,35 @@ void kvx_CEditFrame::NameStepsByRows() {
 }
 
 void kvx_CEditFrame::CheckDocument() {
+    m_pCheckRun = std::make_unique<kvx_CEditCheckRun>(m_Core.GetIlks(), m_Doc);
+    ContinueCheck();
+}
+
+void kvx_CEditFrame::ContinueCheck() {
+    kvx_CEditCheckRun::EResult Result = m_pCheckRun->Step(kvx_EditCheckSlice);
+    if (Result == kvx_CEditCheckRun::EResult::Going)
+        return;
+    if (Result == kvx_CEditCheckRun::EResult::Stale) {
+        // The change that made it stale asks for a check of its own; this one is a backstop.
+        m_pCheckRun.reset();
+        ScheduleCheck();
+        return;
+    }
     kvx_CEditMsgSink& Msgs = m_Core.GetMsgs();
     Msgs.DropScope(kvx_EEditMsgScope::Check);
     kvx_CEditMsgScope Scope(Msgs, kvx_EEditMsgScope::Check);
-    kvx_EditCheckDocument(&Msgs, m_Core.GetIlks(), m_Doc.GetRoot());
+    for (const kvx_SUtilMsgEntry& Entry : m_pCheckRun->GetFound())
+        Msgs.Report(Entry.m_Level, Entry.m_Msg);
+    m_pCheckRun.reset();
+}
+
+void kvx_CEditFrame::OnIdleCheck(wxIdleEvent& Event) {
+    Event.Skip();
+    if (!m_pCheckRun)
+        return;
+    ContinueCheck();
+    if (m_pCheckRun)
+        Event.RequestMore();
 }
 
 void kvx_CEditFrame::ScheduleCheck() {

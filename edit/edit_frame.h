@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "edit_check.h"
 #include "edit_chunkview.h"
 #include "edit_doc.h"
 #include "edit_options.h"
@@ -87,6 +88,12 @@ public:
     kvx_CEditSession& GetSession() noexcept { return *m_pSession; }
     kvx_CEditTree* GetTree() const noexcept { return m_pTree; }
     kvx_CEditChunkView* GetChunkView() const noexcept { return m_pView; }
+    // Lists the problems of the whole document anew (edit_check.h): now when the check is done
+    // in one slice, else in slices in idle time; the list keeps the problems it shows until the
+    // new ones are all found.
+    void CheckDocument();
+    // Whether a check is under way in idle time.
+    bool IsChecking() const noexcept { return m_pCheckRun != nullptr; }
     kvx_CEditMsgList* GetMsgList() const noexcept { return m_pMsgList; }
     kvx_CEditFindPanel* GetFindPanel() const noexcept { return m_pFind; }
     wxNotebook* GetBottom() const noexcept { return m_pBottom; }
@@ -121,8 +128,9 @@ private:
     void SetWindowIcons();
     // Undo steps of the form are named after the label of the row that made them.
     void NameStepsByRows();
-    // Lists the problems of the whole document anew (edit_check.h).
-    void CheckDocument();
+    // Takes the next slice of a running check; swaps its problems in when it is done.
+    void ContinueCheck();
+    void OnIdleCheck(wxIdleEvent& Event);
     // Lists them anew once the edits pause: an edit of the form or a step of the history can add
     // a problem (a reference typed to nothing) or mend one that is listed.
     void ScheduleCheck();
@@ -205,6 +213,8 @@ private:
     bool m_TreeStale = false;
     wxTimer m_ShotTimer;
     wxTimer m_CheckTimer;
+    // The check under way in idle time, or null.
+    std::unique_ptr<kvx_CEditCheckRun> m_pCheckRun;
     wxString m_ShotPath;
     std::function<void(bool)> m_ShotDone;
     // Counts the infos made for fields that had none, so that a jump can name them.

@@ -1,6 +1,12 @@
 // The messages of the open document: a check of the whole document when it opens and after each
 // store of the text page, problems listed at their place in chunks never opened, and a list that
 // starts over with each document while the kinds file's problems stay.
+#include <chrono>
+
+#include <wx/app.h>
+
+#include "edit_check.h"
+#include "edit_core.h"
 #include "edit_msg.h"
 #include "edit_test_app.h"
 #include "gui/util/gui_util_snktextctrl.h"
@@ -34,6 +40,59 @@ protected:
     }
     static std::string At(const char* pId, int Line) {
         return std::string(pId) + " @" + std::to_string(Line);
+    }
+    // The located text of each message the whole check finds in the open document.
+    std::vector<std::string> WholeCheck() {
+        kvx_CUtilMsgHandlerRecord Found;
+        kvx_EditCheckDocument(&Found, m_pCore->GetIlks(), Doc().GetRoot());
+        return Texts(Found.GetEntries());
+    }
+    static std::vector<std::string> Texts(const std::vector<kvx_SUtilMsgEntry>& Entries) {
+        std::vector<std::string> Got;
+        for (const kvx_SUtilMsgEntry& Entry : Entries)
+            Got.emplace_back(Entry.m_Msg.GetFormattedWithLocation().GetView());
+        return Got;
+    }
+    // The frame's listed check messages, located as WholeCheck gives them.
+    std::vector<std::string> ListedCheck() {
+        std::vector<std::string> Got;
+        for (const kvx_SEditMsg& Msg : m_pCore->GetMsgs().GetMsgs())
+            if (Msg.m_Id.GetView().rfind("edit/check.", 0) == 0)
+                Got.push_back(std::string(Msg.m_Place.GetView()) + ": " +
+                              std::string(Msg.m_Text.GetView()));
+        return Got;
+    }
+    // Idle time until the frame has no check under way (bounded).
+    void IdleUntilChecked() {
+        for (int Round = 0; Round < 10000 && Frame().IsChecking(); ++Round)
+            wxTheApp->ProcessIdle();
+        ASSERT_FALSE(Frame().IsChecking()) << "the check never finished";
+    }
+    // A catalogue of Items items with a problem planted every few items: a choice no list
+    // offers, a wrong type, a field no row reads.
+    static std::string Catalogue(int Items) {
+        std::string Text = "ilk = \"catalogue\"\ntitle = \"Generated\"\ncategories = [\n"
+                           "  { ilk = \"category\" name = \"weapons\" caption = \"Weapons\" }\n]\n"
+                           "items = [\n";
+        for (int Idx = 0; Idx < Items; ++Idx) {
+            std::string Num = std::to_string(Idx);
+            Text += "  {\n    ilk = \"item\"\n    name = \"item_" + Num + "\"\n    caption = \"Item " +
+                    Num + "\"\n    category = \"weapons\"\n    rarity = \"" +
+                    (Idx % 5 == 3 ? "mythic" : "common") + "\"\n    price = " +
+                    (Idx % 7 == 2 ? std::string("\"lots\"") : std::to_string(Idx % 1000)) +
+                    (Idx % 11 == 4 ? "\n    colour = 3" : "") +
+                    "\n    stats = { ilk = \"stats\" attack = " + std::to_string(Idx % 30) +
+                    " defence = 0 }\n  }\n";
+        }
+        return Text + "]\n";
+    }
+    // Steps Run a chunk at a time until it is no longer going; the number of steps.
+    static int StepToEnd(kvx_CEditCheckRun& Run, kvx_CEditCheckRun::EResult& Result) {
+        int Steps = 0;
+        while ((Result = Run.Step(std::chrono::steady_clock::duration::zero(), 1)) ==
+               kvx_CEditCheckRun::EResult::Going)
+            ++Steps;
+        return Steps + 1;
     }
 };
 
@@ -121,4 +180,109 @@ TEST_F(EditCheck, EachDocumentStartsANewList) {
     ASSERT_TRUE(Frame().OpenFile(m_Dir.File("other.kvx")));
     EXPECT_EQ(CheckMsgs(), (std::vector<std::string>{At("edit/check.type", 2)}));
     EXPECT_TRUE(HasMsgAt("util/snk/extract.unknown", "odd.kinds:"));
+}
+
+// Checks that the check taken a chunk at a time finds what the whole check finds, in the same
+// order, on the bundled example with problems planted and on a generated catalogue.
+TEST_F(EditCheck, SlicedCheckFindsWhatTheWholeCheckFinds) {
+    struct SCase {
+        const char* m_pLabel;
+        std::string m_Text;
+    };
+    const SCase Cases[] = {
+        {"example", ""},
+        {"generated", Catalogue(200)},
+    };
+    for (const SCase& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        if (Case.m_Text.empty())
+            ChangeLines({{"rarity = \"uncommon\"", "rarity = \"mythic\""},
+                         {"price = 340", "price = \"lots\""}});
+        else
+            m_Dir.Write("catalogue.kvx", Case.m_Text);
+        StartExample();
+        std::vector<std::string> Whole = WholeCheck();
+        ASSERT_FALSE(Whole.empty());
+        kvx_CEditCheckRun Run(m_pCore->GetIlks(), Doc());
+        EXPECT_TRUE(Run.GetFound().empty()) << "nothing is told before the end";
+        kvx_CEditCheckRun::EResult Result;
+        EXPECT_GT(StepToEnd(Run, Result), 10) << "one step per chunk";
+        ASSERT_EQ(Result, kvx_CEditCheckRun::EResult::Done);
+        EXPECT_EQ(Texts(Run.GetFound()), Whole);
+        EXPECT_EQ(ListedCheck(), Whole) << "the frame lists the same";
+        TearDown();
+    }
+}
+
+// Checks that a change of the document in the middle of a check (a field edited, the items
+// deleted, the file read again) stops it unread, and that a check started afterwards finds the
+// problems of the changed document only.
+TEST_F(EditCheck, ChangesInTheMiddleOfACheckMakeItStale) {
+    struct SCase {
+        const char* m_pLabel;
+        std::function<void()> m_Change;
+        bool m_ChangesProblems;
+    };
+    const SCase Cases[] = {
+        {"edit",
+         [this] {
+             ChunkAt("items[1]")->FindField("rarity")->SetStr("mythic");
+             Doc().RecordEdit("items[1]", "Rarity");
+         },
+         true},
+        {"structural delete",
+         [this] {
+             Doc().GetRoot()->FindField("items")->SetChunkArray({});
+             Doc().RecordEdit("", "Delete items");
+         },
+         true},
+        {"reload",
+         [this] {
+             kvx_CUtilMsgHandlerRecord Msgs;
+             ASSERT_TRUE(Doc().Open(&Msgs, m_Dir.File("catalogue.kvx").c_str()));
+         },
+         false},
+    };
+    m_Dir.Write("catalogue.kvx", Catalogue(100));
+    for (const SCase& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        StartExample();
+        std::vector<std::string> Before = WholeCheck();
+        auto pRun = std::make_unique<kvx_CEditCheckRun>(m_pCore->GetIlks(), Doc());
+        for (int Step = 0; Step < 150; ++Step)
+            ASSERT_EQ(pRun->Step(std::chrono::steady_clock::duration::zero(), 1),
+                      kvx_CEditCheckRun::EResult::Going);
+        Case.m_Change();
+        EXPECT_EQ(pRun->Step(std::chrono::hours(1)), kvx_CEditCheckRun::EResult::Stale);
+        EXPECT_TRUE(pRun->GetFound().empty()) << "nothing of the document before";
+        EXPECT_EQ(pRun->Step(std::chrono::hours(1)), kvx_CEditCheckRun::EResult::Stale);
+        pRun = std::make_unique<kvx_CEditCheckRun>(m_pCore->GetIlks(), Doc());
+        kvx_CEditCheckRun::EResult Result;
+        StepToEnd(*pRun, Result);
+        ASSERT_EQ(Result, kvx_CEditCheckRun::EResult::Done);
+        EXPECT_EQ(Texts(pRun->GetFound()), WholeCheck());
+        EXPECT_EQ(Texts(pRun->GetFound()) != Before, Case.m_ChangesProblems);
+        TearDown();
+    }
+}
+
+// Checks that the editor checks a document too big for one slice in idle time: the problems
+// listed before stay listed until the new check is done, and then the list holds what the whole
+// check finds, with none of the problems that an edit made during the check mended.
+TEST_F(EditCheck, BigDocumentIsCheckedInIdleTime) {
+    m_Dir.Write("catalogue.kvx", Catalogue(40000));
+    StartExample();
+    IdleUntilChecked();
+    std::vector<std::string> Listed = ListedCheck();
+    ASSERT_EQ(Listed, WholeCheck());
+    Frame().CheckDocument();
+    ASSERT_TRUE(Frame().IsChecking()) << "the document takes more than one slice";
+    EXPECT_EQ(ListedCheck(), Listed) << "the old list stays while the check runs";
+    ChunkAt("items[3]")->FindField("rarity")->SetStr("common");
+    Doc().RecordEdit("items[3]", "Rarity");
+    Frame().CheckDocument();
+    IdleUntilChecked();
+    std::vector<std::string> After = WholeCheck();
+    EXPECT_EQ(ListedCheck(), After);
+    EXPECT_EQ(After.size() + 1, Listed.size()) << "the mended choice is gone";
 }
