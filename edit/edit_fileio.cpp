@@ -239,8 +239,9 @@ void RenumberInfos(const std::vector<kvx_SUtilSnkTextPlace>& Places, const kvx_C
                 ->SetInfo(kvx_CUtilSnkInfo(pSource, Place.m_Line));
 }
 
-// The whole of Fd into Text.
-bool ReadFd(int Fd, std::string& Text, std::string& Error) {
+// The whole of Fd into Text (a std::string, or the string type of the tree's texts).
+template <class TStr>
+bool ReadFd(int Fd, TStr& Text, std::string& Error) {
     char Buf[65536];
     for (;;) {
         ssize_t Got = ::read(Fd, Buf, sizeof Buf);
@@ -426,7 +427,12 @@ void kvx_EditSetReadLimit(long long Bytes) noexcept {
     g_ReadLimit.store(Bytes > 0 ? Bytes : kvx_EditDefaultReadLimit);
 }
 
-bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& Error) {
+namespace {
+
+// kvx_EditReadFile into either string type: a document is read into the tree's, which the
+// tree's source then takes over instead of copying it.
+template <class TStr>
+bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error) {
     // Asked before opening: a socket cannot be opened at all, and a device could do anything.
     struct stat Info {};
     if (::stat(Path.c_str(), &Info) != 0) {
@@ -455,11 +461,17 @@ bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& E
         Text.reserve(std::size_t(Info.st_size));
         return ReadFd(Fd.Get(), Text, Error);
     } catch (const std::bad_alloc&) {
-        Text = std::string();
+        Text = TStr();
         Error = StdOf(kvx_UtilMsgPart("there is not enough memory for its [1]",
                                       {MegaBytes(Info.st_size).c_str()}));
         return false;
     }
+}
+
+}  // namespace
+
+bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& Error) {
+    return ReadFileInto(Path, Text, Error);
 }
 
 namespace {
@@ -502,18 +514,24 @@ kvx_EEditDiskChange kvx_EditDiskCompare(const std::string& Path, const kvx_SEdit
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
                                                 const kvx_CUtilStr& Path,
                                                 kvx_SEditDiskStamp* pStamp, const char* pWhat) {
-    std::string Text, Error;
+    kvx_CUtilStr Text;
+    std::string Error;
     std::string FilePath(Path.GetView());
-    if (!kvx_EditReadFile(FilePath, Text, Error)) {
+    if (!ReadFileInto(FilePath, Text.GetStd(), Error)) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
                           KVX_TRANSLATE("the [1] \"[2]\" cannot be read: [3]; nothing was opened"),
                           Path, {FileKindText(pWhat), Path, kvx_CUtilStr(Error.c_str())});
         return nullptr;
     }
+    const long long Size = Text.GetLen();
     try {
-        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_CUtilSnkText::Read(pMsgHandler, Path, Text);
+        // Stamped before the text goes to the tree, which takes it over.
+        const kvx_SEditDiskStamp Stamp =
+            pStamp ? kvx_EditStampOf(FilePath, Text.GetView()) : kvx_SEditDiskStamp();
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
+            kvx_CUtilSnkText::ReadKeeping(pMsgHandler, Path, std::move(Text));
         if (pRoot && pStamp)
-            *pStamp = kvx_EditStampOf(FilePath, Text);
+            *pStamp = Stamp;
         return pRoot;
     } catch (const std::bad_alloc&) {
         kvx_UtilMsgReport(
@@ -521,7 +539,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
             KVX_TRANSLATE("the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing was "
                           "opened"),
             Path,
-            {FileKindText(pWhat), Path, kvx_CUtilStr(MegaBytes((long long)Text.size()).c_str())});
+            {FileKindText(pWhat), Path, kvx_CUtilStr(MegaBytes(Size).c_str())});
         return nullptr;
     }
 }

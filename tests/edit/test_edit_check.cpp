@@ -267,10 +267,10 @@ TEST_F(EditCheck, ChangesInTheMiddleOfACheckMakeItStale) {
 }
 
 // Checks that the editor checks a document too big for one slice in idle time: the problems
-// listed before stay listed until the new check is done, and then the list holds what the whole
-// check finds, with none of the problems that an edit made during the check mended.
+// listed before stay listed until the new check is done, and an edit made while a check runs
+// makes it start over, so that the list ends with the problems of the edited document.
 TEST_F(EditCheck, BigDocumentIsCheckedInIdleTime) {
-    m_Dir.Write("catalogue.kvx", Catalogue(40000));
+    m_Dir.Write("catalogue.kvx", Catalogue(20000));
     StartExample();
     IdleUntilChecked();
     std::vector<std::string> Listed = ListedCheck();
@@ -278,11 +278,15 @@ TEST_F(EditCheck, BigDocumentIsCheckedInIdleTime) {
     Frame().CheckDocument();
     ASSERT_TRUE(Frame().IsChecking()) << "the document takes more than one slice";
     EXPECT_EQ(ListedCheck(), Listed) << "the old list stays while the check runs";
+    // Told to nobody but the document: the running check finds out for itself.
     ChunkAt("items[3]")->FindField("rarity")->SetStr("common");
     Doc().RecordEdit("items[3]", "Rarity");
-    Frame().CheckDocument();
-    IdleUntilChecked();
     std::vector<std::string> After = WholeCheck();
+    ASSERT_EQ(After.size() + 1, Listed.size()) << "the edit mends one problem";
+    for (int Round = 0; Round < 500 && ListedCheck() != After; ++Round) {
+        wxMilliSleep(10);
+        wxYield();
+        wxTheApp->ProcessIdle();
+    }
     EXPECT_EQ(ListedCheck(), After);
-    EXPECT_EQ(After.size() + 1, Listed.size()) << "the mended choice is gone";
 }
