@@ -117,7 +117,9 @@ struct SRowPlan {
 };
 
 struct SIlkPlan {
-    const kvx_CEditIlk* m_pIlk;
+    // Held: the rows and rules the plan points into stay while a check in slices holds the plan,
+    // even if the kinds are loaded anew meanwhile.
+    kvx_CUtilPtr<kvx_CEditIlk> m_pIlk;
     std::vector<SRowPlan> m_Rows;
     // The names of the fields some row reads (the first name of each path), and "ilk".
     std::unordered_set<std::string_view> m_Read;
@@ -177,16 +179,17 @@ private:
         auto Found = m_Plans.find(Name);
         if (Found != m_Plans.end())
             return Found->second.get();
-        const kvx_CEditIlk* pIlk = m_Ilks.Find(kvx_CUtilStr(Name));
+        kvx_CEditIlk* pIlk = m_Ilks.Find(kvx_CUtilStr(Name));
         std::unique_ptr<SIlkPlan>& pPlan = m_Plans[Name];
         if (pIlk)
-            pPlan = MakePlan(*pIlk);
+            pPlan = MakePlan(pIlk);
         return pPlan.get();
     }
 
-    static std::unique_ptr<SIlkPlan> MakePlan(const kvx_CEditIlk& Ilk) {
+    static std::unique_ptr<SIlkPlan> MakePlan(kvx_CEditIlk* pIlk) {
+        const kvx_CEditIlk& Ilk = *pIlk;
         auto pPlan = std::make_unique<SIlkPlan>();
-        pPlan->m_pIlk = &Ilk;
+        pPlan->m_pIlk = pIlk;
         pPlan->m_Read.insert(kvx_EditIlkField);
         for (const kvx_SEditIlkRow& Row : Ilk.GetRows()) {
             SRowPlan One{&Row, SplitPath(Row.m_FieldPath.GetView()), TypesRead(Row),
