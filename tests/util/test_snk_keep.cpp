@@ -132,6 +132,11 @@ TEST(SnkKeep, AddedAndDeletedFieldsFollowTheirSiblings) {
          [](kvx_CUtilSnkChunk& C) { C.FetchField("c")->SetInt(1); }, "t=\"\"a=1 c = 1"},
         {"added among chunks that touch", "t=[{}{}] u=1",
          [](kvx_CUtilSnkChunk& C) { C.FetchField("v")->SetInt(2); }, "t=[{}{}] u=1 v = 2"},
+        {"a line opened by the comma before it", "a = 1\n, b = 2\n",
+         [](kvx_CUtilSnkChunk& C) { C.FetchField("t")->SetChunk(NewChunk("k", 1)); },
+         "a = 1\n, b = 2\nt = {\n    k = 1\n}\n"},
+        {"the field whose comma opens the next line deleted", "a = 1\n, b = 2\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("a"); }, "b = 2\n"},
         {"deleted and added", "a = 1\nb = 2\n",
          [](kvx_CUtilSnkChunk& C) {
              C.RemoveField("a");

@@ -161,6 +161,18 @@ std::string_view LineIndentAt(std::string_view Text, std::size_t Pos) {
     return Text.substr(Start, End - Start);
 }
 
+// The lead of an item on its line without a comma in it: a line may open with the comma of the
+// item before it (", b = 2"), which must go when no item comes before it any more.
+std::string LeadWithoutComma(std::string_view Lead) {
+    std::size_t Comma = Lead.find(',');
+    if (Comma == std::string_view::npos)
+        return std::string(Lead);
+    std::size_t After = Comma + 1;
+    while (After < Lead.size() && IsLineBlank(Lead[After]))
+        ++After;
+    return std::string(Lead.substr(0, Comma)).append(Lead.substr(After));
+}
+
 // Calls Fn with each line of Text, its line end included.
 template <class FLine>
 void ForEachLine(std::string_view Text, FLine Fn) {
@@ -709,8 +721,10 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         Unit.m_Begin = Nl != std::string_view::npos ? Pos + Nl + 1 : Pos;
         if (Idx > 0)
             Units[Idx - 1].m_FreeEnd = Unit.m_Begin;
+        // Only the blanks: a line may open with the comma of the item before it (",b = 2"),
+        // which is that item's, not a layout a new item should copy.
         if (Unit.m_FirstOnLine)
-            SiblingIndent = Text.substr(Unit.m_Begin, Item.m_Begin - Unit.m_Begin);
+            SiblingIndent = LineIndentAt(Text, Item.m_Begin);
         else if (Idx > 0)
             SiblingLead = Lead;
         // After the item: blanks, a comma, blanks, a comment, and the line end if one follows.
@@ -758,7 +772,8 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
     Append(Text.substr(Seq.m_Begin, Units[0].m_Begin - Seq.m_Begin));
     if (!Present[0])
         WriteFreeFrom(0);
-    for (std::size_t Cur = 0; Cur < Orig.size(); ++Cur) {
+    bool Wrote = false;  // an item is written before the current one
+    for (std::size_t Cur = 0; Cur < Orig.size(); Wrote = true, ++Cur) {
         if (Orig[Cur] < 0 && MultiLine) {
             if (!AtLineStart())
                 NewLine();
@@ -795,7 +810,10 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         else if (!AtLineStart() && Lead.empty() && !Out().empty() && !IsLineBlank(Out().back()) &&
                  !IsCloser(Out().back()) && Out().back() != '{' && Out().back() != '[')
             Lead = " ";  // only where the two would run together: "t=[{}{}]" stays as it is
-        Append(Lead);
+        if (Wrote)
+            Append(Lead);
+        else
+            Append(LeadWithoutComma(Lead));
         WriteItem(Cur, LineIndentAt(Text, Item.m_Begin));
         Append(Text.substr(Item.m_End, Unit.m_End - Item.m_End));
         WriteFreeFrom(std::size_t(Orig[Cur]));
