@@ -64,6 +64,16 @@ kvx_SEditOptions kvx_CEditAppFixture::ExampleOptions() const {
     return Options;
 }
 
+void kvx_CEditAppFixture::StartOn(const std::string& Name, const std::string& Text,
+                                  const char* pKinds, const char* pSelect) {
+    m_Dir.Write(Name, Text);
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_DocPath = m_Dir.File(Name);
+    Options.m_KindsPath = m_Dir.File(pKinds);
+    Options.m_SelectPath = pSelect;
+    Start(Options);
+}
+
 void kvx_CEditAppFixture::Start(kvx_SEditOptions Options) {
     m_pCore = std::make_unique<kvx_CEditCore>(m_pConfig.get());
     // The tests neither read nor overwrite the clipboard of whoever runs them.

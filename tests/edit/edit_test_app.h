@@ -28,6 +28,10 @@ protected:
     // Starts the editor on the copy of the example.
     void StartExample();
     kvx_SEditOptions ExampleOptions() const;
+    // Starts the editor on Text, written as Name beside the example, with the kinds file pKinds
+    // of the test's folder and the chunk at pSelect shown.
+    void StartOn(const std::string& Name, const std::string& Text,
+                 const char* pKinds = "catalogue.kinds", const char* pSelect = "");
 
     kvx_CEditFrame& Frame() { return *m_pFrame; }
     kvx_CEditDoc& Doc() { return m_pFrame->GetDoc(); }

@@ -78,15 +78,6 @@ bool Exists(const std::string& Path) {
 
 class EditFiles : public kvx_CEditAppFixture {
 protected:
-    // Starts the editor on Text, written as Name beside the example's kinds.
-    void StartOn(const std::string& Name, const std::string& Text, const char* pSelect = "") {
-        m_Dir.Write(Name, Text);
-        kvx_SEditOptions Options = ExampleOptions();
-        Options.m_DocPath = m_Dir.File(Name);
-        Options.m_KindsPath = m_Dir.File("catalogue.kinds");
-        Options.m_SelectPath = pSelect;
-        Start(Options);
-    }
     // The "name" of the chunk the editor shows.
     std::string ShownName() {
         return std::string(kvx_EditChunkStr(Frame().GetChunkView()->GetChunk(), "name").GetView());
@@ -160,7 +151,7 @@ TEST_F(EditFiles, ChunksWithOddNamesOpenAsThemselves) {
 
 // Checks that --select opens a chunk by its quoted path, and that the status bar names it so.
 TEST_F(EditFiles, SelectOpensAQuotedPath) {
-    StartOn("odd.kvx", kOddNames, "\"a/b\"/\"c/d\"");
+    StartOn("odd.kvx", kOddNames, "catalogue.kinds", "\"a/b\"/\"c/d\"");
     EXPECT_EQ(ShownName(), "deep_slash");
     EXPECT_EQ(Frame().GetStatusBar()->GetStatusText(1), "\"a/b\"/\"c/d\"");
 }

@@ -274,11 +274,7 @@ TEST_F(EditMessages, LoadsEveryModuleAndSkipsTheUnusable) {
 // overwriting the broken one.
 TEST_F(EditMessages, BrokenDocumentIsListedAndNotOverwritten) {
     const std::string Broken = "ilk = \"catalogue\"\ntitle = \"Broken\nversion = 2\n";
-    m_Dir.Write("broken.kvx", Broken);
-    kvx_SEditOptions Options = ExampleOptions();
-    Options.m_DocPath = m_Dir.File("broken.kvx");
-    Options.m_KindsPath = m_Dir.File("catalogue.kinds");
-    Start(Options);
+    StartOn("broken.kvx", Broken);
     EXPECT_TRUE(Doc().IsUntitled());
     EXPECT_GE(MsgCnt("util/snk/text.syntax"), 1);
     EXPECT_TRUE(HasMsgAt("util/snk/text.syntax", "broken.kvx:2:"));

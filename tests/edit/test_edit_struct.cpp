@@ -344,11 +344,7 @@ TEST_F(EditStruct, LargeArraysOpenAsRangesAndCostOnlyWhatIsShown) {
     std::string Text = "ilk = \"catalogue\"\nitems = [\n";
     for (int Idx = 0; Idx < 2100; ++Idx)
         Text += "  { ilk = \"item\" name = \"i" + std::to_string(Idx) + "\" }\n";
-    m_Dir.Write("big.kvx", Text + "]\n");
-    kvx_SEditOptions Options = ExampleOptions();
-    Options.m_DocPath = m_Dir.File("big.kvx");
-    Options.m_KindsPath = m_Dir.File("catalogue.kinds");
-    Start(Options);
+    StartOn("big.kvx", Text + "]\n");
     kvx_CEditTree* pTree = Frame().GetTree();
     EXPECT_LE(pTree->GetCount(), 60u) << "the root and its ranges";
     wxTreeItemIdValue Cookie;

@@ -312,11 +312,7 @@ TEST_F(EditUndoSteps, ARowInAnElementOfALargeArrayIsUndone) {
     std::string Text = "ilk = \"shop\"\nboxes = [\n";
     for (int Idx = 0; Idx < 300; ++Idx)
         Text += "  { size = " + std::to_string(Idx) + " }\n";
-    m_Dir.Write("shop.kvx", Text + "]\n");
-    kvx_SEditOptions Options = ExampleOptions();
-    Options.m_DocPath = m_Dir.File("shop.kvx");
-    Options.m_KindsPath = m_Dir.File("shop.kinds");
-    Start(Options);
+    StartOn("shop.kvx", Text + "]\n", "shop.kinds");
     auto LastSize = [&] { return ChunkAt("boxes[299]")->FindField("size")->GetIntVal(); };
     TypeOver("Last size", "7");
     ASSERT_TRUE(kvx_TestWaitFor([&] { return LastSize() == 7; }));
