@@ -89,19 +89,54 @@ std::string kvx_CEditLock::Describe(const kvx_SEditLockOwner& Owner) {
                            .GetView());
 }
 
-bool kvx_CEditLock::Create(const std::string& LockPath) {
-    int Fd = ::open(LockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+namespace {
+
+// Writes Line to a new file at Path; false, with errno set, when the file is there or cannot be made.
+bool WriteNew(const std::string& Path, const std::string& Line) {
+    int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (Fd < 0)
         return false;
-    std::string Line = LineOf(Me());
     bool Ok = ::write(Fd, Line.data(), Line.size()) == ssize_t(Line.size());
     Ok = ::close(Fd) == 0 && Ok;
     if (!Ok) {
-        ::unlink(LockPath.c_str());
-        return false;
+        int Err = errno;
+        ::unlink(Path.c_str());
+        errno = Err;
     }
-    m_LockPath = LockPath;
-    return true;
+    return Ok;
+}
+
+// True for a file system that makes no hard links (FAT, some network and FUSE mounts).
+bool LinksUnsupported(int Err) {
+    return Err == EPERM || Err == ENOSYS || Err == EOPNOTSUPP || Err == EXDEV || Err == EMLINK;
+}
+
+}  // namespace
+
+// The lock appears with its line already in it: it is written under a name of this process and
+// hard-linked into place, which fails when a lock is there. A reader thus never meets an empty
+// lock, which it could not tell from a damaged one.
+bool kvx_CEditLock::Create(const std::string& LockPath) {
+    std::string Line = LineOf(Me());
+    std::string Staging = LockPath + "." + std::to_string(::getpid()) + ".new";
+    ::unlink(Staging.c_str());
+    bool Made = false;
+    if (WriteNew(Staging, Line)) {
+        Made = ::link(Staging.c_str(), LockPath.c_str()) == 0;
+        int Err = errno;
+        ::unlink(Staging.c_str());
+        if (!Made && LinksUnsupported(Err))
+            Made = WriteNew(LockPath, Line);
+        else
+            errno = Err;
+    } else {
+        // No staging file (a read-only directory, ...): the lock's own attempt gives the errno
+        // the caller decides on.
+        Made = WriteNew(LockPath, Line);
+    }
+    if (Made)
+        m_LockPath = LockPath;
+    return Made;
 }
 
 kvx_CEditLock::EResult kvx_CEditLock::Take(const std::string& DocPath) {

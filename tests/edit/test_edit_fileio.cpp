@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -15,6 +16,7 @@
 
 #include "edit_doc.h"
 #include "edit_fileio.h"
+#include "edit_lock.h"
 #include "edit_test_util.h"
 #include "util/snk/util_snk_text.h"
 #include "util/snk/util_snk_work.h"
@@ -435,4 +437,63 @@ TEST(EditFileIo, FailedWriteInPlacePutsTheOldContentBack) {
     EXPECT_EQ(WEXITSTATUS(Status), 0) << "the save did not fail as it should";
     EXPECT_EQ(Dir.Read("other.kvx"), Old);
     EXPECT_EQ(Dir.List(), (std::vector<std::string>{"doc.kvx", "other.kvx"}));
+}
+
+// Checks the document lock: taking it leaves only the lock beside the document, naming this
+// process; another process is refused and told who holds it; a lock never appears half written,
+// even while another process takes and drops it as fast as it can; a directory that takes no file
+// gives no lock.
+TEST(EditLock, AppearsWholeAndOnlyForOneProcess) {
+    kvx_CEditTestDir Dir;
+    Dir.Write("doc.kvx", "a = 1\n");
+    std::string LockPath = kvx_CEditLock::PathFor(Dir.File("doc.kvx"));
+    {
+        kvx_CEditLock Lock;
+        ASSERT_EQ(Lock.Take(Dir.File("doc.kvx")), kvx_CEditLock::EResult::Taken);
+        EXPECT_EQ(Dir.List(), (std::vector<std::string>{".~lock.doc.kvx#", "doc.kvx"}));
+        kvx_SEditLockOwner Owner;
+        ASSERT_TRUE(kvx_CEditLock::ReadOwner(LockPath, Owner));
+        EXPECT_EQ(Owner.m_Pid, long(::getpid()));
+
+        pid_t Child = ::fork();
+        if (Child == 0) {
+            kvx_CEditLock Other;
+            bool Refused = Other.Take(Dir.File("doc.kvx")) == kvx_CEditLock::EResult::HeldByOther &&
+                           Other.GetOther().m_Pid == long(::getppid());
+            ::_exit(Refused ? 0 : 1);
+        }
+        int Status = -1;
+        ::waitpid(Child, &Status, 0);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the other process took it";
+    }
+    EXPECT_EQ(Dir.List(), std::vector<std::string>{"doc.kvx"});
+
+    pid_t Taker = ::fork();
+    if (Taker == 0) {
+        for (int Round = 0; Round < 2000; ++Round) {
+            kvx_CEditLock Lock;
+            Lock.Take(Dir.File("doc.kvx"));
+        }
+        ::_exit(0);
+    }
+    int Partial = 0, Seen = 0;
+    for (;;) {
+        std::ifstream In(LockPath);
+        if (In) {
+            std::string Line;
+            std::getline(In, Line);
+            ++Seen;
+            if (Line.empty() || Line.back() != ';')
+                ++Partial;
+        }
+        if (::waitpid(Taker, nullptr, WNOHANG) == Taker)
+            break;
+    }
+    EXPECT_EQ(Partial, 0) << "of " << Seen << " locks read";
+    EXPECT_EQ(Dir.List(), std::vector<std::string>{"doc.kvx"});
+
+    kvx_CEditTestReadOnlyDir ReadOnly(Dir.Path());
+    kvx_CEditLock Lock;
+    EXPECT_EQ(Lock.Take(Dir.File("doc.kvx")), kvx_CEditLock::EResult::NoLock);
+    EXPECT_FALSE(Lock.IsHeld());
 }
