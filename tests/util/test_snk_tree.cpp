@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -68,6 +69,73 @@ TEST(SnkInfo, FieldsShareOneSource) {
     pB->SetInfo(kvx_CUtilSnkInfo(pSource, 2));
     EXPECT_EQ(pA->GetInfoRef().GetSource().Get(), pB->GetInfoRef().GetSource().Get());
     EXPECT_EQ(pB->GetInfo(), kvx_CUtilStr("shared:2"));
+}
+
+// A field or a chunk keeps its info and its span apart, whichever sources they name: the same one
+// (as read), two different ones (after a save the infos name the saved file), or one of them none.
+template <class T>
+void CheckInfoAndSpanApart(T& Object) {
+    auto pRead = Source("read.kvx"), pSaved = Source("saved.kvx");
+    struct SStep {
+        const char* m_pLabel;
+        kvx_CUtilSnkSource* m_pInfo;  // the info's source after the step
+        int m_Line;
+        kvx_CUtilSnkSource* m_pSpan;  // the span's source after the step
+        std::uint32_t m_Begin, m_End;
+        bool m_SetsSpan;              // the step sets the span, not the info
+    } const kSteps[] = {
+        {"info alone", pRead.Get(), 3, nullptr, 0, 0, false},
+        {"span of the same source", pRead.Get(), 3, pRead.Get(), 10, 20, true},
+        {"info of another source", pSaved.Get(), 4, pRead.Get(), 10, 20, false},
+        {"span moves", pSaved.Get(), 4, pRead.Get(), 30, 45, true},
+        {"span gone", pSaved.Get(), 4, nullptr, 0, 0, true},
+        {"span of the info's source", pSaved.Get(), 4, pSaved.Get(), 1, 2, true},
+        {"info gone, its line kept", nullptr, 9, pSaved.Get(), 1, 2, false},
+        {"span back in the text read", nullptr, 9, pRead.Get(), 5, 6, true},
+        {"both again", pRead.Get(), 1, pRead.Get(), 5, 6, false},
+    };
+    for (const SStep& Step : kSteps) {
+        SCOPED_TRACE(Step.m_pLabel);
+        if (Step.m_SetsSpan)
+            Object.SetSpan({Step.m_pSpan, Step.m_Begin, Step.m_End});
+        else
+            Object.SetInfo(kvx_CUtilSnkInfo(Step.m_pInfo, Step.m_Line));
+        const kvx_CUtilSnkInfo Info = Object.GetInfoRef();
+        const kvx_SUtilSnkSpan Span = Object.GetSpan();
+        EXPECT_EQ(Info.GetSource().Get(), Step.m_pInfo);
+        EXPECT_EQ(Info.GetLine(), Step.m_Line);
+        EXPECT_EQ(Span.m_pSource.Get(), Step.m_pSpan);
+        EXPECT_EQ(Span.m_Begin, Step.m_Begin);
+        EXPECT_EQ(Span.m_End, Step.m_End);
+    }
+}
+
+TEST(SnkInfo, InfoAndSpanChangeApart) {
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    {
+        kvx_TFieldPtr pField = NewField("f");
+        CheckInfoAndSpanApart(*pField);
+        kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+        CheckInfoAndSpanApart(*pChunk);
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// After a save every field names the saved file while its span still points into the text read:
+// the fields share what holds the two sources, so that a document pays for the pair once.
+TEST(SnkInfo, FieldsOfTwoSourcesShareThePair) {
+    auto pRead = Source("read.kvx"), pSaved = Source("saved.kvx");
+    std::vector<kvx_TFieldPtr> Fields;
+    for (int Idx = 0; Idx < 100; ++Idx) {
+        Fields.push_back(NewField("f"));
+        Fields.back()->SetSpan({pRead, std::uint32_t(Idx), std::uint32_t(Idx + 1)});
+    }
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    for (int Idx = 0; Idx < 100; ++Idx)
+        Fields[std::size_t(Idx)]->SetInfo(kvx_CUtilSnkInfo(pSaved, Idx + 1));
+    EXPECT_LE(kvx_SysLiveAllocCount() - LiveBefore, 2);
+    EXPECT_EQ(Fields[42]->GetInfo(), kvx_CUtilStr("saved.kvx:43"));
+    EXPECT_EQ(Fields[42]->GetSpan().m_pSource.Get(), pRead.Get());
 }
 
 TEST(SnkTypeName, EveryTypeHasItsName) {

@@ -95,6 +95,81 @@ void kvx_CUtilSnkSource::NoteInfoSet(std::uint32_t Pos) noexcept {
         m_InfosAsRead = false;
 }
 
+namespace {
+
+// A source lists this many origins at most; beyond them an origin is made for each object that
+// asks, as if each had its own info source. A document has one after a save; only a program that
+// gives the fields of one read text many different info sources gets here.
+constexpr std::size_t kMaxListedOrigins = 16;
+
+}  // namespace
+
+kvx_CUtilPtr<kvx_CUtilSnkOrigin> kvx_CUtilSnkOrigin::Of(kvx_CUtilSnkSource* pInfoSource,
+                                                       kvx_CUtilSnkSource* pSpanSource) {
+    auto& Listed = pSpanSource->m_Origins;
+    for (kvx_CUtilSnkOrigin* pOrigin : Listed)
+        if (pOrigin->Is(pInfoSource, pSpanSource))
+            return pOrigin;
+    kvx_CUtilPtr<kvx_CUtilSnkOrigin> pNew(new kvx_CUtilSnkOrigin(pInfoSource, pSpanSource));
+    if (Listed.size() < kMaxListedOrigins) {
+        // Without memory for the entry the origin stays unlisted: not shared, and as good.
+        try {
+            Listed.push_back(pNew.Get());
+            pNew->m_Listed = true;
+        } catch (...) {
+        }
+    }
+    return pNew;
+}
+
+kvx_CUtilSnkOrigin::~kvx_CUtilSnkOrigin() = default;
+
+void kvx_CUtilSnkOrigin::RefCntGotDownToZero() {
+    if (m_Listed) {
+        auto& Listed = m_pSpanSource->m_Origins;
+        Listed.erase(std::find(Listed.begin(), Listed.end(), this));
+    }
+    delete this;
+}
+
+void kvx_CUtilSnkPlace::SetSources(kvx_CUtilSnkSource* pInfoSource,
+                                   kvx_CUtilSnkSource* pSpanSource) {
+    kvx_CUtilPtr<kvx_CUtilSnkOrigin> pOrigin;
+    kvx_CUtilPtrBase* pTarget = pSpanSource;
+    ETag NewTag = kSpanOnly;
+    if (pInfoSource == pSpanSource) {
+        NewTag = kBoth;
+    } else if (!pSpanSource) {
+        pTarget = pInfoSource;
+        NewTag = kInfoOnly;
+    } else if (pInfoSource) {
+        if (Tag() == kOrigin && m_Sources &&
+            static_cast<kvx_CUtilSnkOrigin*>(Target())->Is(pInfoSource, pSpanSource))
+            return;
+        pOrigin = kvx_CUtilSnkOrigin::Of(pInfoSource, pSpanSource);
+        pTarget = pOrigin.Get();
+        NewTag = kOrigin;
+    }
+    const std::uintptr_t New = pTarget ? reinterpret_cast<std::uintptr_t>(pTarget) | NewTag : 0;
+    if (New == m_Sources)
+        return;
+    kvx_CUtilPtrBase* pOld = Target();
+    kvx_CUtilPtrBase::RefAddOf(pTarget);
+    m_Sources = New;
+    kvx_CUtilPtrBase::RefReleaseOf(pOld);
+}
+
+void kvx_CUtilSnkPlace::SetInfo(const kvx_CUtilSnkInfo& Info) {
+    SetSources(Info.GetSource().Get(), GetSpanSource());
+    m_Line = Info.GetLine();
+}
+
+void kvx_CUtilSnkPlace::SetSpan(const kvx_SUtilSnkSpan& Span) {
+    SetSources(GetInfoSource(), Span.m_pSource.Get());
+    m_Begin = Span.m_Begin;
+    m_End = Span.m_End;
+}
+
 kvx_CUtilSnkInfo::kvx_CUtilSnkInfo(const kvx_CUtilStr& Text)
     : m_pSource(new kvx_CUtilSnkSource(Text)) {}
 
@@ -173,6 +248,9 @@ void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
 
 // Objects find their block from a 16-bit distance in units of the grain.
 static_assert(kPoolMaxBlockSize / kPoolAlign <= 0xFFFF, "pool blocks too large for the offsets");
+// A place tells what its pointer points to by the pointer's two low bits.
+static_assert(alignof(kvx_CUtilSnkSource) >= 4 && alignof(kvx_CUtilSnkOrigin) >= 4,
+              "sources and origins leave no bits for a place's tag");
 
 std::uint16_t PoolOfsOf(const void* pObj, const kvx_SUtilSnkPoolBlock* pBlock) noexcept {
     return std::uint16_t((static_cast<const char*>(pObj) - reinterpret_cast<const char*>(pBlock)) /

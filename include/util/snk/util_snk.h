@@ -20,6 +20,7 @@
 #include "util/str/util_str.h"
 
 class kvx_CUtilSnkChunk;
+class kvx_CUtilSnkOrigin;
 class kvx_CUtilSnkPool;
 struct kvx_SUtilSnkPoolBlock;
 
@@ -65,6 +66,7 @@ public:
     void NoteInfoSet(std::uint32_t Pos) noexcept;
 
 private:
+    friend class kvx_CUtilSnkOrigin;
     void SortEdits() const noexcept;
 
     const kvx_CUtilStr m_Text;
@@ -74,6 +76,42 @@ private:
     mutable std::size_t m_SortedCnt = 0;
     bool m_AllEdited = false;  // too many notes to keep (or no memory for one): all count as edited
     bool m_InfosAsRead = true;
+    // The origins whose span's source this is (kvx_CUtilSnkOrigin), listed while they live: they
+    // hold the source, so the list holds no references.
+    std::vector<kvx_CUtilSnkOrigin*, kvx_CUtilAllocator<kvx_CUtilSnkOrigin*>> m_Origins;
+};
+
+// Two different sources of one object's info and span, held as one (kvx_CUtilSnkPlace): after
+// a save the infos of a document name the saved file while the spans still point into the text
+// that was read, and all the objects of the document share one origin of the two. Of gives the
+// live origin of a pair when there is one. Like every count in the data tree, the count is a plain
+// int (see kvx_CUtilSnkSource): an origin belongs to the thread of its sources.
+class KVX_EXPORT kvx_CUtilSnkOrigin : public kvx_CUtilPtrBase {
+public:
+    // The origin of two sources, both set and different.
+    static kvx_CUtilPtr<kvx_CUtilSnkOrigin> Of(kvx_CUtilSnkSource* pInfoSource,
+                                               kvx_CUtilSnkSource* pSpanSource);
+    ~kvx_CUtilSnkOrigin() override;
+    kvx_CUtilSnkOrigin(const kvx_CUtilSnkOrigin&) = delete;
+    kvx_CUtilSnkOrigin& operator=(const kvx_CUtilSnkOrigin&) = delete;
+    // Leaves the list of its span's source before it goes.
+    void RefCntGotDownToZero() override;
+
+    kvx_CUtilSnkSource* GetInfoSource() const noexcept { return m_pInfoSource.Get(); }
+    kvx_CUtilSnkSource* GetSpanSource() const noexcept { return m_pSpanSource.Get(); }
+    bool Is(const kvx_CUtilSnkSource* pInfoSource, const kvx_CUtilSnkSource* pSpanSource) const
+        noexcept {
+        return m_pInfoSource.Get() == pInfoSource && m_pSpanSource.Get() == pSpanSource;
+    }
+
+private:
+    kvx_CUtilSnkOrigin(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource) noexcept
+        : m_pInfoSource(pInfoSource), m_pSpanSource(pSpanSource) {}
+
+    const kvx_CUtilPtr<kvx_CUtilSnkSource> m_pInfoSource;
+    // Its list (kvx_CUtilSnkSource) holds the origin while it lives, when there was room.
+    const kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSpanSource;
+    bool m_Listed = false;
 };
 
 // Where a field or a chunk stands in the text it was read from: a range of the source's body.
@@ -117,6 +155,51 @@ public:
 private:
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
     int m_Line = 0;
+};
+
+// What a field or a chunk keeps of its info and its span: the info's line, the span's positions
+// and one pointer for both sources, and it hands the info and the span out as values, made on
+// request. The objects of a document read from a text all name that text's source for both, and
+// their copies too, so the pointer is mostly that one source; only two different sources take an
+// origin (kvx_CUtilSnkOrigin), which the objects of one document share.
+class KVX_EXPORT kvx_CUtilSnkPlace {
+public:
+    kvx_CUtilSnkPlace() noexcept = default;
+    ~kvx_CUtilSnkPlace() { kvx_CUtilPtrBase::RefReleaseOf(Target()); }
+    kvx_CUtilSnkPlace(const kvx_CUtilSnkPlace&) = delete;
+    kvx_CUtilSnkPlace& operator=(const kvx_CUtilSnkPlace&) = delete;
+
+    kvx_CUtilSnkInfo GetInfo() const noexcept { return kvx_CUtilSnkInfo(GetInfoSource(), m_Line); }
+    kvx_SUtilSnkSpan GetSpan() const noexcept { return {GetSpanSource(), m_Begin, m_End}; }
+    void SetInfo(const kvx_CUtilSnkInfo& Info);
+    void SetSpan(const kvx_SUtilSnkSpan& Span);
+    kvx_CUtilSnkSource* GetInfoSource() const noexcept { return SourceOf(true); }
+    kvx_CUtilSnkSource* GetSpanSource() const noexcept { return SourceOf(false); }
+    std::uint32_t GetSpanBegin() const noexcept { return m_Begin; }
+
+private:
+    // What m_Sources points to, told by its two low bits (sources and origins are aligned to
+    // pointers): an origin of two different sources, or one source for the info, the span or both.
+    enum ETag : std::uintptr_t { kOrigin, kInfoOnly, kSpanOnly, kBoth, kTagMask = 3 };
+    ETag Tag() const noexcept { return ETag(m_Sources & kTagMask); }
+    kvx_CUtilPtrBase* Target() const noexcept {
+        return reinterpret_cast<kvx_CUtilPtrBase*>(m_Sources & ~std::uintptr_t(kTagMask));
+    }
+    kvx_CUtilSnkSource* SourceOf(bool OfInfo) const noexcept {
+        if (!m_Sources || Tag() == (OfInfo ? kSpanOnly : kInfoOnly))
+            return nullptr;
+        if (Tag() != kOrigin)
+            return static_cast<kvx_CUtilSnkSource*>(Target());
+        const auto* pOrigin = static_cast<const kvx_CUtilSnkOrigin*>(Target());
+        return OfInfo ? pOrigin->GetInfoSource() : pOrigin->GetSpanSource();
+    }
+    void SetSources(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource);
+
+    // A counted pointer with its tag; 0 for no source at all.
+    std::uintptr_t m_Sources = 0;
+    int m_Line = 0;
+    std::uint32_t m_Begin = 0;
+    std::uint32_t m_End = 0;
 };
 
 enum class kvx_EUtilSnkType : unsigned char {
@@ -165,18 +248,19 @@ public:
     void SetNameUnlinked(const kvx_CUtilStr& Name);
 
     kvx_EUtilSnkType GetType() const noexcept { return m_Type; }
-    kvx_CUtilStr GetInfo() const { return m_Info.GetText(); }
-    const kvx_CUtilSnkInfo& GetInfoRef() const noexcept { return m_Info; }
-    void SetInfo(const kvx_CUtilSnkInfo& Info) { NoteInfoSet(); m_Info = Info; }
-    void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { NoteInfoSet(); m_Info = std::move(Info); }
-    void SetInfo(const kvx_CUtilStr& Text) { NoteInfoSet(); m_Info = kvx_CUtilSnkInfo(Text); }
+    kvx_CUtilStr GetInfo() const { return m_Place.GetInfo().GetText(); }
+    // The info itself (made on request: the field keeps it as its line and a shared origin).
+    kvx_CUtilSnkInfo GetInfoRef() const noexcept { return m_Place.GetInfo(); }
+    void SetInfo(const kvx_CUtilSnkInfo& Info) { NoteInfoSet(); m_Place.SetInfo(Info); }
+    void SetInfo(const kvx_CUtilStr& Text) { SetInfo(kvx_CUtilSnkInfo(Text)); }
 
-    // Where the field was read from (kvx_SUtilSnkSpan); the writer keeps the text of an unchanged
-    // field as it was. Copies of a field carry its span along. A span names text that gives the
-    // field's name and value: set one only on a field made as a copy of the field it comes from
-    // (every change after that is noted in the span's source, kvx_CUtilSnkSource::NoteEdit).
-    const kvx_SUtilSnkSpan& GetSpan() const noexcept { return m_Span; }
-    void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Span = Span; }
+    // Where the field was read from (kvx_SUtilSnkSpan, made on request as the info is); the writer
+    // keeps the text of an unchanged field as it was. Copies of a field carry its span along. A
+    // span names text that gives the field's name and value: set one only on a field made as a
+    // copy of the field it comes from (every change after that is noted in the span's source,
+    // kvx_CUtilSnkSource::NoteEdit).
+    kvx_SUtilSnkSpan GetSpan() const noexcept { return m_Place.GetSpan(); }
+    void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Place.SetSpan(Span); }
 
     // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
     // kvx_CUtilSnkAccess report such a mismatch).
@@ -248,12 +332,12 @@ private:
     void DestroyVal() noexcept;
     // Tells the span's source that the field changed (kvx_CUtilSnkSource::NoteEdit).
     void NoteEdit() noexcept {
-        if (m_Span.m_pSource)
-            m_Span.m_pSource->NoteEdit(m_Span.m_Begin, false);
+        if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
+            pSource->NoteEdit(m_Place.GetSpanBegin(), false);
     }
     void NoteInfoSet() noexcept {
-        if (m_Span.m_pSource)
-            m_Span.m_pSource->NoteInfoSet(m_Span.m_Begin);
+        if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
+            pSource->NoteInfoSet(m_Place.GetSpanBegin());
     }
     // The one-element array that the array getters show of a scalar; kept apart from the field
     // (few fields are ever read so), for as long as the value stays.
@@ -266,9 +350,8 @@ private:
     // Where the reader's block that holds this field begins, in pointer sizes before the field;
     // 0 for a field on the heap (kvx_CUtilSnkPool).
     std::uint16_t m_PoolOfs = 0;
+    kvx_CUtilSnkPlace m_Place;
     kvx_SUtilSnkName* m_pName;
-    kvx_CUtilSnkInfo m_Info;
-    kvx_SUtilSnkSpan m_Span;
     UVal m_Val;
 };
 
@@ -281,18 +364,17 @@ public:
     kvx_CUtilSnkChunk(const kvx_CUtilSnkChunk&) = delete;
     kvx_CUtilSnkChunk& operator=(const kvx_CUtilSnkChunk&) = delete;
 
-    // Where the chunk itself was written.
-    kvx_CUtilStr GetInfo() const { return m_Info.GetText(); }
-    const kvx_CUtilSnkInfo& GetInfoRef() const noexcept { return m_Info; }
-    void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Info = Info; }
-    void SetInfo(kvx_CUtilSnkInfo&& Info) noexcept { m_Info = std::move(Info); }
-    void SetInfo(const kvx_CUtilStr& Text) { m_Info = kvx_CUtilSnkInfo(Text); }
+    // Where the chunk itself was written (made on request, as a field's).
+    kvx_CUtilStr GetInfo() const { return m_Place.GetInfo().GetText(); }
+    kvx_CUtilSnkInfo GetInfoRef() const noexcept { return m_Place.GetInfo(); }
+    void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Place.SetInfo(Info); }
+    void SetInfo(const kvx_CUtilStr& Text) { SetInfo(kvx_CUtilSnkInfo(Text)); }
 
     // Where the chunk's fields were read from (kvx_SUtilSnkSpan): the writer keeps their layout,
     // blanks and comments between them included. Adding, removing and renaming fields leave the
     // span as it is; the writer finds out what changed.
-    const kvx_SUtilSnkSpan& GetSpan() const noexcept { return m_Span; }
-    void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Span = Span; }
+    kvx_SUtilSnkSpan GetSpan() const noexcept { return m_Place.GetSpan(); }
+    void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Place.SetSpan(Span); }
 
     int GetFieldCnt() const noexcept { return m_Fields.GetCnt(); }
     kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept {
@@ -318,16 +400,15 @@ private:
     void IndexAll() const;
     // Tells the span's source that the list of fields changed (kvx_CUtilSnkSource::NoteEdit).
     void NoteEdit() noexcept {
-        if (m_Span.m_pSource)
-            m_Span.m_pSource->NoteEdit(m_Span.m_Begin, true);
+        if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
+            pSource->NoteEdit(m_Place.GetSpanBegin(), true);
     }
     // Ends the chunk and gives its memory back (the heap, or the reader's block).
     void Destroy() noexcept;
 
     // As for fields: the reader's block, in pointer sizes before the chunk, or 0.
     std::uint16_t m_PoolOfs = 0;
-    kvx_CUtilSnkInfo m_Info;
-    kvx_SUtilSnkSpan m_Span;
+    kvx_CUtilSnkPlace m_Place;
     // An array, not a kvx_CUtilPtrArray, so that the reader can lend it its storage.
     kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Fields;
     // Name hash to field position, built once the chunk has enough fields for a scan to cost more
