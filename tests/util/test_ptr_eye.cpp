@@ -41,6 +41,22 @@ public:
     int m_ZeroCnt = 0;
 };
 
+// Counted without a vtable: its own hook ends it, as the data tree's objects do theirs.
+class CPlain final : public kvx_CUtilPtrPlainBase {
+public:
+    static int s_Live;
+    static int s_ZeroCnt;
+    CPlain() { ++s_Live; }
+    ~CPlain() { --s_Live; }
+    void RefCntGotDownToZero() {
+        ++s_ZeroCnt;
+        delete this;
+    }
+};
+int CPlain::s_Live = 0;
+int CPlain::s_ZeroCnt = 0;
+static_assert(!std::is_polymorphic_v<CPlain> && sizeof(CPlain) == sizeof(int));
+
 // Wrong conversions must not compile; the right ones must.
 static_assert(std::is_convertible_v<kvx_CUtilPtr<CDerived>, kvx_CUtilPtr<CCounted>>);
 static_assert(!std::is_convertible_v<kvx_CUtilPtr<CCounted>, kvx_CUtilPtr<CDerived>>);
@@ -144,6 +160,25 @@ TEST_F(UtilPtrEye, OverriddenZeroHookKeepsTheObject) {
     }
     EXPECT_EQ(Obj.m_ZeroCnt, 1);
     EXPECT_EQ(CCounted::s_Live, 1);
+}
+
+TEST_F(UtilPtrEye, PlainCountCallsTheClassOwnHookOnce) {
+    CPlain::s_Live = CPlain::s_ZeroCnt = 0;
+    {
+        kvx_CUtilPtr<CPlain> pA(new CPlain), pB(new CPlain);
+        kvx_CUtilPtr<CPlain> pC(pA);
+        EXPECT_EQ(pA->RefGetCnt(), 2);
+        pC = pB;  // pA's object keeps its other reference
+        pA.Reset(pA.Get());
+        EXPECT_EQ(pA->RefGetCnt(), 1);
+        EXPECT_EQ(pB->RefGetCnt(), 2);
+        pA = std::move(pC);  // the first object goes
+        EXPECT_EQ(CPlain::s_ZeroCnt, 1);
+        EXPECT_EQ(CPlain::s_Live, 1);
+        EXPECT_EQ(pB->RefGetCnt(), 2);
+    }
+    EXPECT_EQ(CPlain::s_ZeroCnt, 2);
+    EXPECT_EQ(CPlain::s_Live, 0);
 }
 
 TEST_F(UtilPtrEye, EyeEmptiesWhenTheTargetIsDestroyed) {

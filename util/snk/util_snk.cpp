@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -248,6 +249,19 @@ void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
 
 // Objects find their block from a 16-bit distance in units of the grain.
 static_assert(kPoolMaxBlockSize / kPoolAlign <= 0xFFFF, "pool blocks too large for the offsets");
+// A document holds millions of fields and chunks: they carry no vtable, and their members leave
+// no padding but the four bytes at the end of a place (and a chunk's two after its block offset).
+// A field is a count, a type, a flag and the block offset (8 bytes), a place, a name, and the
+// value: a string, an array or a pointer.
+static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
+              "fields and chunks are counted without a vtable");
+static_assert(sizeof(kvx_CUtilSnkPlace) == 24, "a place is a pointer and three 32-bit values");
+static_assert(sizeof(kvx_CUtilSnkField) ==
+                  40 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
+                                 sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>)}),
+              "a field grew beyond its head and its value");
+static_assert(sizeof(kvx_CUtilSnkChunk) == 64, "a chunk grew");
+
 // A place tells what its pointer points to by the pointer's two low bits.
 static_assert(alignof(kvx_CUtilSnkSource) >= 4 && alignof(kvx_CUtilSnkOrigin) >= 4,
               "sources and origins leave no bits for a place's tag");
@@ -460,8 +474,7 @@ void kvx_CUtilSnkField::RefCntGotDownToZero() {
         delete this;
         return;
     }
-    // The pool makes fields of this very class, so the destructor needs no virtual call.
-    this->kvx_CUtilSnkField::~kvx_CUtilSnkField();
+    this->~kvx_CUtilSnkField();
     ReleasePoolBlock(pBlock);
 }
 
@@ -809,8 +822,7 @@ void kvx_CUtilSnkChunk::Destroy() noexcept {
         delete this;
         return;
     }
-    // As for fields: the pool makes chunks of this very class.
-    this->kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk();
+    this->~kvx_CUtilSnkChunk();
     ReleasePoolBlock(pBlock);
 }
 

@@ -1,4 +1,5 @@
-// Intrusive reference counting: kvx_CUtilPtrBase counts the references, kvx_CUtilPtr<T> holds one.
+// Intrusive reference counting: kvx_CUtilPtrBase (or, for classes without a vtable,
+// kvx_CUtilPtrPlainBase) counts the references, kvx_CUtilPtr<T> holds one.
 #pragma once
 
 #include <cstddef>
@@ -42,13 +43,46 @@ private:
     int m_RefCnt = 0;
 };
 
+// Base for counted classes that need no vtable: classes of which a program holds millions (the
+// data tree's fields and chunks), where a vtable pointer would be a tenth of each object. It has
+// no virtual destructor and no virtual hook: kvx_CUtilPtr<T> calls T's own RefCntGotDownToZero,
+// chosen at compile time, which ends the object as T sees fit. Such a class is final, and is held
+// only as itself, never through this base.
+class kvx_CUtilPtrPlainBase : public kvx_CSysHeapObj {
+public:
+    kvx_CUtilPtrPlainBase() noexcept = default;
+    // A copy is a new object: it starts without references.
+    kvx_CUtilPtrPlainBase(const kvx_CUtilPtrPlainBase&) noexcept {}
+    kvx_CUtilPtrPlainBase& operator=(const kvx_CUtilPtrPlainBase&) noexcept { return *this; }
+
+    int RefGetCnt() const noexcept { return m_RefCnt; }
+
+    static void RefAddOf(kvx_CUtilPtrPlainBase* p) noexcept {
+        if (p)
+            ++p->m_RefCnt;
+    }
+    // The last reference calls T::RefCntGotDownToZero (no virtual call).
+    template <class T>
+    static void RefReleaseOf(T* p) {
+        static_assert(std::is_final_v<T>, "a class counted without a vtable must be final");
+        if (p && --static_cast<kvx_CUtilPtrPlainBase*>(p)->m_RefCnt == 0)
+            p->RefCntGotDownToZero();
+    }
+
+protected:
+    ~kvx_CUtilPtrPlainBase() = default;
+
+private:
+    int m_RefCnt = 0;
+};
+
 // Owning pointer: holds one reference of its target while it points to it.
 template <class T>
 class kvx_CUtilPtr {
 public:
     kvx_CUtilPtr() noexcept = default;
     kvx_CUtilPtr(std::nullptr_t) noexcept {}
-    kvx_CUtilPtr(T* p) noexcept : m_p(p) { kvx_CUtilPtrBase::RefAddOf(Base(m_p)); }
+    kvx_CUtilPtr(T* p) noexcept : m_p(p) { RefAddOf(m_p); }
     kvx_CUtilPtr(const kvx_CUtilPtr& Other) noexcept : kvx_CUtilPtr(Other.m_p) {}
     kvx_CUtilPtr(kvx_CUtilPtr&& Other) noexcept : m_p(std::exchange(Other.m_p, nullptr)) {}
     // From a pointer to a derived type only: the constraint makes a wrong conversion a compile
@@ -56,7 +90,7 @@ public:
     // truthful.
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     kvx_CUtilPtr(const kvx_CUtilPtr<U>& Other) noexcept : kvx_CUtilPtr(Other.Get()) {}
-    ~kvx_CUtilPtr() { kvx_CUtilPtrBase::RefReleaseOf(Base(m_p)); }
+    ~kvx_CUtilPtr() { RefReleaseOf(m_p); }
 
     kvx_CUtilPtr& operator=(const kvx_CUtilPtr& Other) {
         Reset(Other.m_p);
@@ -65,7 +99,7 @@ public:
     kvx_CUtilPtr& operator=(kvx_CUtilPtr&& Other) {
         if (this != &Other) {
             T* pOld = std::exchange(m_p, std::exchange(Other.m_p, nullptr));
-            kvx_CUtilPtrBase::RefReleaseOf(Base(pOld));
+            RefReleaseOf(pOld);
         }
         return *this;
     }
@@ -78,7 +112,8 @@ public:
     void Reset(T* p = nullptr) {
         T* pOld = m_p;
         m_p = p;
-        kvx_CUtilPtrBase::RefAddReleaseOf(Base(p), Base(pOld));
+        RefAddOf(p);
+        RefReleaseOf(pOld);
     }
 
     T* Get() const noexcept { return m_p; }
@@ -95,7 +130,22 @@ public:
     }
 
 private:
-    static kvx_CUtilPtrBase* Base(T* p) noexcept { return p; }
+    // The count of T: its plain one when it has one (kvx_CUtilPtrPlainBase), else the virtual.
+    static constexpr bool IsPlain() noexcept {
+        return std::is_base_of_v<kvx_CUtilPtrPlainBase, T>;
+    }
+    static void RefAddOf(T* p) noexcept {
+        if constexpr (IsPlain())
+            kvx_CUtilPtrPlainBase::RefAddOf(p);
+        else
+            kvx_CUtilPtrBase::RefAddOf(p);
+    }
+    static void RefReleaseOf(T* p) {
+        if constexpr (IsPlain())
+            kvx_CUtilPtrPlainBase::RefReleaseOf(p);
+        else
+            kvx_CUtilPtrBase::RefReleaseOf(p);
+    }
 
     T* m_p = nullptr;
 };

@@ -229,18 +229,20 @@ struct kvx_SUtilSnkName {
     kvx_CUtilStr m_Str;
 };
 
-class KVX_EXPORT kvx_CUtilSnkField : public kvx_CUtilPtrBase {
+// Fields and chunks are counted without a vtable (kvx_CUtilPtrPlainBase): a document holds
+// millions of them.
+class KVX_EXPORT kvx_CUtilSnkField final : public kvx_CUtilPtrPlainBase {
 public:
     explicit kvx_CUtilSnkField(const kvx_CUtilStr& Name);
     explicit kvx_CUtilSnkField(kvx_CUtilStr&& Name);
     // A field of the same name as Other (sharing its name object), without a value.
     static kvx_CUtilPtr<kvx_CUtilSnkField> NewNamedAs(const kvx_CUtilSnkField& Other);
-    ~kvx_CUtilSnkField() override;
+    ~kvx_CUtilSnkField();
     kvx_CUtilSnkField(const kvx_CUtilSnkField&) = delete;
     kvx_CUtilSnkField& operator=(const kvx_CUtilSnkField&) = delete;
     // Gives the memory back where it came from: the heap, or the block that the text reader made
     // the field in. Fields (like chunks) are released through their references, never deleted.
-    void RefCntGotDownToZero() override;
+    void RefCntGotDownToZero();
 
     const kvx_CUtilStr& GetName() const noexcept { return m_pName->m_Str; }
     // Renames the field. The owning chunk's index follows (kvx_CUtilSnkChunk::RenameField is the
@@ -355,12 +357,12 @@ private:
     UVal m_Val;
 };
 
-class KVX_EXPORT kvx_CUtilSnkChunk : public kvx_CUtilPtrBase {
+class KVX_EXPORT kvx_CUtilSnkChunk final : public kvx_CUtilPtrPlainBase {
 public:
     kvx_CUtilSnkChunk();
-    ~kvx_CUtilSnkChunk() override;
+    ~kvx_CUtilSnkChunk();
     // As for fields: back to the heap or to the reader's block.
-    void RefCntGotDownToZero() override;
+    void RefCntGotDownToZero();
     kvx_CUtilSnkChunk(const kvx_CUtilSnkChunk&) = delete;
     kvx_CUtilSnkChunk& operator=(const kvx_CUtilSnkChunk&) = delete;
 
