@@ -17,9 +17,11 @@
 #include <rapidjson/document.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <map>
@@ -474,16 +476,52 @@ private:
 
 }  // namespace
 
-// For profiles (callgrind): KVX_BENCH_SNK_PROFILE=N reads the N MB document five times, each
-// tree released before the next read, and does nothing else.
+// Minor page faults of the process so far: memory touched for the first time since the kernel
+// handed it out (or since it went back to the kernel).
+long MinorFaults() {
+    struct rusage Usage;
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_minflt;
+}
+
+// For profiles (callgrind): KVX_BENCH_SNK_PROFILE=N reads the N MB document five times
+// (KVX_BENCH_SNK_ROUNDS times if set), each tree released before the next read, and does nothing
+// else. Each round prints the times and page faults of the read and of the release, and those of
+// RapidJSON's parse and release of the same content beside them.
 bool RunProfile() {
     const char* pMb = std::getenv("KVX_BENCH_SNK_PROFILE");
     if (!pMb)
         return false;
+    const char* pRounds = std::getenv("KVX_BENCH_SNK_ROUNDS");
     const SDoc& Doc = DocOfSize(std::size_t(std::max(1, std::atoi(pMb))));
-    for (int Round = 0; Round < 5; ++Round)
-        if (!kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", kvx_CUtilStr(Doc.m_Text)))
+    using TClock = std::chrono::steady_clock;
+    auto Ms = [](TClock::time_point From, TClock::time_point To) {
+        return std::chrono::duration<double, std::milli>(To - From).count();
+    };
+    for (int Round = 0, Rounds = pRounds ? std::atoi(pRounds) : 5; Round < Rounds; ++Round) {
+        kvx_CUtilStr Text = Doc.m_Text;
+        long Faults0 = MinorFaults();
+        TClock::time_point T0 = TClock::now();
+        kvx_TChunkPtr pChunk = kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", std::move(Text));
+        long Faults1 = MinorFaults();
+        TClock::time_point T1 = TClock::now();
+        if (!pChunk)
             std::printf("the document did not read\n");
+        pChunk = nullptr;
+        long Faults2 = MinorFaults();
+        TClock::time_point T2 = TClock::now();
+        auto* pJson = new rapidjson::Document;
+        pJson->Parse(Doc.m_Json.data(), Doc.m_Json.size());
+        long Faults3 = MinorFaults();
+        TClock::time_point T3 = TClock::now();
+        delete pJson;
+        long Faults4 = MinorFaults();
+        TClock::time_point T4 = TClock::now();
+        std::printf("read %7.2f ms %6ld faults, release %7.2f ms %6ld faults | RapidJSON parse "
+                    "%7.2f ms %6ld faults, release %7.2f ms %6ld faults\n",
+                    Ms(T0, T1), Faults1 - Faults0, Ms(T1, T2), Faults2 - Faults1, Ms(T2, T3),
+                    Faults3 - Faults2, Ms(T3, T4), Faults4 - Faults3);
+    }
     return true;
 }
 

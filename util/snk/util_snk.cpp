@@ -780,8 +780,33 @@ struct kvx_CUtilSnkChunk::SIndex : kvx_CSysHeapObj {
 // ---------------------------------------------------------------------------------------------
 // Chunks
 
+namespace {
+
+// Asks for the cache lines of an object about to be destroyed. A tree being released is cold:
+// loading each object's count on its turn would cost one memory round trip after the other.
+void PrefetchObj(const void* pObj, std::size_t Size) noexcept {
+    for (std::size_t Ofs = 0; Ofs < Size; Ofs += 64)
+        __builtin_prefetch(static_cast<const char*>(pObj) + Ofs, 1);
+}
+
+}  // namespace
+
 kvx_CUtilSnkChunk::kvx_CUtilSnkChunk() = default;
-kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() = default;
+
+void kvx_CUtilSnkChunk::PrefetchFieldList() const noexcept {
+    PrefetchObj(m_Fields.GetData(), std::size_t(m_Fields.GetCnt()) * sizeof(m_Fields.GetData()[0]));
+}
+
+void kvx_CUtilSnkChunk::PrefetchFields() const noexcept {
+    for (int Idx = 0; Idx < m_Fields.GetCnt(); ++Idx)
+        PrefetchObj(m_Fields.GetData()[Idx].Get(), sizeof(kvx_CUtilSnkField));
+}
+
+kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() {
+    // All the fields at once, so that their loads overlap (a chunk released from the list of
+    // doomed chunks has had them asked for already, and finds them in the cache).
+    PrefetchFields();
+}
 
 namespace {
 
@@ -811,6 +836,16 @@ void kvx_CUtilSnkChunk::RefCntGotDownToZero() {
     while (!Doomed.empty()) {
         kvx_CUtilSnkChunk* pNext = Doomed.back();
         Doomed.pop_back();
+        // Three chunks ahead the chunk itself, two ahead its list of fields, one ahead the
+        // fields: each load needs the one before it, asked for a round earlier, and has a
+        // chunk's time to arrive.
+        std::size_t Left = Doomed.size();
+        if (Left >= 3)
+            PrefetchObj(Doomed[Left - 3], sizeof(kvx_CUtilSnkChunk));
+        if (Left >= 2)
+            Doomed[Left - 2]->PrefetchFieldList();
+        if (Left >= 1)
+            Doomed[Left - 1]->PrefetchFields();
         pNext->Destroy();
     }
     t_pDoomed = nullptr;

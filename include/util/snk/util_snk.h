@@ -407,6 +407,10 @@ private:
     }
     // Ends the chunk and gives its memory back (the heap, or the reader's block).
     void Destroy() noexcept;
+    // Ask for the cache lines of the list of fields and of the fields in it, ahead of the
+    // chunk's destruction.
+    void PrefetchFieldList() const noexcept;
+    void PrefetchFields() const noexcept;
 
     // As for fields: the reader's block, in pointer sizes before the chunk, or 0.
     std::uint16_t m_PoolOfs = 0;
