@@ -3,12 +3,14 @@
 // Reading and writing run on generated documents of about 1 MB and 50 MB, shaped like editor
 // documents (an array of entity chunks with numbers, vectors, names and nested parameters). The
 // same content is also written as JSON and parsed with RapidJSON's DOM parser, the reference: a
-// fast, widely used parser that builds a full tree as our reader does. The summary at the end
-// prints MB/s for each (the fastest of five repetitions) and the ratio ours / RapidJSON, both per
-// byte of text and per document (our text is shorter than the JSON for the same content). Our
-// reader gets the text as a file's read would hand it over, in a buffer that the tree keeps
-// (ReadKeeping), as RapidJSON parses a buffer its caller holds; reading from a view, which copies
-// the text for the tree, is shown beside it.
+// fast, widely used parser that builds a full tree as our reader does. The reads are measured in
+// rounds that run ours and RapidJSON's one after the other (a load on the shared machine that
+// drifts slows both alike), and the summary at the end prints the medians in MB/s and the ratio
+// ours / RapidJSON, both per byte of text and per document (our text is shorter than the JSON for
+// the same content), with the page faults of each read. Our reader gets the text as a file's read
+// would hand it over, in a buffer that the tree keeps (ReadKeeping), as RapidJSON parses a buffer
+// its caller holds; reading from a view, which copies the text for the tree, is shown beside it.
+// Writing is a Google Benchmark of its own.
 //
 // Path access resolves a 4-deep path in chunks of 1,000 and of 10,000 fields; the ratio of the two
 // times shows whether lookup grows with the chunk size.
@@ -236,64 +238,62 @@ const SDoc& DocOfSize(std::size_t Mb) {
     return Doc;
 }
 
-// ----- text benchmarks
+// ----- reading, round by round
 
-// The text as a file's would reach the reader: in a buffer of its own, which the tree's source
-// takes over (ReadKeeping). The copy is made outside the timed part, as the file's read would be.
-kvx_CUtilStr TextToHandOver(benchmark::State& State, const SDoc& Doc) {
-    State.PauseTiming();
+// Minor page faults of the process so far: memory touched for the first time since the kernel
+// handed it out (or since it went back to the kernel).
+long MinorFaults() {
+    struct rusage Usage;
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_minflt;
+}
+
+// One round of every reading measured, ours and RapidJSON's one after the other, so that a load on
+// the machine that drifts from round to round slows them alike. Milliseconds, and page faults.
+struct SReadRound {
+    double m_Read = 0, m_Release = 0, m_ReadCopying = 0, m_Json = 0, m_JsonRelease = 0;
+    long m_ReadFaults = 0, m_JsonFaults = 0;
+};
+
+SReadRound MeasureReadRound(const SDoc& Doc) {
+    using TClock = std::chrono::steady_clock;
+    auto Ms = [](TClock::time_point From, TClock::time_point To) {
+        return std::chrono::duration<double, std::milli>(To - From).count();
+    };
+    SReadRound Round;
+    // The text as a file's read hands it over: in a buffer of its own, which the tree's source
+    // takes (ReadKeeping). The copy is made before the clock starts, as the file's read would be.
     kvx_CUtilStr Text = Doc.m_Text;
-    State.ResumeTiming();
-    return Text;
-}
+    long Faults = MinorFaults();
+    TClock::time_point Start = TClock::now();
+    kvx_TChunkPtr pChunk = kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", std::move(Text));
+    TClock::time_point Read = TClock::now();
+    Round.m_ReadFaults = MinorFaults() - Faults;
+    if (!pChunk)
+        std::printf("the document did not read\n");
+    pChunk = nullptr;
+    TClock::time_point Released = TClock::now();
+    Round.m_Read = Ms(Start, Read);
+    Round.m_Release = Ms(Read, Released);
 
-void BM_SnkRead(benchmark::State& State) {
-    const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
-    for (auto _ : State) {
-        kvx_TChunkPtr pChunk =
-            kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", TextToHandOver(State, Doc));
-        if (!pChunk)
-            State.SkipWithError("the document did not read");
-        benchmark::DoNotOptimize(pChunk.Get());
-    }
-    State.SetBytesProcessed(State.iterations() * int64_t(Doc.m_Text.GetLen()));
-}
+    // Reading from a view of text that stays the caller's: the source keeps a copy of its own.
+    Start = TClock::now();
+    pChunk = kvx_CUtilSnkText::Read(nullptr, "bench.kvx", Doc.m_Text.GetView());
+    Round.m_ReadCopying = Ms(Start, TClock::now());
+    pChunk = nullptr;
 
-// The same two reads with the tree released outside the timed part: the reading alone.
-void BM_SnkReadOnly(benchmark::State& State) {
-    const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
-    for (auto _ : State) {
-        kvx_TChunkPtr pChunk =
-            kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", TextToHandOver(State, Doc));
-        State.PauseTiming();
-        pChunk = nullptr;
-        State.ResumeTiming();
-    }
-    State.SetBytesProcessed(State.iterations() * int64_t(Doc.m_Text.GetLen()));
-}
-
-// Reading from a view of text that stays the caller's: the source keeps a copy of its own.
-void BM_SnkReadCopying(benchmark::State& State) {
-    const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
-    for (auto _ : State) {
-        kvx_TChunkPtr pChunk = kvx_CUtilSnkText::Read(nullptr, "bench.kvx", Doc.m_Text.GetView());
-        State.PauseTiming();
-        pChunk = nullptr;
-        State.ResumeTiming();
-    }
-    State.SetBytesProcessed(State.iterations() * int64_t(Doc.m_Text.GetLen()));
-}
-
-void BM_RapidJsonParseOnly(benchmark::State& State) {
-    const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
-    for (auto _ : State) {
-        auto* pJson = new rapidjson::Document;
-        pJson->Parse(Doc.m_Json.data(), Doc.m_Json.size());
-        State.PauseTiming();
-        delete pJson;
-        State.ResumeTiming();
-    }
-    State.SetBytesProcessed(State.iterations() * int64_t(Doc.m_Json.size()));
+    Faults = MinorFaults();
+    Start = TClock::now();
+    auto* pJson = new rapidjson::Document;
+    pJson->Parse(Doc.m_Json.data(), Doc.m_Json.size());
+    TClock::time_point Parsed = TClock::now();
+    Round.m_JsonFaults = MinorFaults() - Faults;
+    if (pJson->HasParseError())
+        std::printf("the JSON did not parse\n");
+    delete pJson;
+    Round.m_Json = Ms(Start, Parsed);
+    Round.m_JsonRelease = Ms(Parsed, TClock::now());
+    return Round;
 }
 
 void BM_SnkWrite(benchmark::State& State) {
@@ -305,23 +305,6 @@ void BM_SnkWrite(benchmark::State& State) {
     State.SetBytesProcessed(State.iterations() * int64_t(Doc.m_Text.GetLen()));
 }
 
-void BM_RapidJsonParse(benchmark::State& State) {
-    const SDoc& Doc = DocOfSize(std::size_t(State.range(0)));
-    for (auto _ : State) {
-        rapidjson::Document Json;
-        Json.Parse(Doc.m_Json.data(), Doc.m_Json.size());
-        if (Json.HasParseError())
-            State.SkipWithError("the JSON did not parse");
-        benchmark::DoNotOptimize(&Json);
-    }
-    State.SetBytesProcessed(State.iterations() * int64_t(Doc.m_Json.size()));
-}
-
-BENCHMARK(BM_SnkRead)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_RapidJsonParse)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_SnkReadOnly)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_RapidJsonParseOnly)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_SnkReadCopying)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_SnkWrite)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // ----- path access
@@ -392,6 +375,42 @@ SMemory MeasureMemory(const SDoc& Doc) {
     return Mem;
 }
 
+// The medians of Rounds rounds of MeasureReadRound, in milliseconds.
+struct SReadMedians {
+    int m_Rounds = 0;
+    double m_ReadAndRelease = 0, m_JsonAndRelease = 0, m_Read = 0, m_Json = 0, m_ReadCopying = 0;
+    long m_ReadFaults = 0, m_JsonFaults = 0, m_FirstReadFaults = 0, m_FirstJsonFaults = 0;
+};
+
+template <class T, class FOf>
+T MedianOf(const std::vector<SReadRound>& Rounds, FOf Of) {
+    std::vector<T> Vals;
+    for (const SReadRound& R : Rounds)
+        Vals.push_back(Of(R));
+    std::nth_element(Vals.begin(), Vals.begin() + Vals.size() / 2, Vals.end());
+    return Vals[Vals.size() / 2];
+}
+
+SReadMedians MeasureReads(const SDoc& Doc, int Rounds) {
+    std::vector<SReadRound> All;
+    for (int Round = 0; Round < Rounds; ++Round)
+        All.push_back(MeasureReadRound(Doc));
+    SReadMedians Med;
+    Med.m_Rounds = Rounds;
+    Med.m_ReadAndRelease =
+        MedianOf<double>(All, [](const SReadRound& R) { return R.m_Read + R.m_Release; });
+    Med.m_JsonAndRelease =
+        MedianOf<double>(All, [](const SReadRound& R) { return R.m_Json + R.m_JsonRelease; });
+    Med.m_Read = MedianOf<double>(All, [](const SReadRound& R) { return R.m_Read; });
+    Med.m_Json = MedianOf<double>(All, [](const SReadRound& R) { return R.m_Json; });
+    Med.m_ReadCopying = MedianOf<double>(All, [](const SReadRound& R) { return R.m_ReadCopying; });
+    Med.m_ReadFaults = MedianOf<long>(All, [](const SReadRound& R) { return R.m_ReadFaults; });
+    Med.m_JsonFaults = MedianOf<long>(All, [](const SReadRound& R) { return R.m_JsonFaults; });
+    Med.m_FirstReadFaults = All.front().m_ReadFaults;
+    Med.m_FirstJsonFaults = All.front().m_JsonFaults;
+    return Med;
+}
+
 // ----- summary
 
 // Keeps the time per iteration of every run, for the ratios printed at the end.
@@ -416,16 +435,11 @@ public:
         for (std::size_t Mb : {std::size_t(1), std::size_t(50)}) {
             const SDoc& Doc = DocOfSize(Mb);
             std::string Arg = "/" + std::to_string(Mb);
-            double Read = Get("BM_SnkRead" + Arg), Json = Get("BM_RapidJsonParse" + Arg);
-            double ReadOnly = Get("BM_SnkReadOnly" + Arg);
-            double ReadCopying = Get("BM_SnkReadCopying" + Arg);
-            double JsonOnly = Get("BM_RapidJsonParseOnly" + Arg);
-            double Write = Get("BM_SnkWrite" + Arg);
-            if (Read <= 0 || Json <= 0 || ReadOnly <= 0 || JsonOnly <= 0)
-                continue;
+            SReadMedians Med = MeasureReads(Doc, Mb == 1 ? 41 : 9);
+            double Write = Get("BM_SnkWrite" + Arg) * 1e3;
             double TextMb = Doc.m_Text.GetLen() / 1e6, JsonMb = Doc.m_Json.size() / 1e6;
-            auto Line = [](const char* pWhat, double Mb, double Seconds) {
-                std::printf("    %-40s %8.1f MB/s %9.2f ms\n", pWhat, Mb / Seconds, Seconds * 1e3);
+            auto Line = [](const char* pWhat, double Mb, double Ms) {
+                std::printf("    %-40s %8.1f MB/s %9.2f ms\n", pWhat, Mb / Ms * 1e3, Ms);
             };
             auto Ratio = [&](const char* pWhat, double Ours, double Theirs) {
                 double PerByte = (TextMb / Ours) / (JsonMb / Theirs);
@@ -433,19 +447,22 @@ public:
                             "(goal at least 1.00)%s\n",
                             pWhat, PerByte, Theirs / Ours, PerByte < 1.0 ? " SHORT" : "");
             };
-            std::printf("%3zu MB document: text %.2f MB, JSON %.2f MB\n", Mb, TextMb, JsonMb);
-            Line("read, tree with infos, then released", TextMb, Read);
-            Line("RapidJSON DOM parse, then released", JsonMb, Json);
-            Line("read alone (release not timed)", TextMb, ReadOnly);
-            Line("RapidJSON DOM parse alone", JsonMb, JsonOnly);
-            if (ReadCopying > 0)
-                Line("read alone from a view (the text copied)", TextMb, ReadCopying);
+            std::printf("%3zu MB document: text %.2f MB, JSON %.2f MB; medians of %d rounds\n", Mb,
+                        TextMb, JsonMb, Med.m_Rounds);
+            Line("read, tree with infos, then released", TextMb, Med.m_ReadAndRelease);
+            Line("RapidJSON DOM parse, then released", JsonMb, Med.m_JsonAndRelease);
+            Line("read alone", TextMb, Med.m_Read);
+            Line("RapidJSON DOM parse alone", JsonMb, Med.m_Json);
+            Line("read alone from a view (the text copied)", TextMb, Med.m_ReadCopying);
             if (Write > 0)
                 Line("write", TextMb, Write);
-            Ratio("read and release", Read, Json);
-            Ratio("read alone", ReadOnly, JsonOnly);
-            if (ReadCopying > 0)
-                Ratio("read alone from a view", ReadCopying, JsonOnly);
+            std::printf("    page faults of a read: ours %ld (first round %ld), RapidJSON's %ld "
+                        "(first round %ld)\n",
+                        Med.m_ReadFaults, Med.m_FirstReadFaults, Med.m_JsonFaults,
+                        Med.m_FirstJsonFaults);
+            Ratio("read and release", Med.m_ReadAndRelease, Med.m_JsonAndRelease);
+            Ratio("read alone", Med.m_Read, Med.m_Json);
+            Ratio("read alone from a view", Med.m_ReadCopying, Med.m_Json);
             SMemory Mem = MeasureMemory(Doc);
             double OursPerByte = Mem.m_Ours / double(Doc.m_Text.GetLen());
             double JsonPerByte = Mem.m_Json / double(Doc.m_Json.size());
@@ -476,51 +493,21 @@ private:
 
 }  // namespace
 
-// Minor page faults of the process so far: memory touched for the first time since the kernel
-// handed it out (or since it went back to the kernel).
-long MinorFaults() {
-    struct rusage Usage;
-    getrusage(RUSAGE_SELF, &Usage);
-    return Usage.ru_minflt;
-}
-
 // For profiles (callgrind): KVX_BENCH_SNK_PROFILE=N reads the N MB document five times
-// (KVX_BENCH_SNK_ROUNDS times if set), each tree released before the next read, and does nothing
-// else. Each round prints the times and page faults of the read and of the release, and those of
-// RapidJSON's parse and release of the same content beside them.
+// (KVX_BENCH_SNK_ROUNDS times if set) as the summary's rounds do, and does nothing else; each round
+// prints its times and page faults.
 bool RunProfile() {
     const char* pMb = std::getenv("KVX_BENCH_SNK_PROFILE");
     if (!pMb)
         return false;
     const char* pRounds = std::getenv("KVX_BENCH_SNK_ROUNDS");
     const SDoc& Doc = DocOfSize(std::size_t(std::max(1, std::atoi(pMb))));
-    using TClock = std::chrono::steady_clock;
-    auto Ms = [](TClock::time_point From, TClock::time_point To) {
-        return std::chrono::duration<double, std::milli>(To - From).count();
-    };
     for (int Round = 0, Rounds = pRounds ? std::atoi(pRounds) : 5; Round < Rounds; ++Round) {
-        kvx_CUtilStr Text = Doc.m_Text;
-        long Faults0 = MinorFaults();
-        TClock::time_point T0 = TClock::now();
-        kvx_TChunkPtr pChunk = kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", std::move(Text));
-        long Faults1 = MinorFaults();
-        TClock::time_point T1 = TClock::now();
-        if (!pChunk)
-            std::printf("the document did not read\n");
-        pChunk = nullptr;
-        long Faults2 = MinorFaults();
-        TClock::time_point T2 = TClock::now();
-        auto* pJson = new rapidjson::Document;
-        pJson->Parse(Doc.m_Json.data(), Doc.m_Json.size());
-        long Faults3 = MinorFaults();
-        TClock::time_point T3 = TClock::now();
-        delete pJson;
-        long Faults4 = MinorFaults();
-        TClock::time_point T4 = TClock::now();
-        std::printf("read %7.2f ms %6ld faults, release %7.2f ms %6ld faults | RapidJSON parse "
-                    "%7.2f ms %6ld faults, release %7.2f ms %6ld faults\n",
-                    Ms(T0, T1), Faults1 - Faults0, Ms(T1, T2), Faults2 - Faults1, Ms(T2, T3),
-                    Faults3 - Faults2, Ms(T3, T4), Faults4 - Faults3);
+        SReadRound R = MeasureReadRound(Doc);
+        std::printf("read %7.2f ms %6ld faults, release %7.2f ms, read from a view %7.2f ms | "
+                    "RapidJSON parse %7.2f ms %6ld faults, release %7.2f ms\n",
+                    R.m_Read, R.m_ReadFaults, R.m_Release, R.m_ReadCopying, R.m_Json,
+                    R.m_JsonFaults, R.m_JsonRelease);
     }
     return true;
 }
