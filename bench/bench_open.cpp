@@ -4,8 +4,10 @@
 // same editor on a one-field document. The goals: the open within twice the reader's time for the
 // file, and the memory above the empty editor within 4 times the file's size. It also times the
 // document's check, whole and in the editor's idle-time slices, with the longest slice: the
-// longest the window waits for the check.
+// longest the window waits for the check. The memory is shown in its parts: the heap in use,
+// the freed heap that malloc keeps, and the tree's share with its bytes per field.
 //   kvx_bench_open [megabytes, default 100]    (KVX_BENCH_DIR: where to write, default ".")
+//   KVX_BENCH_OPEN_PROFILE=N: only the editor's open, N times, for a profile.
 // Needs a display (run it through tests/run_on_display.sh or xvfb-run).
 #include <malloc.h>
 #include <unistd.h>
@@ -44,6 +46,41 @@ long long ResidentBytes() {
     long long Pages = 0, Resident = 0;
     Statm >> Pages >> Resident;
     return Resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Where the process's memory is at one moment: resident, the heap in use (malloc's count of the
+// blocks handed out, the measure kvx_bench_snk_text gives for the tree), and resident once malloc
+// has given back to the system what it holds free (freed blocks it keeps for the next malloc).
+struct SMemory {
+    long long m_Resident = 0;
+    long long m_HeapUsed = 0;
+    long long m_Trimmed = 0;
+};
+
+SMemory MemoryNow() {
+    const struct mallinfo2 Info = ::mallinfo2();
+    SMemory Now{ResidentBytes(), (long long)(Info.uordblks + Info.hblkhd), 0};
+    ::malloc_trim(0);
+    Now.m_Trimmed = ResidentBytes();
+    return Now;
+}
+
+SMemory operator-(const SMemory& A, const SMemory& B) {
+    return {A.m_Resident - B.m_Resident, A.m_HeapUsed - B.m_HeapUsed, A.m_Trimmed - B.m_Trimmed};
+}
+
+// The fields and chunks of a tree, for its bytes per field.
+void CountTree(const kvx_CUtilSnkChunk& Chunk, long long& Fields, long long& Chunks) {
+    ++Chunks;
+    Fields += Chunk.GetFieldCnt();
+    for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
+        const kvx_CUtilSnkField& Field = *Chunk.GetFieldAt(Idx);
+        if (Field.GetType() == kvx_EUtilSnkType::Chunk)
+            CountTree(*Field.GetChunk(), Fields, Chunks);
+        else if (Field.GetType() == kvx_EUtilSnkType::ChunkArray)
+            for (int Elem = 0; Elem < Field.GetChunkCnt(); ++Elem)
+                CountTree(*Field.GetChunkAt(Elem), Fields, Chunks);
+    }
 }
 
 // Until the toolkit has nothing left to do: the window shown, filled and idle, as a user sees it
@@ -125,6 +162,18 @@ void Ratio(const char* pWhat, double Value, double Goal) {
                 Value <= Goal ? "" : "  SHORT");
 }
 
+// For a profile: only the editor's open of the document, KVX_BENCH_OPEN_PROFILE times, so that the
+// profile holds the open and nothing of the anchors.
+int Profile(int Runs, const std::string& DocPath, wxConfigBase& Config) {
+    for (int Idx = 0; Idx < Runs; ++Idx) {
+        const Clock::time_point Start = Clock::now();
+        CEditor Full(&Config, DocPath);
+        std::printf("open %d: %.3fs\n", Idx + 1, SecondsSince(Start));
+        Full.Close();
+    }
+    return 0;
+}
+
 int Run(long long MegaBytes, const std::string& Dir) {
     const std::string DocPath = Dir + "/kvx_bench_open.kvx";
     const std::string TinyPath = Dir + "/kvx_bench_open_tiny.kvx";
@@ -136,14 +185,16 @@ int Run(long long MegaBytes, const std::string& Dir) {
     wxFileConfig Config("korvex_bench", wxString(), Dir + "/kvx_bench_open.ini", wxString(),
                         wxCONFIG_USE_LOCAL_FILE);
 
+    if (const char* pRuns = std::getenv("KVX_BENCH_OPEN_PROFILE"))
+        return Profile(std::atoi(pRuns), DocPath, Config);
     CEditor Empty(&Config, TinyPath);
-    const long long EmptyRss = ResidentBytes();
+    const SMemory EmptyMem = MemoryNow();
     Empty.Close();
 
     const Clock::time_point Start = Clock::now();
     CEditor Full(&Config, DocPath);
     const double OpenTime = SecondsSince(Start);
-    const long long FullRss = ResidentBytes();
+    const SMemory FullMem = MemoryNow() - EmptyMem;
     const double SelectTime = Full.Select("items[1000]");
     double CheckTime = 0, SlicedTime = 0, LongestSlice = 0;
     Full.TimeCheck(CheckTime, SlicedTime, LongestSlice);
@@ -152,35 +203,46 @@ int Run(long long MegaBytes, const std::string& Dir) {
     // The tree's own share of the memory: what the reader alone holds for the document, with the
     // heap the editor gave back returned to the system first.
     ::malloc_trim(0);
-    const long long BeforeReadRss = ResidentBytes();
+    const SMemory BeforeRead = MemoryNow();
     kvx_CUtilMsgHandlerPrint Print;
     const Clock::time_point ReadStart = Clock::now();
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditReadDoc(&Print, DocPath.c_str());
     const double ReadTime = SecondsSince(ReadStart);
-    const long long TreeRss = ResidentBytes() - BeforeReadRss;
+    const SMemory TreeMem = MemoryNow() - BeforeRead;
+    long long Fields = 0, Chunks = 0;
+    if (pDoc)
+        CountTree(*pDoc, Fields, Chunks);
     pDoc = nullptr;
     for (const std::string& Path : {DocPath, TinyPath, Dir + "/kvx_bench_open.ini"})
         ::unlink(Path.c_str());
 
     const double FileMb = double(Text.size()) / (1 << 20);
-    const double AboveMb = double(FullRss - EmptyRss) / (1 << 20);
-    const double TreeMb = double(TreeRss) / (1 << 20);
+    auto Mb = [](long long Bytes) { return double(Bytes) / (1 << 20); };
+    auto PrintMb = [&](const char* pWhat, long long Bytes) {
+        std::printf("  %-44s %8.1f MB  %5.2f x the file\n", pWhat, Mb(Bytes), Mb(Bytes) / FileMb);
+    };
     std::printf("editor open of a %.1f MB document\n", FileMb);
     std::printf("  %-44s %8.3fs\n", "reader alone (file to tree)", ReadTime);
     std::printf("  %-44s %8.3fs\n", "editor: start to a shown, idle window", OpenTime);
-    std::printf("  %-44s %8.1f MB\n", "resident, empty editor", double(EmptyRss) / (1 << 20));
-    std::printf("  %-44s %8.1f MB\n", "resident above it with the document", AboveMb);
-    std::printf("  %-44s %8.1f MB\n", "  of which the tree (the reader alone)", TreeMb);
-    std::printf("  %-44s %8.1f MB\n", "  of which the editor's own", AboveMb - TreeMb);
+    std::printf("  %-44s %8.1f MB\n", "resident, empty editor", Mb(EmptyMem.m_Resident));
+    PrintMb("resident above it with the document", FullMem.m_Resident);
+    PrintMb("  heap in use above the empty editor's", FullMem.m_HeapUsed);
+    PrintMb("  freed heap kept by malloc (trim frees it)", FullMem.m_Resident - FullMem.m_Trimmed);
+    PrintMb("the tree alone (reader alone): resident", TreeMem.m_Resident);
+    PrintMb("  heap in use (kvx_bench_snk_text's count)", TreeMem.m_HeapUsed);
+    PrintMb("  freed heap kept by malloc after the read", TreeMem.m_Resident - TreeMem.m_Trimmed);
+    PrintMb("the editor's own (above empty - tree)", FullMem.m_Resident - TreeMem.m_Resident);
+    std::printf("  %-44s %8.1f\n", "the tree: bytes of text per field", double(Text.size()) / double(Fields));
+    std::printf("  %-44s %8.1f\n", "  heap bytes per field, chunks included",
+                double(TreeMem.m_HeapUsed) / double(Fields));
+    std::printf("  %-44s %8lld / %lld\n", "  fields / chunks", Fields, Chunks);
     std::printf("  %-44s %8.3fs\n", "an item selected, its form shown", SelectTime);
     std::printf("  %-44s %8.3fs\n", "check of the document, whole", CheckTime);
     std::printf("  %-44s %8.3fs\n", "check in idle-time slices, all of them", SlicedTime);
     std::printf("  %-44s %8.1f ms\n", "  its longest slice (the window's longest wait)",
                 LongestSlice * 1000);
     Ratio("open / reader", OpenTime / ReadTime, 2.0);
-    Ratio("memory above the empty editor / file size", AboveMb / FileMb, 4.0);
-    std::printf("  %-44s %8.2f\n", "  the tree's / file size", TreeMb / FileMb);
-    std::printf("  %-44s %8.2f\n", "  the editor's own / file size", (AboveMb - TreeMb) / FileMb);
+    Ratio("memory above the empty editor / file size", Mb(FullMem.m_Resident) / FileMb, 4.0);
     return 0;
 }
 
