@@ -1,11 +1,14 @@
 #include "edit_check.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "edit_chunkpath.h"
@@ -16,46 +19,22 @@ namespace {
 
 using EType = kvx_EUtilSnkType;
 
-// A chunk that others can refer to: where it stands in the document and its kind. The views are
-// the document's own strings, which stay while the check runs.
+// A chunk that references may name: its name, where it stands in the document and its kind. The
+// views are the document's own strings, which stay while the check runs.
 struct SRefTarget {
+    std::string_view m_Name;
     int m_Order;
     std::string_view m_Ilk;
 };
 
-// The chunks of one name: most names name one chunk, which costs no list of its own.
-struct SRefTargets {
-    SRefTarget m_First;
-    std::vector<SRefTarget> m_More;
-};
-
-// A chunk that references may name, in document order, as the check gathers them.
-struct SNamed {
-    std::string_view m_Name;
-    SRefTarget m_Target;
-};
-
-// The string field Name of a chunk as a view of the document's string; "" when there is none.
-std::string_view ChunkStrView(const kvx_CUtilSnkChunk& Chunk, const char* pName) {
-    const kvx_CUtilSnkField* pField = Chunk.FindField(pName);
+// The string field of name id Id in a chunk whose fields were looked up (FirstOf: the first
+// field of each id) as a view of the document's string; "" when there is none.
+std::string_view FirstStrView(const kvx_CUtilSnkChunk& Chunk, const std::vector<int>& FirstOf,
+                              int Id) {
+    const int Idx = FirstOf[std::size_t(Id)];
+    const kvx_CUtilSnkField* pField = Idx < 0 ? nullptr : Chunk.GetFieldAt(Idx);
     return pField && pField->GetType() == EType::Str ? pField->GetStrVal().GetView()
                                                      : std::string_view();
-}
-
-// The field at the path Path (the names of "a/b/c") below pChunk, through Chunk fields; null when
-// it is not there.
-const kvx_CUtilSnkField* FieldAt(const kvx_CUtilSnkChunk* pChunk,
-                                 const std::vector<std::string_view>& Path) {
-    const kvx_CUtilSnkField* pField = nullptr;
-    for (std::string_view Name : Path) {
-        if (!pChunk)
-            return nullptr;
-        pField = pChunk->FindField(Name);
-        if (!pField)
-            return nullptr;
-        pChunk = pField->GetType() == EType::Chunk ? pField->GetChunk() : nullptr;
-    }
-    return pField;
 }
 
 std::vector<std::string_view> SplitPath(std::string_view Path) {
@@ -87,157 +66,279 @@ std::vector<EType> TypesRead(const kvx_SEditIlkRow& Row) {
     return {};
 }
 
-// The string a row shows: the element of an array row, the value without a "val_prefix"; false
-// when there is none (an element past the end, a value without the prefix).
+// The string a row shows, as a view of the document's string: the element of an array row, the
+// value without a "val_prefix"; false when there is none (an element past the end, a value
+// without the prefix).
 bool ShownStr(const kvx_SEditIlkRow& Row, std::string_view Prefix, const kvx_CUtilSnkField& Field,
-              kvx_CUtilStr& Shown) {
+              std::string_view& Shown) {
     if (Row.m_ValIdx >= 0) {
         if (Field.GetType() != EType::StrArray || Row.m_ValIdx >= Field.GetStrArr().GetCnt())
             return false;
-        Shown = Field.GetStrArr()[Row.m_ValIdx];
+        Shown = Field.GetStrArr()[Row.m_ValIdx].GetView();
     } else if (Field.GetType() == EType::Str) {
-        Shown = Field.GetStrVal();
+        Shown = Field.GetStrVal().GetView();
     } else {
         return false;
     }
-    if (Shown.GetView().substr(0, Prefix.size()) != Prefix)
+    if (Shown.substr(0, Prefix.size()) != Prefix)
         return false;
-    Shown = kvx_CUtilStr(Shown.GetView().substr(Prefix.size()));
+    Shown.remove_prefix(Prefix.size());
     return true;
 }
+
+// The field names of a document as small numbers, so that a chunk's fields are matched to its
+// kind's rows without comparing names. A name is found first by the address of the field's name
+// (the reader gives all the fields of one name in a document the same name object, so a chunk's
+// names are nearly always found there), then by its text. The check holds the document as it
+// is, so an address names the same name throughout.
+class CNameIds {
+public:
+    int IdOf(const kvx_CUtilStr& Name) {
+        SSlot& Slot = m_Slots[(reinterpret_cast<std::uintptr_t>(&Name) >> 4) % kSlots];
+        if (Slot.m_pName != &Name) {
+            Slot.m_pName = &Name;
+            Slot.m_Id = IdOfText(Name.GetView());
+        }
+        return Slot.m_Id;
+    }
+    // Text stays as long as the check.
+    int IdOfText(std::string_view Text) {
+        return m_Ids.try_emplace(Text, int(m_Ids.size())).first->second;
+    }
+    std::size_t GetCnt() const noexcept { return m_Ids.size(); }
+
+private:
+    static constexpr std::size_t kSlots = 1021;
+    struct SSlot {
+        const kvx_CUtilStr* m_pName = nullptr;
+        int m_Id = -1;
+    };
+    std::vector<SSlot> m_Slots = std::vector<SSlot>(kSlots);
+    std::unordered_map<std::string_view, int> m_Ids;
+};
 
 // What the check needs of one row, worked out once per kind rather than once per chunk.
 struct SRowPlan {
     const kvx_SEditIlkRow* m_pRow;
     std::vector<std::string_view> m_Path;
+    int m_FirstId;
     std::vector<EType> m_Types;
     kvx_CUtilStr m_Prefix;
     bool m_OnlyBefore;
     const std::vector<kvx_CUtilStr>* m_pRefIlks;
+    bool m_IsRef;
+    // Of a choice row: its choices, or null when it offers any string.
+    bool m_IsChoice;
+    const kvx_CUtilArray<kvx_CUtilStr>* m_pChoices;
 };
+
+// The choices a row of "prop_choice" offers ("elem_array"); null when it names none.
+const kvx_CUtilArray<kvx_CUtilStr>* ChoicesOf(const kvx_SEditIlkRow& Row) {
+    const kvx_CUtilSnkField* pElems = Row.m_pDesc ? Row.m_pDesc->FindField("elem_array") : nullptr;
+    return pElems && pElems->GetType() == EType::StrArray ? &pElems->GetStrArr() : nullptr;
+}
 
 struct SIlkPlan {
     // Held: the rows and rules the plan points into stay while a check in slices holds the plan,
     // even if the kinds are loaded anew meanwhile.
     kvx_CUtilPtr<kvx_CEditIlk> m_pIlk;
     std::vector<SRowPlan> m_Rows;
-    // The names of the fields some row reads (the first name of each path), and "ilk".
-    std::unordered_set<std::string_view> m_Read;
+    // By name id: whether some row reads the field of that name (the first name of its path);
+    // "ilk" is read too. Ids of names met after the plan was made are read by no row.
+    std::vector<bool> m_Reads;
+
+    bool Reads(int Id) const { return std::size_t(Id) < m_Reads.size() && m_Reads[Id]; }
+};
+
+// A reference the check found in a chunk, looked up once every chunk that may be named is known:
+// a reference may name a chunk further on. Its message, if it names nothing, goes where the walk
+// found it (after m_MsgPos of the walk's messages).
+struct SRefUse {
+    std::string_view m_Name;
+    const SRowPlan* m_pRow;
+    const kvx_CUtilSnkField* m_pField;
+    int m_Order;
+    int m_MsgPos;
+    // The way to its chunk, in the check's store of ways.
+    std::uint32_t m_WayAt;
+    std::uint32_t m_WayLen;
+    // The number of the reference's name.
+    int m_Group;
+};
+
+// Gives the heap that a big check freed back to the system once the check has gone: its stores are
+// made of many small blocks, which malloc would otherwise keep for the process, tens of MB on a
+// big document. A member declared first, so it goes after all the others.
+class CGiveBackHeap {
+public:
+    CGiveBackHeap() = default;
+    CGiveBackHeap(const CGiveBackHeap&) = delete;
+    CGiveBackHeap& operator=(const CGiveBackHeap&) = delete;
+    ~CGiveBackHeap() {
+#ifdef __GLIBC__
+        if (m_Wanted)
+            ::malloc_trim(0);
+#endif
+    }
+    void Want() noexcept { m_Wanted = true; }
+
+private:
+    bool m_Wanted = false;
 };
 
 class CCheck {
 public:
     CCheck(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CEditIlkTable& Ilks)
-        : m_pMsgHandler(pMsgHandler), m_Ilks(Ilks) {}
+        : m_pMsgHandler(pMsgHandler),
+          m_Ilks(Ilks),
+          m_IlkId(m_Names.IdOfText(kvx_EditIlkField)),
+          m_NameId(m_Names.IdOfText(kvx_EditNameField)) {}
 
-    // Starts over on the document Root: first its chunks that references may name, then the
-    // check of every chunk.
+    // Starts on the document Root: one walk over its chunks, which checks each and gathers the
+    // chunks references may name and the references, then the references are looked up.
     void Start(const kvx_CUtilSnkChunk& Root) {
-        m_pRoot = &Root;
-        m_Phase = EPhase::Collect;
+        m_Phase = EPhase::Walk;
         m_Walk.Start(Root);
     }
-    // Takes the next small piece of the check (a chunk, a name); false when the whole check is
-    // done.
+    // Takes the next small piece of the check (a chunk, a reference, a message); false when the
+    // whole check is done.
     bool VisitNext() {
         switch (m_Phase) {
-        case EPhase::Collect:
+        case EPhase::Walk:
             if (m_Walk.IsDone())
-                return StartIndex();
+                return NextPhase(EPhase::Group);
             m_Walk.VisitNext([&](const kvx_CUtilSnkChunk& Chunk, int Order) {
-                CollectTarget(Chunk, Order);
+                VisitChunk(Chunk, Order);
                 return true;
             });
             return true;
-        case EPhase::Index:
-            if (m_Named.empty())
-                return StartChecks();
-            IndexTarget(m_Named.front());
-            m_Named.pop_front();
+        case EPhase::Group:
+            if (m_Pos == m_Refs.size())
+                return NextPhase(EPhase::Link);
+            GroupRef(m_Refs[m_Pos++]);
             return true;
-        case EPhase::Check:
-            if (m_Walk.IsDone())
-                return false;
-            m_Walk.VisitNext([&](const kvx_CUtilSnkChunk& Chunk, int Order) {
-                if (const SIlkPlan* pPlan = PlanOf(Chunk))
-                    CheckChunk(Chunk, *pPlan, Order);
-                return true;
-            });
+        case EPhase::Link:
+            if (m_Pos == m_Targets.size())
+                return NextPhase(EPhase::Resolve);
+            LinkTarget(m_Pos++);
             return true;
+        case EPhase::Resolve:
+            if (m_Pos == m_Refs.size())
+                return NextPhase(EPhase::Tell);
+            ResolveRef(m_Refs[m_Pos++]);
+            return true;
+        case EPhase::Tell:
+            return TellNext();
         }
         return false;
     }
     int GetCnt() const noexcept { return m_Cnt; }
 
 private:
-    // The plan of the chunk's kind, made when the kind is first met; null for a chunk of no known
-    // kind.
-    const SIlkPlan* PlanOf(const kvx_CUtilSnkChunk& Chunk) {
-        std::string_view Name = ChunkStrView(Chunk, kvx_EditIlkField);
-        if (Name.empty())
-            return nullptr;
-        auto Found = m_Plans.find(Name);
-        if (Found != m_Plans.end())
-            return Found->second.get();
-        kvx_CEditIlk* pIlk = m_Ilks.Find(kvx_CUtilStr(Name));
-        std::unique_ptr<SIlkPlan>& pPlan = m_Plans[Name];
-        if (pIlk)
-            pPlan = MakePlan(pIlk);
-        return pPlan.get();
+    enum class EPhase { Walk, Group, Link, Resolve, Tell };
+
+    bool NextPhase(EPhase Phase) {
+        m_Phase = Phase;
+        m_Pos = 0;
+        // From this many, the stores are worth giving back (a few MB).
+        if (Phase == EPhase::Group && m_Targets.size() + m_Refs.size() >= 50000)
+            m_GiveBack.Want();
+        if (Phase == EPhase::Link) {
+            m_FirstTarget.assign(m_Groups.size(), -1);
+            m_NextTarget.assign(m_Targets.size(), -1);
+        }
+        return true;
     }
 
-    static std::unique_ptr<SIlkPlan> MakePlan(kvx_CEditIlk* pIlk) {
+    // The plan of the kind Name, made when the kind is first met; null for no known kind.
+    const SIlkPlan* PlanOf(std::string_view Name) {
+        if (Name.empty())
+            return nullptr;
+        for (const SRecentPlan& Recent : m_RecentPlans)
+            if (Recent.m_pName && Name == *Recent.m_pName)
+                return Recent.m_pPlan;
+        auto Found = m_Plans.find(Name);
+        if (Found == m_Plans.end()) {
+            kvx_CEditIlk* pIlk = m_Ilks.Find(kvx_CUtilStr(Name));
+            Found = m_Plans.emplace(Name, pIlk ? MakePlan(pIlk) : nullptr).first;
+        }
+        std::rotate(m_RecentPlans.rbegin(), m_RecentPlans.rbegin() + 1, m_RecentPlans.rend());
+        m_RecentPlans.front() = {&Found->first, Found->second.get()};
+        return Found->second.get();
+    }
+
+    std::unique_ptr<SIlkPlan> MakePlan(kvx_CEditIlk* pIlk) {
         const kvx_CEditIlk& Ilk = *pIlk;
         auto pPlan = std::make_unique<SIlkPlan>();
         pPlan->m_pIlk = pIlk;
-        pPlan->m_Read.insert(kvx_EditIlkField);
+        std::vector<int> ReadIds{m_IlkId};
         for (const kvx_SEditIlkRow& Row : Ilk.GetRows()) {
-            SRowPlan One{&Row, SplitPath(Row.m_FieldPath.GetView()), TypesRead(Row),
+            std::vector<std::string_view> Path = SplitPath(Row.m_FieldPath.GetView());
+            const int FirstId = m_Names.IdOfText(Path.front());
+            SRowPlan One{&Row,
+                         std::move(Path),
+                         FirstId,
+                         TypesRead(Row),
                          kvx_EditDescStr(Row.m_pDesc, "val_prefix"),
                          kvx_EditDescInt(Row.m_pDesc, "only_before", 0) != 0,
-                         Ilk.GetRefIlks(Row.m_FieldPath)};
-            pPlan->m_Read.insert(One.m_Path.front());
+                         Ilk.GetRefIlks(Row.m_FieldPath),
+                         Row.m_Ident == "prop_ref",
+                         Row.m_Ident == "prop_choice",
+                         ChoicesOf(Row)};
+            ReadIds.push_back(FirstId);
             pPlan->m_Rows.push_back(std::move(One));
         }
+        pPlan->m_Reads.resize(m_Names.GetCnt());
+        for (int Id : ReadIds)
+            pPlan->m_Reads[std::size_t(Id)] = true;
         return pPlan;
     }
 
-    // The names are gathered first and put in the map afterwards, with room made once for all:
-    // a map grown name by name would now and then rehash every name at once, a pause far longer
-    // than a slice on a big document.
-    void CollectTarget(const kvx_CUtilSnkChunk& Chunk, int Order) {
-        std::string_view Name = ChunkStrView(Chunk, kvx_EditNameField);
+    // Looks up the chunk's fields once (their name ids, the first field of each name), gathers
+    // the chunk if references may name it, and checks it against its kind.
+    void VisitChunk(const kvx_CUtilSnkChunk& Chunk, int Order) {
+        const int Cnt = Chunk.GetFieldCnt();
+        m_FieldIds.resize(std::size_t(Cnt));
+        for (int Idx = 0; Idx < Cnt; ++Idx)
+            m_FieldIds[std::size_t(Idx)] = m_Names.IdOf(Chunk.GetFieldAt(Idx)->GetName());
+        m_FirstOf.resize(m_Names.GetCnt(), -1);
+        for (int Idx = Cnt - 1; Idx >= 0; --Idx)
+            m_FirstOf[std::size_t(m_FieldIds[std::size_t(Idx)])] = Idx;
+        const std::string_view Ilk = FirstStrView(Chunk, m_FirstOf, m_IlkId);
+        const std::string_view Name = FirstStrView(Chunk, m_FirstOf, m_NameId);
         if (!Name.empty())
-            m_Named.push_back({Name, {Order, ChunkStrView(Chunk, kvx_EditIlkField)}});
+            m_Targets.push_back({Name, Order, Ilk});
+        if (const SIlkPlan* pPlan = PlanOf(Ilk)) {
+            // A new kind's rows may have named fields no chunk had yet.
+            m_FirstOf.resize(m_Names.GetCnt(), -1);
+            CheckChunk(Chunk, *pPlan, Order);
+        }
+        for (int Id : m_FieldIds)
+            m_FirstOf[std::size_t(Id)] = -1;
     }
 
-    bool StartIndex() {
-        m_Targets.reserve(m_Named.size());
-        m_Phase = EPhase::Index;
-        return true;
-    }
-
-    void IndexTarget(const SNamed& Named) {
-        auto Placed = m_Targets.try_emplace(Named.m_Name, SRefTargets{Named.m_Target, {}});
-        if (!Placed.second)
-            Placed.first->second.m_More.push_back(Named.m_Target);
-    }
-
-    bool StartChecks() {
-        m_Phase = EPhase::Check;
-        m_Walk.Start(*m_pRoot);
-        return true;
+    // The field a row reads in the chunk being visited: its path's first name among the chunk's
+    // fields, then on through Chunk fields; null when it is not there.
+    const kvx_CUtilSnkField* FieldOf(const kvx_CUtilSnkChunk& Chunk, const SRowPlan& Row) const {
+        const int Idx = m_FirstOf[std::size_t(Row.m_FirstId)];
+        const kvx_CUtilSnkField* pField = Idx < 0 ? nullptr : Chunk.GetFieldAt(Idx);
+        for (std::size_t Step = 1; pField && Step < Row.m_Path.size(); ++Step) {
+            const kvx_CUtilSnkChunk* pSub =
+                pField->GetType() == EType::Chunk ? pField->GetChunk() : nullptr;
+            pField = pSub ? pSub->FindField(Row.m_Path[Step]) : nullptr;
+        }
+        return pField;
     }
 
     void CheckChunk(const kvx_CUtilSnkChunk& Chunk, const SIlkPlan& Plan, int Order) {
         for (const SRowPlan& Row : Plan.m_Rows) {
-            const kvx_CUtilSnkField* pField = FieldAt(&Chunk, Row.m_Path);
+            const kvx_CUtilSnkField* pField = FieldOf(Chunk, Row);
             if (pField && !Row.m_pRow->m_CopyTarget)
                 CheckRow(Row, *pField, Order);
         }
         for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
             const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
-            if (!kvx_EditFieldHoldsChunks(pField) && !Plan.m_Read.count(pField->GetName().GetView()))
+            if (!kvx_EditFieldHoldsChunks(pField) && !Plan.Reads(m_FieldIds[std::size_t(Idx)]))
                 Report(
                     "edit/check.unread",
                     KVX_TRANSLATE(
@@ -261,72 +362,146 @@ private:
                  kvx_UtilSnkTypeName(Types.front())});
             return;
         }
-        kvx_CUtilStr Shown;
+        std::string_view Shown;
         std::string_view Prefix = Plan.m_Prefix.GetView();
-        if (Row.m_Ident == "prop_choice" && ShownStr(Row, Prefix, Field, Shown) &&
-            !IsChoice(Row, Shown))
+        if (Plan.m_IsChoice && ShownStr(Row, Prefix, Field, Shown) && !IsChoice(Plan, Shown))
             Report("edit/check.choice",
                    KVX_TRANSLATE(
                        "[1]: \"[2]\" in the field \"[3]\" is none of the choices of \"[4]\""),
-                   Field, {PathText(), Shown, Row.m_FieldPath, Row.m_Label});
-        if (Row.m_Ident == "prop_ref" && ShownStr(Row, Prefix, Field, Shown) && !Shown.IsEmpty() &&
-            !IsRefTarget(Plan, Shown, Order))
-            Report("edit/check.ref",
-                   KVX_TRANSLATE("[1]: the reference \"[2]\" in the field \"[3]\" names no chunk "
-                                 "that \"[4]\" may "
-                                 "name here; it is kept as it is"),
-                   Field, {PathText(), Shown, Row.m_FieldPath, Row.m_Label});
+                   Field, {PathText(), kvx_CUtilStr(Shown), Row.m_FieldPath, Row.m_Label});
+        if (Plan.m_IsRef && ShownStr(Row, Prefix, Field, Shown) && !Shown.empty())
+            NoteRef(Plan, Field, Shown, Order);
     }
 
-    static bool IsChoice(const kvx_SEditIlkRow& Row, const kvx_CUtilStr& Val) {
-        const kvx_CUtilSnkField* pElems = Row.m_pDesc ? Row.m_pDesc->FindField("elem_array") : nullptr;
-        if (!pElems || pElems->GetType() != EType::StrArray)
-            return true;
-        const kvx_CUtilArray<kvx_CUtilStr>& Elems = pElems->GetStrArr();
-        return std::find(Elems.GetData(), Elems.GetData() + Elems.GetCnt(), Val) !=
-               Elems.GetData() + Elems.GetCnt();
+    static bool IsChoice(const SRowPlan& Plan, std::string_view Val) {
+        const kvx_CUtilArray<kvx_CUtilStr>* pElems = Plan.m_pChoices;
+        return !pElems ||
+               std::any_of(pElems->GetData(), pElems->GetData() + pElems->GetCnt(),
+                           [&](const kvx_CUtilStr& Elem) { return Elem.GetView() == Val; });
     }
 
-    // Whether the list of the reference would offer Name: a chunk of that name, of a kind the
-    // kinds file allows, and under "only_before" one that comes before this chunk.
-    bool IsRefTarget(const SRowPlan& Plan, const kvx_CUtilStr& Name, int Order) const {
-        auto Found = m_Targets.find(Name.GetView());
-        if (Found == m_Targets.end())
-            return false;
+    void NoteRef(const SRowPlan& Plan, const kvx_CUtilSnkField& Field, std::string_view Name,
+                 int Order) {
+        const std::vector<kvx_CEditChunkOrderWalk::SStep>& Way = m_Walk.GetWay();
+        m_Refs.push_back({Name, &Plan, &Field, Order, m_Walked.GetCnt(),
+                          std::uint32_t(m_Ways.size()), std::uint32_t(Way.size()), -1});
+        m_Ways.insert(m_Ways.end(), Way.begin(), Way.end());
+    }
+
+    // The names of the references are numbered first, and only the chunks of those names kept
+    // (most references of a document name a few chunks again and again); the map has room made
+    // once for all, since one grown name by name would now and then rehash every name at once, a
+    // pause far longer than a slice.
+    void GroupRef(SRefUse& Ref) {
+        if (m_Groups.empty())
+            m_Groups.reserve(m_Refs.size());
+        Ref.m_Group = m_Groups.try_emplace(Ref.m_Name, int(m_Groups.size())).first->second;
+    }
+
+    void LinkTarget(std::size_t Idx) {
+        auto Found = m_Groups.find(m_Targets[Idx].m_Name);
+        if (Found == m_Groups.end())
+            return;
+        int& First = m_FirstTarget[std::size_t(Found->second)];
+        m_NextTarget[Idx] = First;
+        First = int(Idx);
+    }
+
+    // Whether the list of the reference would offer its name: a chunk of that name, of a kind the
+    // kinds file allows, and under "only_before" one that comes before the reference's chunk.
+    void ResolveRef(SRefUse& Ref) {
+        const SRowPlan& Plan = *Ref.m_pRow;
         auto Offered = [&](const SRefTarget& Target) {
-            return (!Plan.m_OnlyBefore || Target.m_Order < Order) &&
+            return (!Plan.m_OnlyBefore || Target.m_Order < Ref.m_Order) &&
                    (!Plan.m_pRefIlks ||
                     std::any_of(Plan.m_pRefIlks->begin(), Plan.m_pRefIlks->end(),
                                 [&](const kvx_CUtilStr& Ilk) { return Ilk.GetView() == Target.m_Ilk; }));
         };
-        const SRefTargets& Targets = Found->second;
-        return Offered(Targets.m_First) ||
-               std::any_of(Targets.m_More.begin(), Targets.m_More.end(), Offered);
+        bool Found = false;
+        for (int Idx = m_FirstTarget[std::size_t(Ref.m_Group)]; Idx >= 0 && !Found;
+             Idx = m_NextTarget[std::size_t(Idx)])
+            Found = Offered(m_Targets[std::size_t(Idx)]);
+        if (!Found)
+            m_Unnamed.push_back(&Ref);
     }
 
-    kvx_CUtilStr PathText() const {
-        kvx_CUtilStr Path = m_Walk.PathNow();
+    // Passes on the next message in document order: the walk's, with those of the references
+    // that name nothing in their places; false when all are told.
+    bool TellNext() {
+        const std::vector<kvx_SUtilMsgEntry>& Walked = m_Walked.GetEntries();
+        if (m_RefPos < m_Unnamed.size() && std::size_t(m_Unnamed[m_RefPos]->m_MsgPos) <= m_Pos) {
+            TellRef(*m_Unnamed[m_RefPos++]);
+            return true;
+        }
+        if (m_Pos == Walked.size())
+            return false;
+        const kvx_SUtilMsgEntry& Entry = Walked[m_Pos++];
+        m_pMsgHandler->Report(Entry.m_Level, Entry.m_Msg);
+        return true;
+    }
+
+    void TellRef(const SRefUse& Ref) {
+        const kvx_SEditIlkRow& Row = *Ref.m_pRow->m_pRow;
+        ++m_Cnt;
+        kvx_UtilMsgReport(
+            m_pMsgHandler, kvx_UtilMsgLevelWarning, "edit/check.ref",
+            KVX_TRANSLATE("[1]: the reference \"[2]\" in the field \"[3]\" names no chunk that "
+                          "\"[4]\" may name here; it is kept as it is"),
+            Ref.m_pField->GetInfo(),
+            {ShownPath(kvx_CEditChunkOrderWalk::PathOf(m_Ways.begin() + Ref.m_WayAt,
+                                                      m_Ways.begin() + Ref.m_WayAt + Ref.m_WayLen)),
+             kvx_CUtilStr(Ref.m_Name), Row.m_FieldPath, Row.m_Label});
+    }
+
+    static kvx_CUtilStr ShownPath(const kvx_CUtilStr& Path) {
         return Path.IsEmpty() ? kvx_UtilTr("(document)") : Path;
     }
 
+    kvx_CUtilStr PathText() const { return ShownPath(m_Walk.PathNow()); }
+
+    // The walk's problems wait until the references are looked up, to be told in document order.
     void Report(const char* pId, const char* pText, const kvx_CUtilSnkField& Field,
                 std::initializer_list<kvx_CUtilStr> Params) {
         ++m_Cnt;
-        kvx_UtilMsgReport(m_pMsgHandler, kvx_UtilMsgLevelWarning, pId, pText, Field.GetInfo(),
-                          Params);
+        kvx_UtilMsgReport(&m_Walked, kvx_UtilMsgLevelWarning, pId, pText, Field.GetInfo(), Params);
     }
 
+    CGiveBackHeap m_GiveBack;
     kvx_CUtilMsgHandler* m_pMsgHandler;
     const kvx_CEditIlkTable& m_Ilks;
-    std::unordered_map<std::string_view, SRefTargets> m_Targets;
+    CNameIds m_Names;
+    const int m_IlkId;
+    const int m_NameId;
     std::unordered_map<std::string_view, std::unique_ptr<SIlkPlan>> m_Plans;
-    enum class EPhase { Collect, Index, Check };
+    // The plans of the kinds met last, newest first: a document's chunks are of a few kinds, met
+    // in turns (an item, its stats, the next item), and a short list beats hashing the name.
+    struct SRecentPlan {
+        const std::string_view* m_pName = nullptr;
+        const SIlkPlan* m_pPlan = nullptr;
+    };
+    std::array<SRecentPlan, 4> m_RecentPlans{};
 
-    const kvx_CUtilSnkChunk* m_pRoot = nullptr;
-    EPhase m_Phase = EPhase::Collect;
-    // A deque: no copy of all the names when it grows.
-    std::deque<SNamed> m_Named;
+    EPhase m_Phase = EPhase::Walk;
     kvx_CEditChunkOrderWalk m_Walk;
+    // Of the chunk being visited: its fields' name ids, and by name id its first field of that
+    // name (-1: none; back to -1 after each chunk).
+    std::vector<int> m_FieldIds;
+    std::vector<int> m_FirstOf;
+    kvx_CUtilMsgHandlerRecord m_Walked;
+    // Deques: no copy of all of them at once when they grow, which would be a pause.
+    std::deque<SRefTarget> m_Targets;
+    std::deque<SRefUse> m_Refs;
+    std::deque<kvx_CEditChunkOrderWalk::SStep> m_Ways;
+    // The names of the references, numbered; by number, the first of the chunks of that name,
+    // and by chunk the next one of the same name (-1 ends).
+    std::unordered_map<std::string_view, int> m_Groups;
+    std::vector<int> m_FirstTarget;
+    std::vector<int> m_NextTarget;
+    // The references that name nothing they may, in document order.
+    std::vector<const SRefUse*> m_Unnamed;
+    // Where the phase after the walk stands, and the reference to tell next.
+    std::size_t m_Pos = 0;
+    std::size_t m_RefPos = 0;
     int m_Cnt = 0;
 };
 

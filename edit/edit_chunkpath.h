@@ -62,60 +62,89 @@ public:
     // The walk holds pointers into the tree: whoever resumes it makes sure the tree has not
     // changed since Start.
     void Start(const kvx_CUtilSnkChunk& Root) {
-        m_Todo.assign({{&Root, 0, nullptr, -1}});
+        m_Open.clear();
         m_Way.clear();
+        m_Next = {&Root, 0, {nullptr, -1}};
         m_Order = 0;
     }
-    bool IsDone() const noexcept { return m_Todo.empty(); }
+    bool IsDone() const noexcept { return !m_Next.m_pChunk; }
     // Visits the next chunk in document order (the walk is not done); Visit's result.
     template <class TVisit>
     bool VisitNext(TVisit&& Visit) {
-        STodo One = m_Todo.back();
-        m_Todo.pop_back();
+        const SNext One = m_Next;
         // The way to a chunk is the way to its parent and the field it stands in.
         if (One.m_Depth > 0) {
             m_Way.resize(std::size_t(One.m_Depth - 1));
-            m_Way.push_back({One.m_pName, One.m_Elem});
+            m_Way.push_back(One.m_Step);
         }
         if (!Visit(*One.m_pChunk, m_Order++)) {
-            m_Todo.clear();
+            m_Open.clear();
+            m_Next = SNext();
             return false;
         }
-        PushSubs(*One.m_pChunk, One.m_Depth + 1, m_Todo);
+        m_Open.push_back({One.m_pChunk, 0, 0});
+        FindNext();
         return true;
     }
-    // The path of the chunk being visited.
-    kvx_CUtilStr PathNow() const {
-        kvx_CUtilStr Path;
-        for (const SStep& Step : m_Way)
-            Path = kvx_EditChunkPathJoin(Path, *Step.m_pName, Step.m_Elem);
-        return Path;
-    }
-
-private:
-    struct STodo {
-        const kvx_CUtilSnkChunk* m_pChunk;
-        int m_Depth;
-        const kvx_CUtilStr* m_pName;
-        int m_Elem;
-    };
+    // A step of the way from the root to a chunk: the field it stands in and its element.
     struct SStep {
         const kvx_CUtilStr* m_pName;
         int m_Elem;
     };
-    // The next in document order goes on top.
-    static void PushSubs(const kvx_CUtilSnkChunk& Chunk, int Depth, std::vector<STodo>& Todo) {
-        for (int Idx = Chunk.GetFieldCnt() - 1; Idx >= 0; --Idx) {
-            const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
-            if (pField->GetType() == kvx_EUtilSnkType::Chunk)
-                Todo.push_back({pField->GetChunk(), Depth, &pField->GetName(), -1});
-            else if (pField->GetType() == kvx_EUtilSnkType::ChunkArray)
-                for (int Elem = pField->GetChunkCnt() - 1; Elem >= 0; --Elem)
-                    Todo.push_back({pField->GetChunkAt(Elem), Depth, &pField->GetName(), Elem});
-        }
+    // The way to the chunk being visited, for a caller that spells its path later (PathOf),
+    // while the tree is as it was.
+    const std::vector<SStep>& GetWay() const noexcept { return m_Way; }
+    // The path of the chunk being visited.
+    kvx_CUtilStr PathNow() const { return PathOf(m_Way.begin(), m_Way.end()); }
+    // The path of the chunk at the way of the steps from First to Last.
+    template <class TIt>
+    static kvx_CUtilStr PathOf(TIt First, TIt Last) {
+        kvx_CUtilStr Path;
+        for (; First != Last; ++First)
+            Path = kvx_EditChunkPathJoin(Path, *First->m_pName, First->m_Elem);
+        return Path;
     }
 
-    std::vector<STodo> m_Todo;
+private:
+    // A chunk whose sub-chunks are being visited, with the place of the next one: a cursor per
+    // level rather than every sub-chunk on a stack, which for an array of a million chunks would
+    // be a stack of a million.
+    struct SOpen {
+        const kvx_CUtilSnkChunk* m_pChunk;
+        int m_Field;
+        int m_Elem;
+    };
+    struct SNext {
+        const kvx_CUtilSnkChunk* m_pChunk = nullptr;
+        int m_Depth = 0;
+        SStep m_Step{nullptr, -1};
+    };
+    // The next in document order: the next sub-chunk of the deepest open chunk that has one left.
+    void FindNext() {
+        while (!m_Open.empty()) {
+            SOpen& Top = m_Open.back();
+            for (; Top.m_Field < Top.m_pChunk->GetFieldCnt(); ++Top.m_Field, Top.m_Elem = 0) {
+                const kvx_CUtilSnkField* pField = Top.m_pChunk->GetFieldAt(Top.m_Field);
+                const int Depth = int(m_Open.size());
+                if (pField->GetType() == kvx_EUtilSnkType::Chunk && Top.m_Elem == 0) {
+                    Top.m_Elem = 1;
+                    m_Next = {pField->GetChunk(), Depth, {&pField->GetName(), -1}};
+                    return;
+                }
+                if (pField->GetType() == kvx_EUtilSnkType::ChunkArray &&
+                    Top.m_Elem < pField->GetChunkCnt()) {
+                    const int Elem = Top.m_Elem++;
+                    m_Next = {pField->GetChunkAt(Elem), Depth, {&pField->GetName(), Elem}};
+                    return;
+                }
+            }
+            m_Open.pop_back();
+        }
+        m_Next = SNext();
+    }
+
+    std::vector<SOpen> m_Open;
+    SNext m_Next;
     std::vector<SStep> m_Way;
     int m_Order = 0;
 };

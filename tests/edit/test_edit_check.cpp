@@ -120,6 +120,33 @@ TEST_F(EditCheck, OpeningListsTheProblemsOfEveryChunk) {
     EXPECT_EQ(Frame().GetChunkView()->GetPath(), "") << "found without opening the items";
 }
 
+// Checks the references of a row without "only_before": one that names a chunk further on is
+// sound, one that names a chunk of a kind its rule does not allow or nothing at all is told, in
+// its place among the other problems.
+TEST_F(EditCheck, ReferencesMayNameChunksFurtherOn) {
+    std::string Kinds = m_Dir.Read("catalogue.kinds");
+    const std::string Before = "field_path = \"upgrade_of\" only_before = 1";
+    ASSERT_NE(Kinds.find(Before), std::string::npos);
+    Kinds.replace(Kinds.find(Before), Before.size(), "field_path = \"upgrade_of\" only_before = 0");
+    m_Dir.Write("forward.kinds", Kinds);
+    ChangeLines({{"upgrade_of = \"iron_sword\"", "upgrade_of = \"healing_draught\""},
+                 {"name = \"hunting_bow\"", "name = \"hunting_bow\"\n    upgrade_of = \"armour\""},
+                 {"rarity = \"common\"", "rarity = \"mythic\""},
+                 {"name = \"oak_shield\"", "name = \"oak_shield\"\n    upgrade_of = \"nothing_here\""}});
+    kvx_SEditOptions Options = ExampleOptions();
+    Options.m_KindsPath = m_Dir.File("forward.kinds");
+    Start(Options);
+    EXPECT_EQ(CheckMsgs(), (std::vector<std::string>{
+                               At("edit/check.ref", LineOf("upgrade_of = \"armour\"")),
+                               At("edit/check.choice", LineOf("rarity = \"mythic\"")),
+                               At("edit/check.ref", LineOf("upgrade_of = \"nothing_here\"")),
+                           }));
+    EXPECT_TRUE(HasMsgAt("edit/check.ref", "catalogue.kvx")) << "told at the field's place";
+    std::vector<std::string> Whole = WholeCheck();
+    ASSERT_EQ(Whole.size(), 3u);
+    EXPECT_NE(Whole[0].find("items[2]: the reference \"armour\""), std::string::npos) << Whole[0];
+}
+
 // Checks that a problem is told with the path of its chunk, deep ones included, although the
 // check spells a chunk's path only when it has something to tell.
 TEST_F(EditCheck, ProblemsNameTheirChunk) {
