@@ -239,7 +239,22 @@ void RenumberInfos(const std::vector<kvx_SUtilSnkTextPlace>& Places, const kvx_C
                 ->SetInfo(kvx_CUtilSnkInfo(pSource, Place.m_Line));
 }
 
-// The whole of Fd into Text (a std::string, or the string type of the tree's texts).
+// The two string types a file is read into: a std::string, or the string type of the tree's
+// texts.
+void ReserveFor(std::string& Text, std::size_t Size) {
+    Text.reserve(Size);
+}
+void ReserveFor(kvx_CUtilStr& Text, std::size_t Size) {
+    Text.Reserve(Size);
+}
+void AppendTo(std::string& Text, std::string_view Bytes) {
+    Text.append(Bytes.data(), Bytes.size());
+}
+void AppendTo(kvx_CUtilStr& Text, std::string_view Bytes) {
+    Text.Append(Bytes);
+}
+
+// The whole of Fd into Text.
 template <class TStr>
 bool ReadFd(int Fd, TStr& Text, std::string& Error) {
     char Buf[65536];
@@ -253,7 +268,7 @@ bool ReadFd(int Fd, TStr& Text, std::string& Error) {
             Error = std::strerror(errno);
             return false;
         }
-        Text.append(Buf, std::size_t(Got));
+        AppendTo(Text, std::string_view(Buf, std::size_t(Got)));
     }
 }
 
@@ -458,7 +473,7 @@ bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error) {
     }
     ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
     try {
-        Text.reserve(std::size_t(Info.st_size));
+        ReserveFor(Text, std::size_t(Info.st_size));
         return ReadFd(Fd.Get(), Text, Error);
     } catch (const std::bad_alloc&) {
         Text = TStr();
@@ -517,7 +532,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
     kvx_CUtilStr Text;
     std::string Error;
     std::string FilePath(Path.GetView());
-    if (!ReadFileInto(FilePath, Text.GetStd(), Error)) {
+    if (!ReadFileInto(FilePath, Text, Error)) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
                           KVX_TRANSLATE("the [1] \"[2]\" cannot be read: [3]; nothing was opened"),
                           Path, {FileKindText(pWhat), Path, kvx_CUtilStr(Error.c_str())});

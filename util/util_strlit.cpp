@@ -147,45 +147,43 @@ kvx_CUtilStr kvx_CUtilStrLit::ExpandStr(const kvx_CUtilStr& Value, bool KeepUtf8
     // Characters left for the value's own text: MaxLen counts the quotes and "..." too.
     const long long Budget = MaxLen > 0 ? (long long)MaxLen - (Quote ? 2 : 0) : LLONG_MAX;
 
-    kvx_CUtilStr Result;
-    kvx_TUtilStdStr& Out = Result.GetStd();
-    Out.reserve(In.size() + (Quote ? 2 : 0));
+    kvx_CUtilStr Out;
+    Out.Reserve(In.size() + (Quote ? 2 : 0));
     if (Quote)
-        Out.push_back('"');
+        Out.AppendChar('"');
     long long Width = 0;
-    std::size_t CutLen = Out.size();  // where to cut if the rest does not fit
+    int CutLen = Out.GetLen();  // where to cut if the rest does not fit
     bool Cut = false;
     for (std::size_t Pos = 0; Pos < In.size();) {
         SUnit Unit = NextUnit(In, Pos, KeepUtf8, Quote);
         if (Width + Unit.m_Width > Budget) {
-            Out.resize(CutLen);
+            Out.Truncate(CutLen);
             Cut = true;
             break;
         }
-        Out.append(Unit.m_Text, std::size_t(Unit.m_Len));
+        Out.Append(std::string_view(Unit.m_Text, std::size_t(Unit.m_Len)));
         Width += Unit.m_Width;
         Pos += std::size_t(Unit.m_Consumed);
         if (Width + (long long)kEllipsis.size() <= Budget)
-            CutLen = Out.size();
+            CutLen = Out.GetLen();
     }
     if (Quote)
-        Out.push_back('"');
+        Out.AppendChar('"');
     if (Cut)
-        Out.append(kEllipsis.data(), kEllipsis.size());
-    return Result;
+        Out.Append(kEllipsis);
+    return Out;
 }
 
 kvx_CUtilStr kvx_CUtilStrLit::Parse(const kvx_CUtilStr& Text) {
     const std::string_view In = Text.GetView();
-    kvx_CUtilStr Result;
-    kvx_TUtilStdStr& Out = Result.GetStd();
-    Out.reserve(In.size());
+    kvx_CUtilStr Out;
+    Out.Reserve(In.size());
     for (std::size_t Pos = 0; Pos < In.size();) {
         char Byte = In[Pos];
         int Len = Byte == '\\' ? ReadEscape(In, Pos, Byte) : 1;
         // A backslash that starts no escape stands for itself; reading goes on right after it.
-        Out.push_back(Byte);
+        Out.AppendChar(Byte);
         Pos += std::size_t(Len > 0 ? Len : 1);
     }
-    return Result;
+    return Out;
 }

@@ -57,25 +57,25 @@ int DecodeUtf8(const unsigned char* pBytes, std::size_t Left, wxUint32& Code) {
     return Len;
 }
 
-void AppendUtf8(kvx_TUtilStdStr& Out, wxUint32 Code) {
+void AppendUtf8(kvx_CUtilStr& Out, wxUint32 Code) {
     // A window text can hold what no byte string came from (a lone surrogate); it stands as the
     // replacement character rather than as bytes that are no UTF-8.
     if ((Code >= 0xD800 && Code <= 0xDFFF) || Code > 0x10FFFF)
         Code = 0xFFFD;
     if (Code < 0x80) {
-        Out.push_back(char(Code));
+        Out.AppendChar(char(Code));
     } else if (Code < 0x800) {
-        Out.push_back(char(0xC0 | (Code >> 6)));
-        Out.push_back(char(0x80 | (Code & 0x3F)));
+        Out.AppendChar(char(0xC0 | (Code >> 6)));
+        Out.AppendChar(char(0x80 | (Code & 0x3F)));
     } else if (Code < 0x10000) {
-        Out.push_back(char(0xE0 | (Code >> 12)));
-        Out.push_back(char(0x80 | ((Code >> 6) & 0x3F)));
-        Out.push_back(char(0x80 | (Code & 0x3F)));
+        Out.AppendChar(char(0xE0 | (Code >> 12)));
+        Out.AppendChar(char(0x80 | ((Code >> 6) & 0x3F)));
+        Out.AppendChar(char(0x80 | (Code & 0x3F)));
     } else {
-        Out.push_back(char(0xF0 | (Code >> 18)));
-        Out.push_back(char(0x80 | ((Code >> 12) & 0x3F)));
-        Out.push_back(char(0x80 | ((Code >> 6) & 0x3F)));
-        Out.push_back(char(0x80 | (Code & 0x3F)));
+        Out.AppendChar(char(0xF0 | (Code >> 18)));
+        Out.AppendChar(char(0x80 | ((Code >> 12) & 0x3F)));
+        Out.AppendChar(char(0x80 | ((Code >> 6) & 0x3F)));
+        Out.AppendChar(char(0x80 | (Code & 0x3F)));
     }
 }
 
@@ -104,14 +104,13 @@ wxString kvx_GuiInterfWxStrOfEngStr(const kvx_CUtilStr& Str) {
 
 kvx_CUtilStr kvx_GuiInterfEngStrOfWxStr(const wxString& Str) {
     kvx_CUtilStr Out;
-    kvx_TUtilStdStr& Bytes = Out.GetStd();
-    Bytes.reserve(Str.length());
+    Out.Reserve(Str.length());
     for (wxUniChar Ch : Str) {
         wxUint32 Code = Ch.GetValue();
         if (IsEscapeChar(Code))
-            Bytes.push_back(char(Code - kEscapeBase));
+            Out.AppendChar(char(Code - kEscapeBase));
         else
-            AppendUtf8(Bytes, Code);
+            AppendUtf8(Out, Code);
     }
     return Out;
 }

@@ -112,7 +112,7 @@ public:
         for (int Idx = 0; Idx < Len; ++Idx) {
             int Kind = Pick(int(sizeof kPieces / sizeof kPieces[0]) + 1);
             if (Kind == 0)
-                Str.GetStd().push_back('\0');
+                Str.AppendChar('\0');
             else
                 Str += kPieces[Kind - 1];
         }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <string>
 
 #include "sys/sys_alloc.h"
@@ -132,6 +135,172 @@ TEST(UtilStr, LongStringsLiveInHookedMemory) {
         EXPECT_EQ(Copy, Long);
     }
     EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+// Checks that a string of every length around the 15 bytes held inline has its bytes, its
+// terminating zero and its block (one only past 15 bytes), whichever way it was made.
+TEST(UtilStr, LengthsAroundTheInlineLimitTable) {
+    enum EMade { Constructed, Appended, ByChar, Reserved };
+    const int kLens[] = {0, 1, 14, 15, 16, 17, 31, 32, 100, 1000};
+    for (EMade Made : {Constructed, Appended, ByChar, Reserved}) {
+        for (int Len : kLens) {
+            SCOPED_TRACE(testing::Message() << "made " << int(Made) << ", length " << Len);
+            std::string Want;
+            for (int Idx = 0; Idx < Len; ++Idx)
+                Want.push_back(char('a' + Idx % 26));
+            const long long Before = kvx_SysLiveAllocCount();
+            {
+                kvx_CUtilStr Str;
+                if (Made == Constructed)
+                    Str = Bytes(Want);
+                for (int Idx = 0; Made == Appended && Idx < Len; Idx += 7)
+                    Str.Append(std::string_view(Want).substr(std::size_t(Idx), 7));
+                for (int Idx = 0; Made == ByChar && Idx < Len; ++Idx)
+                    Str.AppendChar(Want[std::size_t(Idx)]);
+                if (Made == Reserved) {
+                    Str.Reserve(std::size_t(Len));
+                    EXPECT_GE(Str.GetCapacity(), Len);
+                    Str.Append(Want);
+                }
+                EXPECT_EQ(Str.GetLen(), Len);
+                EXPECT_EQ(Str.GetView(), Want);
+                EXPECT_EQ(Str.GetStr()[Len], '\0');
+                EXPECT_GE(Str.GetCapacity(), Len);
+                EXPECT_EQ(kvx_SysLiveAllocCount() - Before, Len > 15 ? 1 : 0);
+            }
+            EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+        }
+    }
+}
+
+// Checks that appending a string to itself, and its own tail, reads the text before it moves.
+TEST(UtilStr, SelfAppendTable) {
+    for (int Len : {0, 1, 7, 8, 15, 16, 40}) {
+        SCOPED_TRACE(Len);
+        std::string Orig;
+        for (int Idx = 0; Idx < Len; ++Idx)
+            Orig.push_back(char('0' + Idx % 10));
+        kvx_CUtilStr Str = Bytes(Orig);
+        Str += Str;
+        EXPECT_EQ(Str.GetView(), Orig + Orig);
+        Str.Append(Str.GetView().substr(Str.GetView().size() / 2));
+        EXPECT_EQ(Str.GetView(), Orig + Orig + Orig);
+    }
+}
+
+TEST(UtilStr, EmbeddedNulAcrossTheInlineLimit) {
+    for (std::size_t At : {0u, 14u, 15u, 16u}) {
+        SCOPED_TRACE(At);
+        std::string Text(20, 'n');
+        Text[At] = '\0';
+        kvx_CUtilStr Str = Bytes(Text.substr(0, 15));
+        Str.Append(std::string_view(Text).substr(15));
+        EXPECT_EQ(Str.GetLen(), 20);
+        EXPECT_EQ(Str.GetView(), Text);
+        EXPECT_EQ(Str.Find('\0'), int(At));
+        EXPECT_NE(Str, Bytes(std::string(20, 'n')));
+        EXPECT_TRUE(Str < Bytes(std::string(20, 'n')));
+    }
+}
+
+// Checks that copies are independent, that a moved-from string is empty and usable, and that no
+// assignment keeps or loses a block, for texts inline and in a block.
+TEST(UtilStr, CopiesAndMovesTable) {
+    const std::string kTexts[] = {"", "short", std::string(15, 's'), std::string(16, 'l'),
+                                  std::string(100, 'L')};
+    const long long Before = kvx_SysLiveAllocCount();
+    for (const std::string& From : kTexts) {
+        for (const std::string& Into : kTexts) {
+            SCOPED_TRACE(testing::Message() << From.size() << " into " << Into.size());
+            kvx_CUtilStr Orig = Bytes(From);
+            kvx_CUtilStr Copy = Bytes(Into);
+            Copy = Orig;
+            EXPECT_EQ(Copy.GetView(), From);
+            Copy.AppendChar('+');
+            EXPECT_EQ(Orig.GetView(), From);
+            kvx_CUtilStr Moved(std::move(Copy));
+            EXPECT_EQ(Moved.GetView(), From + "+");
+            EXPECT_TRUE(Copy.IsEmpty());
+            Copy.Append("again");
+            EXPECT_EQ(Copy, "again");
+            kvx_CUtilStr Target = Bytes(Into);
+            Target = std::move(Moved);
+            EXPECT_EQ(Target.GetView(), From + "+");
+            EXPECT_TRUE(Moved.IsEmpty());
+            kvx_CUtilStr& Self = Target;
+            Target = Self;
+            Target = std::move(Self);
+            EXPECT_EQ(Target.GetView(), From + "+");
+        }
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+TEST(UtilStr, TruncateClearAndRoomKeepTheBlock) {
+    kvx_CUtilStr Str(std::string_view("a text that needs a block of its own"));
+    const int Cap = Str.GetCapacity();
+    Str.Truncate(6);
+    EXPECT_EQ(Str, "a text");
+    EXPECT_EQ(Str.GetStr()[6], '\0');
+    Str.Truncate(99);
+    EXPECT_EQ(Str, "a text");
+    Str.Clear();
+    EXPECT_TRUE(Str.IsEmpty());
+    EXPECT_EQ(Str.GetCapacity(), Cap);
+    char* pRoom = Str.AppendRoom(4);
+    EXPECT_EQ(std::string(pRoom, 4), std::string(4, '\0'));
+    std::memcpy(pRoom, "room", 4);
+    EXPECT_EQ(Str, "room");
+    EXPECT_EQ(Str.Find("om"), 2);
+    EXPECT_EQ(Str.Find("om", 3), -1);
+    EXPECT_EQ(Str.Find("", 4), 4);
+}
+
+// Checks that appending byte by byte moves the text to a new block only a logarithmic number of
+// times (each append is amortised constant time), and that a text the size of a big document fits.
+TEST(UtilStr, GrowthIsGeometricAndBigTextsFit) {
+    const long long Before = kvx_SysTotalAllocCount();
+    kvx_CUtilStrBuf Buf;
+    for (int Idx = 0; Idx < 1000000; ++Idx)
+        Buf.AppendChar(char(Idx));
+    EXPECT_EQ(Buf.GetLen(), 1000000);
+    EXPECT_LE(kvx_SysTotalAllocCount() - Before, 20);
+
+    constexpr std::size_t kBig = std::size_t(100) << 20;
+    kvx_CUtilStr Big;
+    Big.Reserve(kBig);
+    char* pRoom = Big.AppendRoom(kBig);
+    pRoom[kBig - 1] = 'z';
+    Big.AppendChar('!');
+    EXPECT_EQ(Big.GetLen(), int(kBig) + 1);
+    EXPECT_EQ(Big[int(kBig) - 1], 'z');
+    EXPECT_EQ(Big.GetStr()[kBig + 1], '\0');
+    EXPECT_THROW(Big.Reserve(std::size_t(INT_MAX) + 1), std::bad_alloc);
+    EXPECT_EQ(Big.GetLen(), int(kBig) + 1);
+}
+
+// Checks that a string whose block cannot be had is left as it was and leaks nothing.
+TEST(UtilStr, OutOfMemoryLeavesTheStringAsItWas) {
+    const kvx_CUtilStr Long = Bytes(std::string(40, 'h'));
+    struct {
+        const char* m_pWhat;
+        std::function<void(kvx_CUtilStr&)> m_Do;
+    } const kCases[] = {
+        {"append past the inline bytes", [](kvx_CUtilStr& Str) { Str.Append("0123456789abcdef"); }},
+        {"grow a block", [](kvx_CUtilStr& Str) { Str.Append(std::string(200, 'g')); }},
+        {"copy a block", [&](kvx_CUtilStr& Str) { Str = Long; }},
+        {"reserve", [](kvx_CUtilStr& Str) { Str.Reserve(1000); }},
+    };
+    for (const auto& Case : kCases) {
+        SCOPED_TRACE(Case.m_pWhat);
+        kvx_CUtilStr Str("as it was");
+        const long long Before = kvx_SysLiveAllocCount();
+        kvx_SysAllocFailAfter(0);
+        EXPECT_THROW(Case.m_Do(Str), std::bad_alloc);
+        kvx_SysAllocFailAfter(-1);
+        EXPECT_EQ(Str, "as it was");
+        EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+    }
 }
 
 TEST(UtilStrUtil, StrOfIntpsTable) {

@@ -12,25 +12,25 @@
 // ---------------------------------------------------------------------------------------------
 // Value texts
 
-void kvx_UtilSnkAppendFloat(kvx_TUtilStdStr& Out, float Val) {
+void kvx_UtilSnkAppendFloat(kvx_CUtilStr& Out, float Val) {
     if (std::isnan(Val)) {
-        Out.append("nan");
+        Out.Append("nan");
         return;
     }
     char Buf[32];
     std::to_chars_result Res = std::to_chars(Buf, Buf + sizeof Buf, Val);
     std::string_view Text(Buf, std::size_t(Res.ptr - Buf));
-    Out.append(Text.data(), Text.size());
+    Out.Append(Text);
     // "inf" and exponents read as floats already; a plain digit string would read as an int.
     for (char Ch : Text)
         if (Ch == '.' || Ch == 'e' || Ch == 'i')
             return;
-    Out.append(".0");
+    Out.Append(".0");
 }
 
 kvx_CUtilStr kvx_UtilSnkFloatText(float Val) {
     kvx_CUtilStr Text;
-    kvx_UtilSnkAppendFloat(Text.GetStd(), Val);
+    kvx_UtilSnkAppendFloat(Text, Val);
     return Text;
 }
 
@@ -54,21 +54,20 @@ bool IsPlainForQuotes(std::string_view Text) {
 
 }  // namespace
 
-void kvx_UtilSnkAppendQuoted(kvx_TUtilStdStr& Out, const kvx_CUtilStr& Val) {
+void kvx_UtilSnkAppendQuoted(kvx_CUtilStr& Out, const kvx_CUtilStr& Val) {
     // Most strings need no escape; they skip the literal notation's temporary.
     if (IsPlainForQuotes(Val.GetView())) {
-        Out.push_back('"');
-        Out.append(Val.GetStr(), std::size_t(Val.GetLen()));
-        Out.push_back('"');
+        Out.AppendChar('"');
+        Out += Val;
+        Out.AppendChar('"');
         return;
     }
-    kvx_CUtilStr Quoted = kvx_CUtilStrLit::ExpandStr(Val, true, 0, kvx_CUtilStrLit::FlagQuote);
-    Out.append(Quoted.GetStr(), std::size_t(Quoted.GetLen()));
+    Out += kvx_CUtilStrLit::ExpandStr(Val, true, 0, kvx_CUtilStrLit::FlagQuote);
 }
 
 kvx_CUtilStr kvx_UtilSnkQuotedText(const kvx_CUtilStr& Val) {
     kvx_CUtilStr Text;
-    kvx_UtilSnkAppendQuoted(Text.GetStd(), Val);
+    kvx_UtilSnkAppendQuoted(Text, Val);
     return Text;
 }
 
@@ -489,7 +488,7 @@ constexpr std::string_view kPathSyntax = "/[]\"\\";
 
 // Reads a quoted name ("a/b", with \" and \\ for the quote and the backslash) at the start of
 // Text into Name; the rest of Text follows it. Null when it reads, else what is wrong.
-const char* ScanQuotedName(std::string_view& Text, kvx_TUtilStdStr& Name) {
+const char* ScanQuotedName(std::string_view& Text, kvx_CUtilStr& Name) {
     for (std::size_t Pos = 1; Pos < Text.size(); ++Pos) {
         char Ch = Text[Pos];
         if (Ch == '"') {
@@ -501,7 +500,7 @@ const char* ScanQuotedName(std::string_view& Text, kvx_TUtilStdStr& Name) {
                 return "a quoted name has a '\\' that is not followed by '\"' or '\\'";
             Ch = Text[++Pos];
         }
-        Name.push_back(Ch);
+        Name.AppendChar(Ch);
     }
     return "a quoted name lacks its closing '\"'";
 }
@@ -509,8 +508,8 @@ const char* ScanQuotedName(std::string_view& Text, kvx_TUtilStdStr& Name) {
 }  // namespace
 
 const char* kvx_UtilSnkScanPathComp(std::string_view& Rest, kvx_SUtilSnkPathComp& Comp) {
-    kvx_TUtilStdStr& Name = Comp.m_Name.GetStd();
-    Name.clear();
+    kvx_CUtilStr& Name = Comp.m_Name;
+    Name.Clear();
     Comp.m_Elem = -1;
     std::string_view Text = Rest;
     bool Quoted = !Text.empty() && Text[0] == '"';
@@ -530,7 +529,7 @@ const char* kvx_UtilSnkScanPathComp(std::string_view& Rest, kvx_SUtilSnkPathComp
             return Text.empty() ? "it has an empty component" : "a component has no name";
         if (Plain.find(']') != std::string_view::npos)
             return "a component has ']' without '['";
-        Name.assign(Plain.data(), Plain.size());
+        Name.Append(Plain);
     } else if (Open != 0 && !Text.empty()) {
         return "a quoted name is followed by something else than '[', '/' or the end";
     }
@@ -551,24 +550,23 @@ const char* kvx_UtilSnkScanPathComp(std::string_view& Rest, kvx_SUtilSnkPathComp
 }
 
 void kvx_UtilSnkAppendPathComp(kvx_CUtilStr& Path, std::string_view Name, int Elem) {
-    kvx_TUtilStdStr& Out = Path.GetStd();
-    if (!Out.empty())
-        Out.push_back('/');
+    if (!Path.IsEmpty())
+        Path.AppendChar('/');
     if (!Name.empty() && Name.find_first_of(kPathSyntax) == std::string_view::npos) {
-        Out.append(Name.data(), Name.size());
+        Path.Append(Name);
     } else {
-        Out.push_back('"');
+        Path.AppendChar('"');
         for (char Ch : Name) {
             if (Ch == '"' || Ch == '\\')
-                Out.push_back('\\');
-            Out.push_back(Ch);
+                Path.AppendChar('\\');
+            Path.AppendChar(Ch);
         }
-        Out.push_back('"');
+        Path.AppendChar('"');
     }
     if (Elem >= 0) {
-        Out.push_back('[');
-        Out.append(kvx_UtilSnkIntText(Elem).GetView());
-        Out.push_back(']');
+        Path.AppendChar('[');
+        Path += kvx_UtilSnkIntText(Elem);
+        Path.AppendChar(']');
     }
 }
 

@@ -35,11 +35,11 @@ void kvx_UtilSnkReportWrongType(kvx_CUtilMsgHandler* pMsgHandler, const char* pI
 
 // Appends the shortest text that reads back to exactly Val and reads as a float, never as an int
 // ("1.0", "1e+20", "-0.0", "inf", "nan").
-void kvx_UtilSnkAppendFloat(kvx_TUtilStdStr& Out, float Val);
+void kvx_UtilSnkAppendFloat(kvx_CUtilStr& Out, float Val);
 kvx_CUtilStr kvx_UtilSnkFloatText(float Val);
 kvx_CUtilStr kvx_UtilSnkIntText(int Val);
 // A string as the notation writes it: in double quotes, in the literal notation.
-void kvx_UtilSnkAppendQuoted(kvx_TUtilStdStr& Out, const kvx_CUtilStr& Val);
+void kvx_UtilSnkAppendQuoted(kvx_CUtilStr& Out, const kvx_CUtilStr& Val);
 kvx_CUtilStr kvx_UtilSnkQuotedText(const kvx_CUtilStr& Val);
 // A name or path for a message: in literal notation, shortened when very long.
 kvx_CUtilStr kvx_UtilSnkShowName(std::string_view Name);

@@ -627,21 +627,25 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::ReadKeeping(kvx_CUtilMsgHandle
 namespace {
 
 // The whole file into Text, in one read when it is a regular file of known size. False (errno
-// set) on an error.
-bool ReadWhole(std::FILE* pFile, kvx_TUtilStdStr& Text) {
+// set) on an error; a file too big for the memory at hand (or for a string) gives ENOMEM.
+bool ReadWhole(std::FILE* pFile, kvx_CUtilStr& Text) try {
     struct stat Stat {};
     if (::fstat(::fileno(pFile), &Stat) == 0 && S_ISREG(Stat.st_mode) && Stat.st_size > 0)
-        Text.reserve(std::size_t(Stat.st_size));
+        Text.Reserve(std::size_t(Stat.st_size));
     // Files that grow while they are read, and those without a size, read on to their end.
     for (;;) {
-        std::size_t Had = Text.size();
-        std::size_t Room = Text.capacity() > Had ? Text.capacity() - Had : 65536;
-        Text.resize(Had + Room);
-        std::size_t Got = std::fread(&Text[Had], 1, Room, pFile);
-        Text.resize(Had + Got);
+        const int Had = Text.GetLen();
+        const int Free = Text.GetCapacity() - Had;
+        const std::size_t Room = Free > 0 ? std::size_t(Free) : 65536;
+        std::size_t Got = std::fread(Text.AppendRoom(Room), 1, Room, pFile);
+        Text.Truncate(Had + int(Got));
         if (Got < Room)
             return !std::ferror(pFile);
     }
+} catch (const std::bad_alloc&) {
+    Text = kvx_CUtilStr();
+    errno = ENOMEM;
+    return false;
 }
 
 }  // namespace
@@ -658,7 +662,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkText::ReadFile(kvx_CUtilMsgHandler* 
     if (!pFile)
         return ReportUnreadable(errno);
     kvx_CUtilStr Text;
-    bool Ok = ReadWhole(pFile, Text.GetStd());
+    bool Ok = ReadWhole(pFile, Text);
     int Err = Ok ? 0 : errno;
     std::fclose(pFile);
     if (!Ok)

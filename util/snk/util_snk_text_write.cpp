@@ -228,7 +228,7 @@ struct SPlacesWanted {
 
 class CWriter {
 public:
-    CWriter(kvx_TUtilStdStr& Out, SPlacesWanted Wanted, const SStyle& Style,
+    CWriter(kvx_CUtilStr& Out, SPlacesWanted Wanted, const SStyle& Style,
             const kvx_CUtilSnkSource* pBodySource)
         : m_rOut(Out),
           m_WantPlaces(Wanted.m_Want),
@@ -266,10 +266,13 @@ public:
 private:
     // ----- output
 
-    void Append(std::string_view Text) { Out().append(Text.data(), Text.size()); }
+    void Append(std::string_view Text) { Out().Append(Text); }
     void NewLine() { Append(m_Style.m_NewLine); }
-    bool AtLineStart() { return Out().size() == m_LineStartAllowed || EndsWithNewLine(); }
-    bool EndsWithNewLine() { return !Out().empty() && Out().back() == '\n'; }
+    bool AtLineStart() { return OutSize() == m_LineStartAllowed || EndsWithNewLine(); }
+    bool EndsWithNewLine() { return !Out().IsEmpty() && LastOut() == '\n'; }
+    // The output's last byte; the output is not empty.
+    char LastOut() { return Out()[Out().GetLen() - 1]; }
+    std::size_t OutSize() { return std::size_t(Out().GetLen()); }
 
     // Text of the body, copied as it is. Its lines are not counted: the writer keeps by how many
     // lines the output is ahead of the body at the end of the last copy (m_Ahead), and counts
@@ -293,14 +296,14 @@ private:
             if (m_pHoles)
                 m_Run = Text;
             else
-                m_rOut.append(Text.data(), Text.size());
+                m_rOut.Append(Text);
         }
-        m_CountedTo = m_rOut.size();
+        m_CountedTo = std::size_t(m_rOut.GetLen());
         m_SrcPos = Begin + Text.size();
     }
 
     // The output, with the run of the body that is pending put in first.
-    kvx_TUtilStdStr& Out() {
+    kvx_CUtilStr& Out() {
         FlushRun();
         return m_rOut;
     }
@@ -317,11 +320,11 @@ private:
         m_Run = std::string_view();
         if (Run.size() >= kLeftOutMin &&
             Run.substr(Run.size() - kKept).find('\n') != std::string_view::npos) {
-            m_pHoles->push_back({m_rOut.size(), Run.substr(0, Run.size() - kKept)});
+            m_pHoles->push_back({std::size_t(m_rOut.GetLen()), Run.substr(0, Run.size() - kKept)});
             Run.remove_prefix(Run.size() - kKept);
         }
-        m_rOut.append(Run.data(), Run.size());
-        m_CountedTo = m_rOut.size();  // a run has no lines to count
+        m_rOut.Append(Run);
+        m_CountedTo = std::size_t(m_rOut.GetLen());  // a run has no lines to count
     }
 
     // The lines from body position From to To; negative when To comes first.
@@ -338,8 +341,8 @@ private:
     void CountWritten() {
         if (m_Run.data())
             return;  // nothing follows the pending run
-        m_Written += long(CountLineEnds(std::string_view(m_rOut).substr(m_CountedTo)));
-        m_CountedTo = m_rOut.size();
+        m_Written += long(CountLineEnds(m_rOut.GetView().substr(m_CountedTo)));
+        m_CountedTo = std::size_t(m_rOut.GetLen());
     }
 
     // The line of the output's end.
@@ -368,13 +371,13 @@ private:
     };
     SMark MarkHere() {
         CountWritten();
-        return SMark{Out().size(), m_SrcPos, m_CountedTo, m_Ahead, m_Written};
+        return SMark{OutSize(), m_SrcPos, m_CountedTo, m_Ahead, m_Written};
     }
     void BackTo(const SMark& Mark) {
         FlushRun();
         while (m_pHoles && !m_pHoles->empty() && m_pHoles->back().m_At >= Mark.m_Size)
             m_pHoles->pop_back();
-        Out().resize(Mark.m_Size);
+        Out().Truncate(int(Mark.m_Size));
         m_SrcPos = Mark.m_SrcPos;
         m_CountedTo = Mark.m_CountedTo;
         m_Ahead = Mark.m_Ahead;
@@ -423,7 +426,7 @@ private:
     void WriteInt(int Val) {
         char Buf[16];
         std::to_chars_result Res = std::to_chars(Buf, Buf + sizeof Buf, Val);
-        Out().append(Buf, std::size_t(Res.ptr - Buf));
+        Out().Append(std::string_view(Buf, std::size_t(Res.ptr - Buf)));
     }
 
     // ----- the fresh form
@@ -458,7 +461,7 @@ private:
                 if (!Done.m_Close)
                     continue;
                 FreshIndent(Done.m_Level - 1);
-                Out().push_back(Done.m_pChunk ? '}' : ']');
+                Out().AppendChar(Done.m_pChunk ? '}' : ']');
                 if (!Done.m_Outer)
                     NewLine();
                 continue;
@@ -498,7 +501,7 @@ private:
             Append("chunk[]");
             return std::nullopt;
         }
-        Out().push_back('[');
+        Out().AppendChar('[');
         NewLine();
         return SFrame{nullptr, &Field, 0, Level + 1, true};
     }
@@ -508,7 +511,7 @@ private:
             Append("{}");
             return std::nullopt;
         }
-        Out().push_back('{');
+        Out().AppendChar('{');
         NewLine();
         return SFrame{pChunk, nullptr, 0, Level + 1, true};
     }
@@ -575,20 +578,20 @@ private:
             Append("[]");
             return;
         }
-        Out().push_back('[');
-        std::size_t LineStart = Out().rfind('\n');
-        LineStart = LineStart == kvx_TUtilStdStr::npos ? 0 : LineStart + 1;
+        Out().AppendChar('[');
+        std::size_t LineStart = Out().GetView().rfind('\n');
+        LineStart = LineStart == std::string_view::npos ? 0 : LineStart + 1;
         for (int Idx = 0; Idx < Array.GetCnt(); ++Idx) {
-            if (Idx > 0 && Out().size() - LineStart > kWrapColumn) {
+            if (Idx > 0 && OutSize() - LineStart > kWrapColumn) {
                 NewLine();
-                LineStart = Out().size();
+                LineStart = OutSize();
                 FreshIndent(Level + 1);
             } else if (Idx > 0) {
-                Out().push_back(' ');
+                Out().AppendChar(' ');
             }
             WriteElem(Array.GetData()[Idx]);
         }
-        Out().push_back(']');
+        Out().AppendChar(']');
     }
 
     // ----- the kept form
@@ -629,7 +632,7 @@ private:
     void SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkTextPlace>& Places,
                      std::string_view Indent);
 
-    kvx_TUtilStdStr& m_rOut;  // through Out(), which first puts the pending run in
+    kvx_CUtilStr& m_rOut;  // through Out(), which first puts the pending run in
     bool m_WantPlaces;
     const kvx_CUtilStr* m_pInfoName;
     SStyle m_Style;
@@ -768,7 +771,7 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
                 return;
         }
     };
-    const std::size_t SeqOut = Out().size();
+    const std::size_t SeqOut = OutSize();
     Append(Text.substr(Seq.m_Begin, Units[0].m_Begin - Seq.m_Begin));
     if (!Present[0])
         WriteFreeFrom(0);
@@ -785,16 +788,16 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         }
         if (Orig[Cur] < 0) {
             // On one line with its neighbours, separated as they are.
-            std::size_t Back = Out().size();
-            while (Back > SeqOut && IsLineBlank(Out()[Back - 1]))
+            std::size_t Back = OutSize();
+            while (Back > SeqOut && IsLineBlank(Out()[int(Back) - 1]))
                 --Back;
-            if (Commas && Back > SeqOut && Out()[Back - 1] != ',')
-                Out().push_back(',');
-            std::string_view NewLead = Out().size() == SeqOut
+            if (Commas && Back > SeqOut && Out()[int(Back) - 1] != ',')
+                Out().AppendChar(',');
+            std::string_view NewLead = OutSize() == SeqOut
                                            ? Text.substr(Seq.m_Begin, Items[0].m_Begin - Seq.m_Begin)
                                            : SiblingLead;
             // Siblings may touch ("t=\"\"a=1"); a new one after a value must not run into it.
-            if (NewLead.empty() && Out().size() > SeqOut && !IsLineBlank(Out().back()))
+            if (NewLead.empty() && OutSize() > SeqOut && !IsLineBlank(LastOut()))
                 NewLead = " ";
             Append(NewLead);
             WriteItem(Cur, SiblingIndent);
@@ -807,8 +810,8 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
             NewLine();
         if (AtLineStart() && !Unit.m_FirstOnLine)
             Lead = LineIndentAt(Text, Item.m_Begin);
-        else if (!AtLineStart() && Lead.empty() && !Out().empty() && !IsLineBlank(Out().back()) &&
-                 !IsCloser(Out().back()) && Out().back() != '{' && Out().back() != '[')
+        else if (!AtLineStart() && Lead.empty() && !Out().IsEmpty() && !IsLineBlank(LastOut()) &&
+                 !IsCloser(LastOut()) && LastOut() != '{' && LastOut() != '[')
             Lead = " ";  // only where the two would run together: "t=[{}{}]" stays as it is
         if (Wrote)
             Append(Lead);
@@ -1045,9 +1048,9 @@ bool CWriter::WriteKeptChunkIfHere(const kvx_CUtilSnkChunk* pChunk, std::string_
         CopyUnedited(Text, Open, std::size_t(Span.m_End) + 1, pChunk, nullptr);
         return true;
     }
-    Out().push_back('{');
+    Out().AppendChar('{');
     WriteKeptBody(*pChunk, Indent, Depth + 1);
-    Out().push_back('}');
+    Out().AppendChar('}');
     return true;
 }
 
@@ -1062,15 +1065,15 @@ void CWriter::WriteChunkAnywhere(const kvx_CUtilSnkChunk* pChunk, std::string_vi
     }
     const kvx_SUtilSnkSpan& Span = pChunk->GetSpan();
     if (Span.m_Begin > 0) {
-        Out().push_back('{');
+        Out().AppendChar('{');
         WriteKeptBody(*pChunk, Indent, Depth + 1);
-        Out().push_back('}');
+        Out().AppendChar('}');
         return;
     }
-    kvx_TUtilStdStr Body;
+    kvx_CUtilStr Body;
     CWriter Inner(Body, SPlacesWanted{m_WantPlaces, nullptr}, m_Style, Span.m_pSource.Get());
     Inner.WriteKeptBody(*pChunk, "", Depth + 1);
-    SpliceAlone(Body.c_str(), Inner.GetPlaces(), Indent);
+    SpliceAlone(Body.GetView(), Inner.GetPlaces(), Indent);
 }
 
 // Puts a document's text in braces here: on one line when it is one line, else each line one
@@ -1096,7 +1099,7 @@ void CWriter::SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkT
         Append(Inside);
         Append(" }");
     } else {
-        Out().push_back('{');
+        Out().AppendChar('{');
         NewLine();
         ForEachLine(Inside, [&](std::string_view Line) {
             if (Line != "\n" && Line != "\r\n") {
@@ -1107,7 +1110,7 @@ void CWriter::SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkT
         });
         NewLine();
         Append(Indent);
-        Out().push_back('}');
+        Out().AppendChar('}');
     }
     for (const kvx_SUtilSnkTextPlace& Place : Places)
         PlaceAt(*Place.m_pField, OneLine ? Line : Line + Place.m_Line - LinesBefore);
@@ -1120,13 +1123,13 @@ void CWriter::WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk) {
         return;
     }
     std::string_view Base = LineIndentAt(Span.m_pSource->GetBody(), Span.m_Begin - 1);
-    kvx_TUtilStdStr Body;
+    kvx_CUtilStr Body;
     CWriter Inner(Body, SPlacesWanted{m_WantPlaces, nullptr}, m_Style, Span.m_pSource.Get());
     Inner.StartInsideLine();
     Inner.WriteKeptBody(Chunk, Base, 1);
     // The lines of a nested chunk start with the indentation of its place; the text of the chunk
     // alone starts at the left margin. A chunk written on one line stays one line.
-    std::string_view All(Body.data(), Body.size());
+    std::string_view All = Body.GetView();
     int LinesDropped = 0;
     std::size_t FirstNl = All.find('\n');
     if (FirstNl != std::string_view::npos &&
@@ -1271,7 +1274,7 @@ void CWriter::WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_vi
                                   Depth))
             WriteChunkAnywhere(pElem, ElemIndent, Depth);
     });
-    Out().push_back(']');
+    Out().AppendChar(']');
 }
 
 // The elements of a chunk array's text found by reading it, and the item of each chunk.
@@ -1386,7 +1389,7 @@ bool CWriter::WriteKeptScalarArray(const kvx_CUtilSnkField& Field, std::string_v
                                    Items[std::size_t(OrigIdx)].m_Begin -
                                        Items[std::size_t(PrevOrig)].m_End));
             else
-                Out().push_back(' ');
+                Out().AppendChar(' ');
         }
         if (OrigIdx >= 0 && IsSame(Cur, std::size_t(OrigIdx))) {
             const kvx_SUtilSnkLexItem& Item = Items[std::size_t(OrigIdx)];
@@ -1429,7 +1432,7 @@ bool CWriter::IsScalarKept(const kvx_CUtilSnkField& Field, std::string_view Toke
 
 namespace {
 
-void WriteInto(kvx_TUtilStdStr& Out, const kvx_CUtilSnkChunk* pChunk,
+void WriteInto(kvx_CUtilStr& Out, const kvx_CUtilSnkChunk* pChunk,
                std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep,
                const kvx_CUtilStr* pInfoName, std::vector<SHole>* pHoles) {
     if (pPlaces)
@@ -1441,7 +1444,7 @@ void WriteInto(kvx_TUtilStdStr& Out, const kvx_CUtilSnkChunk* pChunk,
     SStyle Style = Keep ? StyleOf(Span.m_pSource->GetBody()) : SStyle();
     // A text read and written again is about as long as it was: one allocation.
     if (Keep && !pHoles)
-        Out.reserve(std::size_t(Span.m_End - Span.m_Begin) + 4096);
+        Out.Reserve(std::size_t(Span.m_End - Span.m_Begin) + 4096);
     CWriter Writer(Out, SPlacesWanted{pPlaces != nullptr, pInfoName}, Style,
                    Keep ? Span.m_pSource.Get() : nullptr);
     if (pHoles)
@@ -1458,7 +1461,7 @@ void WriteInto(kvx_TUtilStdStr& Out, const kvx_CUtilSnkChunk* pChunk,
 kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
                        std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep) {
     kvx_CUtilStr Text;
-    WriteInto(Text.GetStd(), pChunk, pPlaces, Keep, nullptr, nullptr);
+    WriteInto(Text, pChunk, pPlaces, Keep, nullptr, nullptr);
     return Text;
 }
 
@@ -1488,7 +1491,7 @@ kvx_CUtilSnkTextPieces kvx_CUtilSnkText::WriteSaved(const kvx_CUtilSnkChunk* pCh
 }
 
 std::vector<std::string_view> kvx_CUtilSnkTextPieces::GetPieces() const {
-    std::string_view Own(m_Own.data(), m_Own.size());
+    std::string_view Own = m_Own.GetView();
     std::vector<std::string_view> Pieces;
     std::size_t At = 0;
     for (const auto& [Before, Run] : m_Runs) {
@@ -1501,7 +1504,7 @@ std::vector<std::string_view> kvx_CUtilSnkTextPieces::GetPieces() const {
 }
 
 std::size_t kvx_CUtilSnkTextPieces::GetSize() const noexcept {
-    std::size_t Size = m_Own.size();
+    std::size_t Size = std::size_t(m_Own.GetLen());
     for (const auto& Run : m_Runs)
         Size += Run.second.size();
     return Size;
@@ -1509,8 +1512,8 @@ std::size_t kvx_CUtilSnkTextPieces::GetSize() const noexcept {
 
 kvx_CUtilStr kvx_CUtilSnkTextPieces::Join() const {
     kvx_CUtilStr Text;
-    Text.GetStd().reserve(GetSize());
+    Text.Reserve(GetSize());
     for (std::string_view Piece : GetPieces())
-        Text.GetStd().append(Piece.data(), Piece.size());
+        Text.Append(Piece);
     return Text;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sys/sys_export.h"
+#include "util/base/util_allocator.h"
 #include "util/msg/util_tr.h"
 #include "util/str/util_str.h"
 

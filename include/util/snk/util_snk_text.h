@@ -27,7 +27,7 @@ public:
 
 private:
     friend class kvx_CUtilSnkText;
-    kvx_TUtilStdStr m_Own;
+    kvx_CUtilStr m_Own;
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
     // The runs of the source, each before the position of m_Own where it goes.
     std::vector<std::pair<std::size_t, std::string_view>> m_Runs;

@@ -3,42 +3,73 @@
 // string itself never interprets its bytes.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <string>
+#include <new>
 #include <string_view>
+#include <utility>
 
-#include "util/base/util_allocator.h"
+#include "sys/sys_alloc.h"
 
-using kvx_TUtilStdStr = std::basic_string<char, std::char_traits<char>, kvx_CUtilAllocator<char>>;
-
+// A string takes 16 bytes wherever it is held (a document holds one in every field): up to 15
+// bytes stand in the object itself, longer texts in a block of the host's allocation hooks, so that
+// they count in kvx_SysLiveAllocCount. A string is at most INT_MAX bytes long; growing it beyond
+// that throws std::bad_alloc, as running out of memory does.
 class kvx_CUtilStr {
 public:
-    kvx_CUtilStr() = default;
+    kvx_CUtilStr() noexcept : m_Bytes{} { m_Bytes[kTag] = kInlineCap; }
     // From a zero-terminated text; null gives the empty string.
-    kvx_CUtilStr(const char* pText) : m_Str(pText ? pText : "") {}
-    kvx_CUtilStr(const char* pData, int Len) : m_Str(pData, Len > 0 ? std::size_t(Len) : 0u) {}
-    explicit kvx_CUtilStr(std::string_view Text) : m_Str(Text.data(), Text.size()) {}
+    kvx_CUtilStr(const char* pText) : kvx_CUtilStr() {
+        if (pText)
+            Assign(std::string_view(pText));
+    }
+    kvx_CUtilStr(const char* pData, int Len) : kvx_CUtilStr() {
+        if (Len > 0)
+            Assign(std::string_view(pData, std::size_t(Len)));
+    }
+    explicit kvx_CUtilStr(std::string_view Text) : kvx_CUtilStr() { Assign(Text); }
+    kvx_CUtilStr(const kvx_CUtilStr& Other) : kvx_CUtilStr() { Assign(Other.GetView()); }
+    // A moved-from string is empty.
+    kvx_CUtilStr(kvx_CUtilStr&& Other) noexcept : kvx_CUtilStr() { TakeOver(Other); }
+    kvx_CUtilStr& operator=(const kvx_CUtilStr& Other) {
+        if (this != &Other)
+            Assign(Other.GetView());
+        return *this;
+    }
+    kvx_CUtilStr& operator=(kvx_CUtilStr&& Other) noexcept {
+        if (this != &Other) {
+            Release();
+            TakeOver(Other);
+        }
+        return *this;
+    }
+    ~kvx_CUtilStr() { Release(); }
 
-    bool IsEmpty() const noexcept { return m_Str.empty(); }
-    int GetLen() const noexcept { return int(m_Str.size()); }
+    bool IsEmpty() const noexcept { return GetLen() == 0; }
+    int GetLen() const noexcept { return IsHeap() ? int(HeapLen()) : kInlineCap - m_Bytes[kTag]; }
+    // Bytes the string holds without a new block.
+    int GetCapacity() const noexcept { return IsHeap() ? int(HeapCap()) : kInlineCap; }
     // The bytes, always followed by a terminating zero (which is not part of the length).
-    const char* GetStr() const noexcept { return m_Str.c_str(); }
-    char operator[](int Idx) const noexcept { return m_Str[std::size_t(Idx)]; }
-    std::string_view GetView() const noexcept { return {m_Str.data(), m_Str.size()}; }
+    const char* GetStr() const noexcept {
+        return IsHeap() ? HeapData() : reinterpret_cast<const char*>(m_Bytes);
+    }
+    char operator[](int Idx) const noexcept { return GetStr()[Idx]; }
+    std::string_view GetView() const noexcept { return {GetStr(), std::size_t(GetLen())}; }
 
     // True when Other stands at byte position Pos of this string (an empty Other always matches at
     // a position within 0 ... length).
     bool IsEqualAt(int Pos, const kvx_CUtilStr& Other) const noexcept {
-        if (Pos < 0 || std::size_t(Pos) > m_Str.size())
+        if (Pos < 0 || Pos > GetLen())
             return false;
-        return GetView().substr(std::size_t(Pos), Other.m_Str.size()) == Other.GetView();
+        return GetView().substr(std::size_t(Pos), std::size_t(Other.GetLen())) == Other.GetView();
     }
     // The part after the first N bytes; the whole string for N <= 0, "" for N >= length.
     kvx_CUtilStr GetTail(int N) const {
         if (N <= 0)
             return *this;
-        if (std::size_t(N) >= m_Str.size())
+        if (N >= GetLen())
             return {};
         return kvx_CUtilStr(GetView().substr(std::size_t(N)));
     }
@@ -46,48 +77,197 @@ public:
     kvx_CUtilStr GetSub(int Pos, int Len) const {
         if (Pos < 0)
             Pos = 0;
-        if (Len <= 0 || std::size_t(Pos) >= m_Str.size())
+        if (Len <= 0 || Pos >= GetLen())
             return {};
         return kvx_CUtilStr(GetView().substr(std::size_t(Pos), std::size_t(Len)));
     }
-    // Position of the first Ch at or after From; -1 when there is none.
+    // Position of the first Ch (or the first Text) at or after From; -1 when there is none. An
+    // empty Text is found at From when From is within 0 ... length.
     int Find(char Ch, int From = 0) const noexcept {
-        if (From < 0)
-            From = 0;
-        std::size_t Pos = m_Str.find(Ch, std::size_t(From));
-        return Pos == kvx_TUtilStdStr::npos ? -1 : int(Pos);
+        return PosOf(GetView().find(Ch, std::size_t(From < 0 ? 0 : From)));
+    }
+    int Find(std::string_view Text, int From = 0) const noexcept {
+        return PosOf(GetView().find(Text, std::size_t(From < 0 ? 0 : From)));
     }
 
+    // Appending takes amortised constant time per byte: a string that outgrows its block moves
+    // into one at least twice as large. Text may be a view of this string itself.
+    void Append(std::string_view Text) { ExtendTo(GetLen(), Text); }
+    void AppendChar(char Ch) {
+        const int Len = GetLen();
+        if (Len < GetCapacity()) {
+            ModData()[Len] = Ch;
+            SetLen(Len + 1);
+            return;
+        }
+        Append(std::string_view(&Ch, 1));
+    }
+    // Appends Cnt zero bytes and gives their place, to be filled in (by a read, for example)
+    // before the string is changed again.
+    char* AppendRoom(std::size_t Cnt) {
+        const int Len = GetLen();
+        char* pRoom = ExtendTo(Len, std::string_view(nullptr, 0), Cnt);
+        std::memset(pRoom, 0, Cnt);
+        return pRoom;
+    }
     kvx_CUtilStr& operator+=(const kvx_CUtilStr& Other) {
-        m_Str += Other.m_Str;
+        Append(Other.GetView());
         return *this;
     }
+    // Makes room for Cap bytes in all, so that appending up to them allocates nothing.
+    void Reserve(std::size_t Cap) {
+        if (Cap > std::size_t(GetCapacity()))
+            MoveToBlock(Cap);
+    }
+    // Cuts the string to its first Len bytes (nothing when it is no longer); the block stays.
+    void Truncate(int Len) noexcept {
+        if (Len >= 0 && Len < GetLen())
+            SetLen(Len);
+    }
+    // The empty string; the block stays, for the next text to fill.
+    void Clear() noexcept { SetLen(0); }
+
     friend kvx_CUtilStr operator+(kvx_CUtilStr Left, const kvx_CUtilStr& Right) {
         Left += Right;
         return Left;
     }
     friend bool operator==(const kvx_CUtilStr& A, const kvx_CUtilStr& B) noexcept {
-        return A.m_Str == B.m_Str;
+        return A.GetView() == B.GetView();
     }
     friend bool operator!=(const kvx_CUtilStr& A, const kvx_CUtilStr& B) noexcept {
-        return A.m_Str != B.m_Str;
+        return !(A == B);
     }
     // Byte-wise order, bytes taken as unsigned; a prefix sorts first.
     friend bool operator<(const kvx_CUtilStr& A, const kvx_CUtilStr& B) noexcept {
-        return A.m_Str < B.m_Str;
+        return A.GetView() < B.GetView();
     }
     friend bool operator==(const kvx_CUtilStr& A, const char* pB) noexcept {
         return A.GetView() == std::string_view(pB ? pB : "");
     }
     friend bool operator!=(const kvx_CUtilStr& A, const char* pB) noexcept { return !(A == pB); }
 
-    // The underlying standard string, for code that builds strings in bulk.
-    const kvx_TUtilStdStr& GetStd() const noexcept { return m_Str; }
-    kvx_TUtilStdStr& GetStd() noexcept { return m_Str; }
-
 private:
-    kvx_TUtilStdStr m_Str;
+    // The object's 16 bytes are either the inline text (bytes 0 ... 14) with the tag in byte 15,
+    // or a pointer to the text in a block (bytes 0 ... 7) and its 32-bit length (bytes 8 ... 11).
+    // The tag of an inline text is 15 minus its length, so a text of 15 bytes ends in the zero
+    // that terminates it; a text in a block has kHeapTag. A block starts with its capacity (the
+    // bytes it holds without the terminating zero), then the text.
+    static constexpr int kInlineCap = 15;
+    static constexpr int kTag = 15;
+    static constexpr unsigned char kHeapTag = 0x80;
+    static constexpr std::size_t kMaxLen = std::size_t(INT_MAX);
+    using THeadCap = std::uint32_t;
+
+    static int PosOf(std::size_t Pos) noexcept {
+        return Pos == std::string_view::npos ? -1 : int(Pos);
+    }
+    bool IsHeap() const noexcept { return m_Bytes[kTag] == kHeapTag; }
+    char* HeapData() const noexcept {
+        char* pData;
+        std::memcpy(&pData, m_Bytes, sizeof pData);
+        return pData;
+    }
+    std::uint32_t HeapLen() const noexcept {
+        std::uint32_t Len;
+        std::memcpy(&Len, m_Bytes + sizeof(char*), sizeof Len);
+        return Len;
+    }
+    THeadCap HeapCap() const noexcept {
+        THeadCap Cap;
+        std::memcpy(&Cap, HeapData() - sizeof Cap, sizeof Cap);
+        return Cap;
+    }
+    char* ModData() noexcept { return const_cast<char*>(GetStr()); }
+    void SetInlineLen(int Len) noexcept {
+        m_Bytes[Len] = 0;
+        m_Bytes[kTag] = static_cast<unsigned char>(kInlineCap - Len);
+    }
+    // The text in a block, terminated at Len.
+    void SetHeap(char* pData, std::size_t Len) noexcept {
+        const auto Len32 = std::uint32_t(Len);
+        std::memcpy(m_Bytes, &pData, sizeof pData);
+        std::memcpy(m_Bytes + sizeof pData, &Len32, sizeof Len32);
+        m_Bytes[kTag] = kHeapTag;
+        pData[Len] = 0;
+    }
+    // Sets the length within the capacity and terminates the text there.
+    void SetLen(int Len) noexcept {
+        if (IsHeap())
+            SetHeap(HeapData(), std::size_t(Len));
+        else
+            SetInlineLen(Len);
+    }
+    void Release() noexcept {
+        if (IsHeap())
+            kvx_SysDeleteFunc(HeapData() - sizeof(THeadCap));
+    }
+    // Takes Other's text as it is, block included, and leaves Other empty; this string holds no
+    // block.
+    void TakeOver(kvx_CUtilStr& Other) noexcept {
+        std::memcpy(m_Bytes, Other.m_Bytes, sizeof m_Bytes);
+        std::memset(Other.m_Bytes, 0, sizeof Other.m_Bytes);
+        Other.m_Bytes[kTag] = kInlineCap;
+    }
+    // Text (not a view of this string) in place of the string's; a text that does not fit gets a
+    // block of its own size, as copies keep no room to grow.
+    void Assign(std::string_view Text) {
+        if (Text.size() > std::size_t(GetCapacity())) {
+            char* pData = NewBlock(Text.size());
+            std::memcpy(pData, Text.data(), Text.size());
+            Release();
+            SetHeap(pData, Text.size());
+            return;
+        }
+        if (!Text.empty())
+            std::memcpy(ModData(), Text.data(), Text.size());
+        SetLen(int(Text.size()));
+    }
+    // A block for Cap bytes and the terminating zero; its text still to be written.
+    static char* NewBlock(std::size_t Cap) {
+        if (Cap > kMaxLen)
+            throw std::bad_alloc();
+        auto* pBlock = static_cast<char*>(kvx_SysNewFunc(sizeof(THeadCap) + Cap + 1));
+        const auto HeadCap = THeadCap(Cap);
+        std::memcpy(pBlock, &HeadCap, sizeof HeadCap);
+        return pBlock + sizeof HeadCap;
+    }
+    // Moves the text into a new block of capacity Cap (at least its length), adding Extra (which
+    // may view the old text) after it; gives the place right after the old text.
+    char* MoveToBlock(std::size_t Cap, std::string_view Extra = {}) {
+        const std::size_t Len = std::size_t(GetLen());
+        char* pData = NewBlock(Cap);
+        std::memcpy(pData, GetStr(), Len);
+        if (!Extra.empty())
+            std::memcpy(pData + Len, Extra.data(), Extra.size());
+        Release();
+        SetHeap(pData, Len + Extra.size());
+        return pData + Len;
+    }
+    // Grows the string from Len by Extra's bytes plus Room more and gives the place after Len.
+    // Extra's bytes are written there, Room's are left as they are.
+    char* ExtendTo(int Len, std::string_view Extra, std::size_t Room = 0) {
+        const std::size_t Add = Extra.size() + Room;
+        if (Add > kMaxLen - std::size_t(Len))
+            throw std::bad_alloc();
+        const std::size_t NewLen = std::size_t(Len) + Add;
+        char* pAt;
+        if (NewLen > std::size_t(GetCapacity())) {
+            const std::size_t Doubled = std::size_t(GetCapacity()) * 2;
+            pAt = MoveToBlock(NewLen > Doubled ? NewLen : Doubled < kMaxLen ? Doubled : kMaxLen,
+                              Extra);
+        } else {
+            pAt = ModData() + Len;
+            if (!Extra.empty())
+                std::memcpy(pAt, Extra.data(), Extra.size());
+        }
+        SetLen(int(NewLen));
+        return pAt;
+    }
+
+    alignas(8) unsigned char m_Bytes[16];
 };
+
+static_assert(sizeof(kvx_CUtilStr) == 16, "a string is held in every field of a document");
 
 struct kvx_CUtilStrHash {
     std::size_t operator()(const kvx_CUtilStr& Str) const noexcept {
@@ -121,16 +301,16 @@ public:
     void Append(const kvx_CUtilStr& Str) { m_Str += Str; }
     void Append(const char* pData, int Len) {
         if (Len > 0)
-            m_Str.GetStd().append(pData, std::size_t(Len));
+            m_Str.Append(std::string_view(pData, std::size_t(Len)));
     }
-    void Append(std::string_view View) { m_Str.GetStd().append(View.data(), View.size()); }
-    void AppendChar(char Ch) { m_Str.GetStd().push_back(Ch); }
+    void Append(std::string_view View) { m_Str.Append(View); }
+    void AppendChar(char Ch) { m_Str.AppendChar(Ch); }
     // Replaces every occurrence of Pattern, scanning left to right without overlaps; returns the
     // number replaced. An empty Pattern replaces nothing.
     int Replace(const kvx_CUtilStr& Pattern, const kvx_CUtilStr& Replacement);
     bool IsEmpty() const noexcept { return m_Str.IsEmpty(); }
     int GetLen() const noexcept { return m_Str.GetLen(); }
-    void Clear() noexcept { m_Str.GetStd().clear(); }
+    void Clear() noexcept { m_Str.Clear(); }
     const kvx_CUtilStr& GetStr() const noexcept { return m_Str; }
     operator const kvx_CUtilStr&() const noexcept { return m_Str; }
 
@@ -141,15 +321,21 @@ private:
 inline int kvx_CUtilStrBuf::Replace(const kvx_CUtilStr& Pattern, const kvx_CUtilStr& Replacement) {
     if (Pattern.IsEmpty())
         return 0;
-    kvx_TUtilStdStr& Str = m_Str.GetStd();
+    int Pos = m_Str.Find(Pattern.GetView());
+    if (Pos < 0)
+        return 0;
+    // One pass into a new string: each byte is copied once, however many are replaced.
+    const std::string_view Old = m_Str.GetView();
+    kvx_CUtilStr Out;
     int Count = 0;
-    std::size_t Pos = 0;
-    while ((Pos = Str.find(Pattern.GetStr(), Pos, std::size_t(Pattern.GetLen()))) !=
-           kvx_TUtilStdStr::npos) {
-        Str.replace(Pos, std::size_t(Pattern.GetLen()), Replacement.GetStr(),
-                    std::size_t(Replacement.GetLen()));
-        Pos += std::size_t(Replacement.GetLen());
+    int Done = 0;
+    for (; Pos >= 0; Pos = m_Str.Find(Pattern.GetView(), Done)) {
+        Out.Append(Old.substr(std::size_t(Done), std::size_t(Pos - Done)));
+        Out += Replacement;
+        Done = Pos + Pattern.GetLen();
         ++Count;
     }
+    Out.Append(Old.substr(std::size_t(Done)));
+    m_Str = std::move(Out);
     return Count;
 }
