@@ -133,42 +133,14 @@ void kvx_CUtilSnkOrigin::RefCntGotDownToZero() {
     delete this;
 }
 
-void kvx_CUtilSnkPlace::SetSources(kvx_CUtilSnkSource* pInfoSource,
-                                   kvx_CUtilSnkSource* pSpanSource) {
-    kvx_CUtilPtr<kvx_CUtilSnkOrigin> pOrigin;
-    kvx_CUtilPtrBase* pTarget = pSpanSource;
-    ETag NewTag = kSpanOnly;
-    if (pInfoSource == pSpanSource) {
-        NewTag = kBoth;
-    } else if (!pSpanSource) {
-        pTarget = pInfoSource;
-        NewTag = kInfoOnly;
-    } else if (pInfoSource) {
-        if (Tag() == kOrigin && m_Sources &&
-            static_cast<kvx_CUtilSnkOrigin*>(Target())->Is(pInfoSource, pSpanSource))
-            return;
-        pOrigin = kvx_CUtilSnkOrigin::Of(pInfoSource, pSpanSource);
-        pTarget = pOrigin.Get();
-        NewTag = kOrigin;
-    }
-    const std::uintptr_t New = pTarget ? reinterpret_cast<std::uintptr_t>(pTarget) | NewTag : 0;
-    if (New == m_Sources)
+void kvx_CUtilSnkPlace::SetOrigin(kvx_CUtilSnkSource* pInfoSource,
+                                  kvx_CUtilSnkSource* pSpanSource) {
+    if (Tag() == kOrigin && m_Sources &&
+        static_cast<kvx_CUtilSnkOrigin*>(Target())->Is(pInfoSource, pSpanSource))
         return;
-    kvx_CUtilPtrBase* pOld = Target();
-    kvx_CUtilPtrBase::RefAddOf(pTarget);
-    m_Sources = New;
-    kvx_CUtilPtrBase::RefReleaseOf(pOld);
-}
-
-void kvx_CUtilSnkPlace::SetInfo(const kvx_CUtilSnkInfo& Info) {
-    SetSources(Info.GetSource().Get(), GetSpanSource());
-    m_Line = Info.GetLine();
-}
-
-void kvx_CUtilSnkPlace::SetSpan(const kvx_SUtilSnkSpan& Span) {
-    SetSources(GetInfoSource(), Span.m_pSource.Get());
-    m_Begin = Span.m_Begin;
-    m_End = Span.m_End;
+    kvx_CUtilPtr<kvx_CUtilSnkOrigin> pOrigin = kvx_CUtilSnkOrigin::Of(pInfoSource, pSpanSource);
+    kvx_CUtilPtrBase* pTarget = pOrigin.Get();
+    Point(pTarget, reinterpret_cast<std::uintptr_t>(pTarget) | kOrigin);
 }
 
 kvx_CUtilSnkInfo::kvx_CUtilSnkInfo(const kvx_CUtilStr& Text)

@@ -171,8 +171,16 @@ public:
 
     kvx_CUtilSnkInfo GetInfo() const noexcept { return kvx_CUtilSnkInfo(GetInfoSource(), m_Line); }
     kvx_SUtilSnkSpan GetSpan() const noexcept { return {GetSpanSource(), m_Begin, m_End}; }
-    void SetInfo(const kvx_CUtilSnkInfo& Info);
-    void SetSpan(const kvx_SUtilSnkSpan& Span);
+    // Inline, as the reader sets both on every object it makes.
+    void SetInfo(const kvx_CUtilSnkInfo& Info) {
+        SetSources(Info.GetSource().Get(), GetSpanSource());
+        m_Line = Info.GetLine();
+    }
+    void SetSpan(const kvx_SUtilSnkSpan& Span) {
+        SetSources(GetInfoSource(), Span.m_pSource.Get());
+        m_Begin = Span.m_Begin;
+        m_End = Span.m_End;
+    }
     kvx_CUtilSnkSource* GetInfoSource() const noexcept { return SourceOf(true); }
     kvx_CUtilSnkSource* GetSpanSource() const noexcept { return SourceOf(false); }
     std::uint32_t GetSpanBegin() const noexcept { return m_Begin; }
@@ -193,7 +201,28 @@ private:
         const auto* pOrigin = static_cast<const kvx_CUtilSnkOrigin*>(Target());
         return OfInfo ? pOrigin->GetInfoSource() : pOrigin->GetSpanSource();
     }
-    void SetSources(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource);
+    void SetSources(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource) {
+        if (pInfoSource && pSpanSource && pInfoSource != pSpanSource) {
+            SetOrigin(pInfoSource, pSpanSource);
+            return;
+        }
+        kvx_CUtilSnkSource* pSource = pSpanSource ? pSpanSource : pInfoSource;
+        const ETag NewTag = pInfoSource == pSpanSource ? kBoth : pSpanSource ? kSpanOnly : kInfoOnly;
+        Point(pSource, pSource ? reinterpret_cast<std::uintptr_t>(
+                                     static_cast<kvx_CUtilPtrBase*>(pSource)) | NewTag
+                               : 0);
+    }
+    // The origin of two different sources.
+    void SetOrigin(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource);
+    // Points to pTarget, New being its pointer with the tag.
+    void Point(kvx_CUtilPtrBase* pTarget, std::uintptr_t New) noexcept {
+        if (New == m_Sources)
+            return;
+        kvx_CUtilPtrBase* pOld = Target();
+        kvx_CUtilPtrBase::RefAddOf(pTarget);
+        m_Sources = New;
+        kvx_CUtilPtrBase::RefReleaseOf(pOld);
+    }
 
     // A counted pointer with its tag; 0 for no source at all.
     std::uintptr_t m_Sources = 0;
