@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "edit_chunkpath.h"
@@ -25,6 +26,8 @@ struct SRefTarget {
     std::string_view m_Name;
     int m_Order;
     std::string_view m_Ilk;
+    // Of the name, taken while the walk has it at hand.
+    std::size_t m_Hash;
 };
 
 // The string field of name id Id in a chunk whose fields were looked up (FirstOf: the first
@@ -94,7 +97,8 @@ bool ShownStr(const kvx_SEditIlkRow& Row, std::string_view Prefix, const kvx_CUt
 class CNameIds {
 public:
     int IdOf(const kvx_CUtilStr& Name) {
-        SSlot& Slot = m_Slots[(reinterpret_cast<std::uintptr_t>(&Name) >> 4) % kSlots];
+        const std::uintptr_t Addr = reinterpret_cast<std::uintptr_t>(&Name);
+        SSlot& Slot = m_Slots[((Addr >> 4) ^ (Addr >> 14)) & (kSlots - 1)];
         if (Slot.m_pName != &Name) {
             Slot.m_pName = &Name;
             Slot.m_Id = IdOfText(Name.GetView());
@@ -108,7 +112,7 @@ public:
     std::size_t GetCnt() const noexcept { return m_Ids.size(); }
 
 private:
-    static constexpr std::size_t kSlots = 1021;
+    static constexpr std::size_t kSlots = 1024;
     struct SSlot {
         const kvx_CUtilStr* m_pName = nullptr;
         int m_Id = -1;
@@ -145,9 +149,9 @@ struct SIlkPlan {
     std::vector<SRowPlan> m_Rows;
     // By name id: whether some row reads the field of that name (the first name of its path);
     // "ilk" is read too. Ids of names met after the plan was made are read by no row.
-    std::vector<bool> m_Reads;
+    std::vector<char> m_Reads;
 
-    bool Reads(int Id) const { return std::size_t(Id) < m_Reads.size() && m_Reads[Id]; }
+    bool Reads(int Id) const { return std::size_t(Id) < m_Reads.size() && m_Reads[std::size_t(Id)]; }
 };
 
 // A reference the check found in a chunk, looked up once every chunk that may be named is known:
@@ -162,7 +166,9 @@ struct SRefUse {
     // The way to its chunk, in the check's store of ways.
     std::uint32_t m_WayAt;
     std::uint32_t m_WayLen;
-    // The number of the reference's name.
+    // An earlier reference of the same name (-1: none met shortly before), and the number of
+    // the name.
+    int m_SameAs;
     int m_Group;
 };
 
@@ -215,6 +221,8 @@ public:
         case EPhase::Group:
             if (m_Pos == m_Refs.size())
                 return NextPhase(EPhase::Link);
+            if (m_Pos + kAhead < m_Refs.size() && m_Refs[m_Pos + kAhead].m_SameAs < 0)
+                __builtin_prefetch(m_Refs[m_Pos + kAhead].m_Name.data());
             GroupRef(m_Refs[m_Pos++]);
             return true;
         case EPhase::Link:
@@ -236,6 +244,11 @@ public:
 
 private:
     enum class EPhase { Walk, Group, Link, Resolve, Tell };
+
+    // The names of the references lie all over the document, long out of the cache when they are
+    // numbered after the walk: each is asked for this many turns ahead, so that the loads
+    // overlap instead of waiting one after the other.
+    static constexpr std::size_t kAhead = 16;
 
     bool NextPhase(EPhase Phase) {
         m_Phase = Phase;
@@ -298,7 +311,9 @@ private:
     // the chunk if references may name it, and checks it against its kind.
     void VisitChunk(const kvx_CUtilSnkChunk& Chunk, int Order) {
         const int Cnt = Chunk.GetFieldCnt();
-        m_FieldIds.resize(std::size_t(Cnt));
+        // Grown only: chunks of a few field counts take turns.
+        if (m_FieldIds.size() < std::size_t(Cnt))
+            m_FieldIds.resize(std::size_t(Cnt));
         for (int Idx = 0; Idx < Cnt; ++Idx)
             m_FieldIds[std::size_t(Idx)] = m_Names.IdOf(Chunk.GetFieldAt(Idx)->GetName());
         m_FirstOf.resize(m_Names.GetCnt(), -1);
@@ -307,14 +322,14 @@ private:
         const std::string_view Ilk = FirstStrView(Chunk, m_FirstOf, m_IlkId);
         const std::string_view Name = FirstStrView(Chunk, m_FirstOf, m_NameId);
         if (!Name.empty())
-            m_Targets.push_back({Name, Order, Ilk});
+            m_Targets.push_back({Name, Order, Ilk, std::hash<std::string_view>()(Name)});
         if (const SIlkPlan* pPlan = PlanOf(Ilk)) {
             // A new kind's rows may have named fields no chunk had yet.
             m_FirstOf.resize(m_Names.GetCnt(), -1);
             CheckChunk(Chunk, *pPlan, Order);
         }
-        for (int Id : m_FieldIds)
-            m_FirstOf[std::size_t(Id)] = -1;
+        for (int Idx = 0; Idx < Cnt; ++Idx)
+            m_FirstOf[std::size_t(m_FieldIds[std::size_t(Idx)])] = -1;
     }
 
     // The field a row reads in the chunk being visited: its path's first name among the chunk's
@@ -338,7 +353,9 @@ private:
         }
         for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
             const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
-            if (!kvx_EditFieldHoldsChunks(pField) && !Plan.Reads(m_FieldIds[std::size_t(Idx)]))
+            const EType Type = pField->GetType();
+            if (Type != EType::Chunk && Type != EType::ChunkArray &&
+                !Plan.Reads(m_FieldIds[std::size_t(Idx)]))
                 Report(
                     "edit/check.unread",
                     KVX_TRANSLATE(
@@ -384,8 +401,21 @@ private:
                  int Order) {
         const std::vector<kvx_CEditChunkOrderWalk::SStep>& Way = m_Walk.GetWay();
         m_Refs.push_back({Name, &Plan, &Field, Order, m_Walked.GetCnt(),
-                          std::uint32_t(m_Ways.size()), std::uint32_t(Way.size()), -1});
+                          std::uint32_t(m_Ways.size()), std::uint32_t(Way.size()),
+                          SameAsRecent(Name), -1});
         m_Ways.insert(m_Ways.end(), Way.begin(), Way.end());
+    }
+
+    // An earlier reference of the name among the last few (most references name a few chunks
+    // again and again), told while its text is at hand; the reference just noted becomes one of
+    // them if none is.
+    int SameAsRecent(std::string_view Name) {
+        for (int Idx : m_RecentRefs)
+            if (Idx >= 0 && m_Refs[std::size_t(Idx)].m_Name == Name)
+                return Idx;
+        std::rotate(m_RecentRefs.rbegin(), m_RecentRefs.rbegin() + 1, m_RecentRefs.rend());
+        m_RecentRefs.front() = int(m_Refs.size());
+        return -1;
     }
 
     // The names of the references are numbered first, and only the chunks of those names kept
@@ -393,12 +423,24 @@ private:
     // once for all, since one grown name by name would now and then rehash every name at once, a
     // pause far longer than a slice.
     void GroupRef(SRefUse& Ref) {
-        if (m_Groups.empty())
+        if (Ref.m_SameAs >= 0) {
+            Ref.m_Group = m_Refs[std::size_t(Ref.m_SameAs)].m_Group;
+            return;
+        }
+        if (m_Groups.empty()) {
             m_Groups.reserve(m_Refs.size());
-        Ref.m_Group = m_Groups.try_emplace(Ref.m_Name, int(m_Groups.size())).first->second;
+            m_GroupHashes.reserve(m_Refs.size());
+        }
+        auto Placed = m_Groups.try_emplace(Ref.m_Name, int(m_Groups.size()));
+        if (Placed.second)
+            m_GroupHashes.insert(std::hash<std::string_view>()(Ref.m_Name));
+        Ref.m_Group = Placed.first->second;
     }
 
+    // A chunk whose name no reference uses is passed over by its hash, without its name read.
     void LinkTarget(std::size_t Idx) {
+        if (!m_GroupHashes.count(m_Targets[Idx].m_Hash))
+            return;
         auto Found = m_Groups.find(m_Targets[Idx].m_Name);
         if (Found == m_Groups.end())
             return;
@@ -492,9 +534,12 @@ private:
     std::deque<SRefTarget> m_Targets;
     std::deque<SRefUse> m_Refs;
     std::deque<kvx_CEditChunkOrderWalk::SStep> m_Ways;
-    // The names of the references, numbered; by number, the first of the chunks of that name,
-    // and by chunk the next one of the same name (-1 ends).
+    // The references noted last that had no earlier one of their name among them.
+    std::array<int, 4> m_RecentRefs{-1, -1, -1, -1};
+    // The names of the references, numbered, with their hashes; by number, the first of the
+    // chunks of that name, and by chunk the next one of the same name (-1 ends).
     std::unordered_map<std::string_view, int> m_Groups;
+    std::unordered_set<std::size_t> m_GroupHashes;
     std::vector<int> m_FirstTarget;
     std::vector<int> m_NextTarget;
     // The references that name nothing they may, in document order.
