@@ -161,19 +161,28 @@ public:
         return Time;
     }
 
-    // A jump to a row four fifths down a shown module form, whose band is not shown yet, until
-    // the form is shown again.
-    double ModuleJump(int Rows, kvx_CUtilSnkChunk* pDoc) {
+    struct SJumpTimes {
+        double m_Shown = -1;  // until the row's band is shown and drawn
+        double m_Ahead = -1;  // until the bands ahead of the view, shown in idle time, are too
+    };
+    // A jump to a row four fifths down a shown module form, whose band is not shown yet. Idle
+    // events are held back until the row is shown: the form shows the bands ahead from them.
+    SJumpTimes ModuleJump(int Rows, kvx_CUtilSnkChunk* pDoc) {
         SModuleForm Form;
         MakeModuleForm(Rows, pDoc, Form);
         // The reader's infos are "<name>:<line>", and row r stands on line r + 1.
         const std::string Info = "bench:" + std::to_string(Rows * 4 / 5 + 1);
+        SJumpTimes Times;
         const Clock::time_point Start = Clock::now();
+        wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
         const bool Found = Form.m_pChunkProp->DepJumpToInfo(Info.c_str());
         Settle(m_pFrame);
-        const double Time = Seconds(Start);
+        Times.m_Shown = Seconds(Start);
+        wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
+        Settle(m_pFrame);
+        Times.m_Ahead = Seconds(Start);
         DropAll();
-        return Found ? Time : -1;
+        return Found ? Times : SJumpTimes();
     }
 
     // The same windows on sub-panels of 50 rows (Bands) or all in the scrolled window itself.
@@ -434,8 +443,10 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
         PrintRatio("module's own cost: module / same windows made directly",
                    Builds.m_Module / Builds.m_Sub, 1.1);
         PrintRatio("refresh: rebind every row / set every value directly", Rebind / Direct, 1.5);
-        std::printf("  %-56s %6.1fms\n", "jump to a row not shown yet, until shown",
-                    1e3 * Bench.ModuleJump(Rows, pDoc.Get()));
+        const CBench::SJumpTimes Jump = Bench.ModuleJump(Rows, pDoc.Get());
+        std::printf("  %-56s %6.1fms\n", "jump to a row not shown yet, until shown", 1e3 * Jump.m_Shown);
+        std::printf("  %-56s %6.1fms\n", "  and the bands ahead of it, shown in idle time",
+                    1e3 * Jump.m_Ahead);
         std::printf("  %-56s %6.2f\n", "peer: module / wxPropertyGrid", Builds.m_Module / Builds.m_Grid);
         std::fflush(stdout);
     }

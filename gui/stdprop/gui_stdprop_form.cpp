@@ -209,9 +209,11 @@ void kvx_CGuiStdPropFormSizer::PlaceBand(wxWindow* pBand, const wxRect& Rect) {
     pBand->SetSize(0, 0, Rect.width, Rect.height);
 }
 
-void kvx_CGuiStdPropFormSizer::ShowBandsNear(int Top, int Bottom) {
+bool kvx_CGuiStdPropFormSizer::BandsNear(int Top, int Bottom, int Beyond, size_t& First,
+                                         size_t& Last) const {
     const size_t Cnt = std::min(m_Bands.size(), m_BandTops.size());
-    size_t First = Cnt, Last = 0;
+    First = Cnt;
+    Last = 0;
     for (size_t BandIdx = 0; BandIdx < Cnt; ++BandIdx) {
         if (m_BandBottoms[BandIdx] < Top || m_BandTops[BandIdx] > Bottom)
             continue;
@@ -219,12 +221,41 @@ void kvx_CGuiStdPropFormSizer::ShowBandsNear(int Top, int Bottom) {
         Last = BandIdx;
     }
     if (First == Cnt)
+        return false;
+    First = First > size_t(Beyond) ? First - size_t(Beyond) : 0;
+    Last = std::min(Last + size_t(Beyond), Cnt - 1);
+    return true;
+}
+
+void kvx_CGuiStdPropFormSizer::ShowBandsNear(int Top, int Bottom) {
+    size_t First = 0, Last = 0;
+    if (!BandsNear(Top, Bottom, kNearBands, First, Last))
         return;
-    First = First > size_t(kNearBands) ? First - size_t(kNearBands) : 0;
-    Last = std::min(Last + size_t(kNearBands), Cnt - 1);
     for (size_t BandIdx = First; BandIdx <= Last; ++BandIdx)
         if (!m_Bands[BandIdx]->IsShown())
             m_Bands[BandIdx]->Show();
+}
+
+bool kvx_CGuiStdPropFormSizer::ShowBandAhead(int Top, int Bottom) {
+    size_t First = 0, Last = 0;
+    if (!BandsNear(Top, Bottom, kAheadBands, First, Last))
+        return false;
+    const int Middle = Top / 2 + Bottom / 2;
+    wxWindow* pNearest = nullptr;
+    int NearestDistance = 0;
+    for (size_t BandIdx = First; BandIdx <= Last; ++BandIdx) {
+        if (m_Bands[BandIdx]->IsShown())
+            continue;
+        const int Distance = std::max(m_BandTops[BandIdx] - Middle, Middle - m_BandBottoms[BandIdx]);
+        if (!pNearest || Distance < NearestDistance) {
+            pNearest = m_Bands[BandIdx];
+            NearestDistance = Distance;
+        }
+    }
+    if (!pNearest)
+        return false;
+    pNearest->Show();
+    return true;
 }
 
 int kvx_CGuiStdPropFormSizer::BandTop(const wxWindow* pBand) const {
@@ -253,6 +284,7 @@ kvx_CGuiStdPropFormPage::kvx_CGuiStdPropFormPage(wxWindow* pParent)
     Bind(wxEVT_MOUSEWHEEL, &kvx_CGuiStdPropFormPage::OnWheel, this);
     Bind(wxEVT_CREATE, &kvx_CGuiStdPropFormPage::OnChildCreate, this);
     Bind(wxEVT_CHAR_HOOK, &kvx_CGuiStdPropFormPage::OnCharHook, this);
+    Bind(wxEVT_IDLE, &kvx_CGuiStdPropFormPage::OnIdle, this);
 }
 
 kvx_CGuiStdPropFormSizer* kvx_CGuiStdPropFormPage::StartForm() {
@@ -274,14 +306,27 @@ void kvx_CGuiStdPropFormPage::WatchBand(wxWindow* pBand) {
     pBand->Bind(wxEVT_MOUSEWHEEL, &kvx_CGuiStdPropFormPage::OnWheel, this);
 }
 
-// A view's height above and below it: what a page key or a few notches reach next.
 void kvx_CGuiStdPropFormPage::ShowRowsInView() {
     kvx_CGuiStdPropFormSizer* pSizer = FormSizer();
     if (!pSizer)
         return;
     const int Top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    pSizer->ShowBandsNear(Top, Top + GetClientSize().y);
+    m_AheadPending = true;
+}
+
+// A view's height above and below it: what a page key or a few notches reach next.
+void kvx_CGuiStdPropFormPage::OnIdle(wxIdleEvent& Event) {
+    Event.Skip();
+    kvx_CGuiStdPropFormSizer* pSizer = FormSizer();
+    if (!m_AheadPending || !pSizer)
+        return;
+    const int Top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
     const int Height = GetClientSize().y;
-    pSizer->ShowBandsNear(Top - Height, Top + 2 * Height);
+    if (pSizer->ShowBandAhead(Top - Height, Top + 2 * Height))
+        Event.RequestMore();
+    else
+        m_AheadPending = false;
 }
 
 void kvx_CGuiStdPropFormPage::ScrollWindow(int DeltaX, int DeltaY, const wxRect* pRect) {

@@ -27,9 +27,12 @@ class kvx_CGuiStdPropFormSizer : public wxSizer {
 public:
     static constexpr int kCols = 3;
     static constexpr int kBandRows = 50;
-    // Bands shown beyond each end of those that reach into the view, so that Tab and Shift+Tab
-    // from any row in view find the next row shown.
-    static constexpr int kNearBands = 2;
+    // Bands shown at once beyond each end of those that reach into the view, so that Tab and
+    // Shift+Tab from any row in view find the next row shown: a band holds more rows than a view.
+    static constexpr int kNearBands = 1;
+    // Bands shown ahead, in idle time, beyond each end of the part of the form a page key or a
+    // few notches reach next.
+    static constexpr int kAheadBands = 2;
 
     explicit kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pForm);
 
@@ -50,6 +53,9 @@ public:
     // its top, as at the last layout) and kNearBands bands beyond each end of them. A band once
     // shown stays shown.
     void ShowBandsNear(int Top, int Bottom);
+    // Shows one band not shown yet of those that reach into Top to Bottom or lie up to
+    // kAheadBands beyond them, the one nearest to that part; false when they are all shown.
+    bool ShowBandAhead(int Top, int Bottom);
 
     wxSize CalcMin() override;
     void RepositionChildren(const wxSize& MinSize) override;
@@ -60,6 +66,9 @@ protected:
 private:
     wxWindow* BandOfRow(wxSizerItemList::compatibility_iterator Node) const;
     int CalcWidth() const;
+    // The first and last band that reach into Top to Bottom, Beyond bands wider at each end;
+    // false when none does.
+    bool BandsNear(int Top, int Bottom, int Beyond, size_t& First, size_t& Last) const;
     void PlaceBands();
     int BandTop(const wxWindow* pBand) const;
     void PlaceBand(wxWindow* pBand, const wxRect& Rect);
@@ -101,7 +110,8 @@ public:
     // Routes wheel events of a band to the form's own handling.
     void WatchBand(wxWindow* pBand);
     // Shows the bands near the part of the form in view (kvx_CGuiStdPropFormSizer::ShowBandsNear):
-    // after every layout and every scroll.
+    // after every layout and every scroll. The bands a page key or a few notches reach next
+    // follow in idle time, one band per idle event, so that input is answered between them.
     void ShowRowsInView();
     // pWin's rectangle in the form's client coordinates.
     wxRect FormRect(const wxWindow* pWin) const;
@@ -124,6 +134,9 @@ private:
     void OnChildCreate(wxWindowCreateEvent& Event);
     void OnControlWheel(wxMouseEvent& Event);
     void OnCharHook(wxKeyEvent& Event);
+    void OnIdle(wxIdleEvent& Event);
 
     int m_WheelRest = 0;
+    // Bands ahead of the view may still wait to be shown (ShowRowsInView).
+    bool m_AheadPending = false;
 };

@@ -662,6 +662,31 @@ TEST_F(PropChunk, JumpsAndTabReachRowsFarBelowTheView) {
         EXPECT_NE(Line.rfind("Gtk", 0), 0u) << "the toolkit warned: " << Line;
 }
 
+// Checks that the bands a page key reaches next are shown in idle time, not by the jump itself:
+// with idle events held back, a jump shows the rows in view and one band beyond each end; the
+// band beyond that follows once the form is idle, and a band far from the view still waits.
+TEST_F(PropChunk, BandsAheadOfTheViewFollowInIdleTime) {
+    kvx_CGuiInterfProp* pProp = MakeRowsForm(400, false, wxSize(400, 250));
+    ASSERT_NE(pProp, nullptr);
+    // Bands hold 50 rows; the view, about eight.
+    EXPECT_TRUE(Box(100)->IsShownOnScreen()) << "two bands below the view, shown while idle";
+    EXPECT_FALSE(Box(150)->IsShownOnScreen());
+    const int Far = 349;
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    ASSERT_TRUE(pProp->DepJumpToInfo(("test:" + std::to_string(Far + 1)).c_str()));
+    kvx_TestYield();
+    const bool FarShown = Box(Far)->IsShownOnScreen();
+    const bool NextShown = Box(Far - 50)->IsShownOnScreen();
+    const bool AheadShown = Box(Far - 100)->IsShownOnScreen();
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_ALL);
+    EXPECT_TRUE(FarShown);
+    EXPECT_TRUE(NextShown) << "the band beyond the view's, for Tab";
+    EXPECT_FALSE(AheadShown) << "shown by the jump itself";
+    kvx_TestYield();
+    EXPECT_TRUE(Box(Far - 100)->IsShownOnScreen());
+    EXPECT_FALSE(Box(150)->IsShownOnScreen()) << "far from the view";
+}
+
 // Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
 // rows, the jumps' unit of one pixel stays, and the toolkit logs no warning while it scrolls.
 TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
