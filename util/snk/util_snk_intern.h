@@ -2,6 +2,7 @@
 // getters and the extractor, and the texts of values in messages and in the notation.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "util/msg/util_msg.h"
@@ -44,11 +45,27 @@ kvx_CUtilStr kvx_UtilSnkQuotedText(const kvx_CUtilStr& Val);
 // A name or path for a message: in literal notation, shortened when very long.
 kvx_CUtilStr kvx_UtilSnkShowName(std::string_view Name);
 
-// Name equality for the scans over a chunk's fields: most names differ in length or first byte,
-// which settles the question without a call.
+// Name equality for the scans over a chunk's fields and the reader's guesses: most names differ in
+// length, and a name of up to 16 bytes compares as two loads that overlap, without a call.
 inline bool kvx_UtilSnkIsSameName(std::string_view A, std::string_view B) noexcept {
-    return A.size() == B.size() &&
-           (A.empty() || (A[0] == B[0] && std::memcmp(A.data(), B.data(), A.size()) == 0));
+    const std::size_t Len = A.size();
+    if (Len != B.size())
+        return false;
+    const char* pA = A.data();
+    const char* pB = B.data();
+    auto Same = [&](std::size_t Ofs, auto Word) {
+        std::memcpy(&Word, pA + Ofs, sizeof Word);
+        decltype(Word) Other;
+        std::memcpy(&Other, pB + Ofs, sizeof Other);
+        return Word == Other;
+    };
+    if (Len >= 8 && Len <= 16)
+        return Same(0, std::uint64_t()) && Same(Len - 8, std::uint64_t());
+    if (Len >= 4 && Len < 8)
+        return Same(0, std::uint32_t()) && Same(Len - 4, std::uint32_t());
+    if (Len < 4)
+        return Len == 0 || (pA[0] == pB[0] && pA[Len / 2] == pB[Len / 2] && pA[Len - 1] == pB[Len - 1]);
+    return pA[0] == pB[0] && std::memcmp(pA, pB, Len) == 0;
 }
 
 // Chunks with at most this many fields find a name by a scan; a scan of a few short names beats

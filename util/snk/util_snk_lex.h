@@ -27,6 +27,7 @@ enum : unsigned char {
     kvx_UtilSnkClassWord = 8,        // letters of value words (true, inf, int[] ...)
     kvx_UtilSnkClassTokenStop = 16,  // ends a number or word: a delimiter, or what starts a value
     kvx_UtilSnkClassFloatMark = 32,  // makes a number a float: '.', 'e', 'E'
+    kvx_UtilSnkClassBlank = 64,      // starts a blank: space, tab, line break, '#'
 };
 
 struct kvx_SUtilSnkCharTable {
@@ -52,6 +53,8 @@ struct kvx_SUtilSnkCharTable {
             m_Class[static_cast<unsigned char>(Ch)] |= kvx_UtilSnkClassTokenStop;
         for (char Ch : {'.', 'e', 'E'})
             m_Class[static_cast<unsigned char>(Ch)] |= kvx_UtilSnkClassFloatMark;
+        for (char Ch : {' ', '\t', '\r', '\n', '#'})
+            m_Class[static_cast<unsigned char>(Ch)] |= kvx_UtilSnkClassBlank;
     }
     constexpr bool Is(char Ch, unsigned char Class) const {
         return (m_Class[static_cast<unsigned char>(Ch)] & Class) != 0;

@@ -49,7 +49,8 @@ public:
 
     void SkipBlank() {
         const char* p = m_p;
-        while (p != m_pEnd) {
+        // Most calls find a token at once: one lookup settles that.
+        while (p != m_pEnd && kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassBlank)) {
             char Ch = *p;
             if (Ch == ' ') {
                 // One space between values is the common case; only a run goes to the wide loop.
@@ -62,11 +63,9 @@ public:
                 ++p;
                 ++m_Line;
                 m_pLineStart = p;
-            } else if (Ch == '#') {
+            } else {
                 const void* pNl = std::memchr(p, '\n', std::size_t(m_pEnd - p));
                 p = pNl ? static_cast<const char*>(pNl) : m_pEnd;
-            } else {
-                break;
             }
         }
         m_p = p;
@@ -148,21 +147,19 @@ public:
         if (*p == '-' || *p == '+')
             ++p;
         std::uint64_t Digits = 0;
-        int DigitCnt = 0;
-        int Fraction = -1;  // digits after the point; -1 before it
-        for (; p != m_pEnd; ++p) {
-            unsigned Digit = unsigned(*p - '0');
-            if (Digit <= 9 && DigitCnt < 18) {
-                Digits = Digits * 10 + Digit;
-                ++DigitCnt;
-                Fraction += Fraction >= 0;
-            } else if (*p == '.' && Fraction < 0) {
-                Fraction = 0;
-            } else {
-                break;
-            }
+        const char* pInt = p;
+        p = AddDigits(p, Digits);
+        int DigitCnt = int(p - pInt);
+        int Fraction = -1;  // digits after the point; -1 without a point
+        if (p != m_pEnd && *p == '.') {
+            const char* pFraction = ++p;
+            p = AddDigits(p, Digits);
+            Fraction = int(p - pFraction);
+            DigitCnt += Fraction;
         }
-        if (DigitCnt == 0 || (p != m_pEnd && !kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassTokenStop)))
+        // Past 18 digits the sum may have wrapped: such numbers take the full conversion.
+        if (DigitCnt == 0 || DigitCnt > 18 ||
+            (p != m_pEnd && !kvx_UtilSnkChars.Is(*p, kvx_UtilSnkClassTokenStop)))
             return false;
         if (Fraction < 0) {
             if (Digits > (Negative ? 2147483648ull : 2147483647ull))
@@ -178,6 +175,15 @@ public:
         }
         m_p = p;
         return true;
+    }
+
+    // The decimal digits from p on appended to Digits (wrapping past 19 of them); where they end.
+    const char* AddDigits(const char* p, std::uint64_t& Digits) const {
+        std::uint64_t Sum = Digits;
+        for (unsigned Digit; p != m_pEnd && (Digit = unsigned(*p - '0')) <= 9; ++p)
+            Sum = Sum * 10 + Digit;
+        Digits = Sum;
+        return p;
     }
 
     // Digits / 10^Fraction, correctly rounded, for Fraction <= 10; false for the rare digits that
