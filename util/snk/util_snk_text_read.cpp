@@ -335,8 +335,12 @@ private:
     // Ok tells whether Num holds a value.
     bool ReadNumber(kvx_SUtilSnkNum& Num, bool& Ok) {
         Ok = true;
-        if (ScanPlainNumber(Num))
-            return true;
+        return ScanPlainNumber(Num) || ReadOtherNumber(Num, Ok);
+    }
+
+    // The numbers that are not plain, and those that do not read; out of line, so that the plain
+    // ones pay nothing for the messages.
+    __attribute__((noinline)) bool ReadOtherNumber(kvx_SUtilSnkNum& Num, bool& Ok) {
         SPos Start = Here();
         bool HasFloatMark = false;
         const char* pEnd = TokenEnd(HasFloatMark);
