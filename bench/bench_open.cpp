@@ -7,6 +7,7 @@
 // longest the window waits for the check. The memory is shown in its parts: the heap in use,
 // the freed heap that malloc keeps, and the tree's share with its bytes per field.
 //   kvx_bench_open [megabytes, default 100]    (KVX_BENCH_DIR: where to write, default ".")
+//   KVX_BENCH_OPEN_ROUNDS=N: rounds of the open and the reader, taken in turns (default 3).
 //   KVX_BENCH_OPEN_PROFILE=N: only the editor's open, N times, for a profile.
 // Needs a display (run it through tests/run_on_display.sh or xvfb-run).
 #include <malloc.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/fileconf.h>
@@ -151,6 +153,11 @@ private:
     kvx_CEditFrame* m_pFrame = nullptr;
 };
 
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
 bool WriteFile(const std::string& Path, const std::string& Text) {
     std::ofstream Out(Path, std::ios::binary);
     Out << Text;
@@ -191,28 +198,46 @@ int Run(long long MegaBytes, const std::string& Dir) {
     const SMemory EmptyMem = MemoryNow();
     Empty.Close();
 
-    const Clock::time_point Start = Clock::now();
-    CEditor Full(&Config, DocPath);
-    const double OpenTime = SecondsSince(Start);
-    const SMemory FullMem = MemoryNow() - EmptyMem;
-    const double SelectTime = Full.Select("items[1000]");
-    double CheckTime = 0, SlicedTime = 0, LongestSlice = 0;
-    Full.TimeCheck(CheckTime, SlicedTime, LongestSlice);
-    Full.Close();
-
-    // The tree's own share of the memory: what the reader alone holds for the document, with the
-    // heap the editor gave back returned to the system first.
-    ::malloc_trim(0);
-    const SMemory BeforeRead = MemoryNow();
-    kvx_CUtilMsgHandlerPrint Print;
-    const Clock::time_point ReadStart = Clock::now();
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditReadDoc(&Print, DocPath.c_str());
-    const double ReadTime = SecondsSince(ReadStart);
-    const SMemory TreeMem = MemoryNow() - BeforeRead;
+    // Rounds of the editor's open and the reader alone, one after the other, so that a load on
+    // the machine that comes and goes weighs on both alike; the memory is measured in the first.
+    const int Rounds = std::max(1, std::getenv("KVX_BENCH_OPEN_ROUNDS")
+                                       ? std::atoi(std::getenv("KVX_BENCH_OPEN_ROUNDS"))
+                                       : 3);
+    std::vector<double> OpenTimes, ReadTimes;
+    SMemory FullMem, TreeMem;
+    double SelectTime = 0, CheckTime = 0, SlicedTime = 0, LongestSlice = 0;
     long long Fields = 0, Chunks = 0;
-    if (pDoc)
-        CountTree(*pDoc, Fields, Chunks);
-    pDoc = nullptr;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        const Clock::time_point Start = Clock::now();
+        CEditor Full(&Config, DocPath);
+        OpenTimes.push_back(SecondsSince(Start));
+        if (Round == 0) {
+            FullMem = MemoryNow() - EmptyMem;
+            SelectTime = Full.Select("items[1000]");
+            Full.TimeCheck(CheckTime, SlicedTime, LongestSlice);
+        }
+        Full.Close();
+
+        // The tree's own share of the memory: what the reader alone holds for the document, with
+        // the heap the editor gave back returned to the system first.
+        ::malloc_trim(0);
+        const SMemory BeforeRead = MemoryNow();
+        kvx_CUtilMsgHandlerPrint Print;
+        const Clock::time_point ReadStart = Clock::now();
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditReadDoc(&Print, DocPath.c_str());
+        ReadTimes.push_back(SecondsSince(ReadStart));
+        if (Round == 0) {
+            TreeMem = MemoryNow() - BeforeRead;
+            if (pDoc)
+                CountTree(*pDoc, Fields, Chunks);
+        }
+        pDoc = nullptr;
+        ::malloc_trim(0);
+    }
+    std::vector<double> Ratios;
+    for (int Round = 0; Round < Rounds; ++Round)
+        Ratios.push_back(OpenTimes[std::size_t(Round)] / ReadTimes[std::size_t(Round)]);
+    const double OpenTime = Median(OpenTimes), ReadTime = Median(ReadTimes);
     for (const std::string& Path : {DocPath, TinyPath, Dir + "/kvx_bench_open.ini"})
         ::unlink(Path.c_str());
 
@@ -222,8 +247,9 @@ int Run(long long MegaBytes, const std::string& Dir) {
         std::printf("  %-44s %8.1f MB  %5.2f x the file\n", pWhat, Mb(Bytes), Mb(Bytes) / FileMb);
     };
     std::printf("editor open of a %.1f MB document\n", FileMb);
-    std::printf("  %-44s %8.3fs\n", "reader alone (file to tree)", ReadTime);
-    std::printf("  %-44s %8.3fs\n", "editor: start to a shown, idle window", OpenTime);
+    std::printf("  %-44s %8.3fs  (of %d rounds)\n", "reader alone (file to tree), median", ReadTime,
+                Rounds);
+    std::printf("  %-44s %8.3fs\n", "editor: to a shown, idle window, median", OpenTime);
     std::printf("  %-44s %8.1f MB\n", "resident, empty editor", Mb(EmptyMem.m_Resident));
     PrintMb("resident above it with the document", FullMem.m_Resident);
     PrintMb("  heap in use above the empty editor's", FullMem.m_HeapUsed);
@@ -241,7 +267,10 @@ int Run(long long MegaBytes, const std::string& Dir) {
     std::printf("  %-44s %8.3fs\n", "check in idle-time slices, all of them", SlicedTime);
     std::printf("  %-44s %8.1f ms\n", "  its longest slice (the window's longest wait)",
                 LongestSlice * 1000);
-    Ratio("open / reader", OpenTime / ReadTime, 2.0);
+    Ratio("open / reader (medians)", OpenTime / ReadTime, 2.0);
+    std::printf("  %-44s %8.2f to %.2f\n", "  open / reader, round by round",
+                *std::min_element(Ratios.begin(), Ratios.end()),
+                *std::max_element(Ratios.begin(), Ratios.end()));
     Ratio("memory above the empty editor / file size", Mb(FullMem.m_Resident) / FileMb, 4.0);
     return 0;
 }
