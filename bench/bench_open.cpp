@@ -194,7 +194,9 @@ int Run(long long MegaBytes, const std::string& Dir) {
 
     if (const char* pRuns = std::getenv("KVX_BENCH_OPEN_PROFILE"))
         return Profile(std::atoi(pRuns), DocPath, Config);
+    const Clock::time_point EmptyStart = Clock::now();
     CEditor Empty(&Config, TinyPath);
+    const double EmptyTime = SecondsSince(EmptyStart);
     const SMemory EmptyMem = MemoryNow();
     Empty.Close();
 
@@ -250,6 +252,7 @@ int Run(long long MegaBytes, const std::string& Dir) {
     std::printf("  %-44s %8.3fs  (of %d rounds)\n", "reader alone (file to tree), median", ReadTime,
                 Rounds);
     std::printf("  %-44s %8.3fs\n", "editor: to a shown, idle window, median", OpenTime);
+    std::printf("  %-44s %8.3fs\n", "  of which what an empty editor takes", EmptyTime);
     std::printf("  %-44s %8.1f MB\n", "resident, empty editor", Mb(EmptyMem.m_Resident));
     PrintMb("resident above it with the document", FullMem.m_Resident);
     PrintMb("  heap in use above the empty editor's", FullMem.m_HeapUsed);

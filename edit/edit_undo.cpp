@@ -651,6 +651,9 @@ namespace {
 // which leaves the shared chunks as they were.
 constexpr int kShareFrom = 256;
 
+// How many elements ahead a shared array's chunks are asked for.
+constexpr int kAhead = 16;
+
 // A chunk that is copied, with where it goes and whether it lies in a watched chunk.
 struct SCopyTodo {
     const kvx_CUtilSnkChunk* m_pFrom;
@@ -699,6 +702,11 @@ private:
         kvx_CUtilPtrArray<kvx_CUtilSnkChunk> Chunks;
         Chunks.Reserve(From.GetChunkCnt());
         for (int Elem = 0; Elem < From.GetChunkCnt(); ++Elem) {
+            // A shared element costs a count taken on it, a load of a chunk seldom in the cache
+            // (a document's array of a million chunks is taken when the image of the root is):
+            // asked for ahead, the loads overlap.
+            if (Elem + kAhead < From.GetChunkCnt())
+                __builtin_prefetch(From.GetChunkAt(Elem + kAhead));
             const kvx_CUtilSnkChunk* pElem = From.GetChunkAt(Elem);
             if (!CopyAll && !m_OnWay.count(pElem)) {
                 Chunks.InsertBack(kvx_CUtilPtr<kvx_CUtilSnkChunk>(From.GetChunkAt(Elem)));
