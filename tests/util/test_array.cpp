@@ -1,5 +1,6 @@
-// Tests of the checked array kvx_CUtilArray: growth rules, index errors and their messages, and
-// that no operation leaks hooked memory.
+// Tests of the checked array kvx_CUtilArray: growth rules, index errors and their messages, lent
+// storage, and that no operation leaks hooked memory; and of the array of references
+// kvx_CUtilPtrArray kept in it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "sys/sys_alloc.h"
 #include "util/cont/util_array.h"
+#include "util/cont/util_ptrarray.h"
 #include "util/str/util_str.h"
 
 #include "test_util_print.h"
@@ -385,4 +387,94 @@ TEST_F(UtilArray, FailedGrowthChangesNothing) {
     EXPECT_THROW(Fragiles.SetCnt(3), std::runtime_error);
     EXPECT_EQ(Fragiles.GetCnt(), 2);
     EXPECT_EQ(Fragiles.GetCapacity(), 2);
+}
+
+namespace {
+
+// A lender of storage on the stack that counts the times its storage came back.
+struct SCountingLender {
+    kvx_SUtilLender m_Lender{&Release};
+    int m_Released = 0;
+    static void Release(kvx_SUtilLender* pLender) noexcept {
+        ++reinterpret_cast<SCountingLender*>(pLender)->m_Released;
+    }
+};
+
+}  // namespace
+
+// Lent storage stays lent through moves and goes back to its lender once, when the array grows
+// onto the heap or ends.
+TEST_F(UtilArray, LentStorageGoesBackOnceThroughMovesAndGrowth) {
+    SCountingLender Lender;
+    struct {
+        kvx_SUtilLentStore m_Head;
+        int m_Elems[3];
+    } Store{{&Lender.m_Lender}, {4, 5, 6}};
+    {
+        TIntArray Lent;
+        Lent.AdoptLent(Store.m_Elems, 3);
+        TIntArray Moved(std::move(Lent));
+        EXPECT_EQ(Lent.GetCnt(), 0);
+        EXPECT_EQ(ToVector(Moved), (std::vector<int>{4, 5, 6}));
+        TIntArray Assigned;
+        Assigned = std::move(Moved);
+        EXPECT_EQ(Lender.m_Released, 0);
+        Assigned.InsertBack(7);  // onto the heap: the lent storage goes back
+        EXPECT_EQ(Lender.m_Released, 1);
+        EXPECT_EQ(ToVector(Assigned), (std::vector<int>{4, 5, 6, 7}));
+    }
+    EXPECT_EQ(Lender.m_Released, 1);
+    TIntArray Ended;
+    Ended.AdoptLent(Store.m_Elems, 2);
+    Ended = TIntArray();
+    EXPECT_EQ(Lender.m_Released, 2);
+}
+
+namespace {
+
+class CRefCounted : public kvx_CUtilPtrBase {
+public:
+    static int s_Live;
+    explicit CRefCounted(int Val) : m_Val(Val) { ++s_Live; }
+    ~CRefCounted() override { --s_Live; }
+    int m_Val;
+};
+int CRefCounted::s_Live = 0;
+
+std::vector<int> ValsOf(const kvx_CUtilPtrArray<CRefCounted>& Array) {
+    std::vector<int> Vals;
+    for (int Idx = 0; Idx < Array.GetCnt(); ++Idx)
+        Vals.push_back(Array.GetAt(Idx)->m_Val);
+    return Vals;
+}
+
+}  // namespace
+
+// Out-of-range indexes are clamped or ignored, never errors, and every reference is released.
+TEST_F(UtilArray, PtrArrayClampsIndexesAndReleasesItsReferences) {
+    {
+        kvx_CUtilPtrArray<CRefCounted> Array;
+        kvx_CUtilPtr<CRefCounted> pMoved(new CRefCounted(2));
+        Array.InsertBack(kvx_CUtilPtr<CRefCounted>(new CRefCounted(1)));
+        Array.InsertBack(std::move(pMoved));
+        EXPECT_TRUE(pMoved.IsNull());
+        EXPECT_EQ(Array.GetAt(1)->RefGetCnt(), 1);
+        Array.InsertAt(-5, new CRefCounted(0));
+        Array.InsertAt(99, new CRefCounted(3));
+        EXPECT_EQ(ValsOf(Array), (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_TRUE(Array.FetchAt(4).IsNull());
+        EXPECT_EQ(Array.GetAt(-1), nullptr);
+        Array.SetAt(4, new CRefCounted(9));  // ignored, and released
+        Array.Remove(-1);
+        Array.Remove(4);
+        EXPECT_EQ(CRefCounted::s_Live, 4);
+        Array.Remove(1, 10);  // to the end
+        EXPECT_EQ(ValsOf(Array), (std::vector<int>{0}));
+        EXPECT_EQ(CRefCounted::s_Live, 1);
+        kvx_CUtilPtrArray<CRefCounted> Copy = Array;
+        Array.Clear();
+        EXPECT_TRUE(Array.IsEmpty());
+        EXPECT_EQ(ValsOf(Copy), (std::vector<int>{0}));
+    }
+    EXPECT_EQ(CRefCounted::s_Live, 0);
 }

@@ -232,7 +232,11 @@ static_assert(sizeof(kvx_CUtilSnkField) ==
                   40 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
                                  sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>)}),
               "a field grew beyond its head and its value");
-static_assert(sizeof(kvx_CUtilSnkChunk) == 64, "a chunk grew");
+static_assert(sizeof(kvx_CUtilSnkChunk) == 32 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>) +
+                                              sizeof(void*),
+              "a chunk grew beyond its head, its fields and its index");
+static_assert(sizeof(kvx_CUtilArray<int>) == 16 && sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>) == 16,
+              "the arrays of a field's value are a pointer and two counts");
 
 // A place tells what its pointer points to by the pointer's two low bits.
 static_assert(alignof(kvx_CUtilSnkSource) >= 4 && alignof(kvx_CUtilSnkOrigin) >= 4,

@@ -21,7 +21,7 @@ struct kvx_SUtilLentStore {
 template <class T>
 class kvx_CUtilOwnArray {
 public:
-    kvx_CUtilOwnArray() noexcept = default;
+    kvx_CUtilOwnArray() noexcept : m_Cnt(0), m_Lent(false) {}
     ~kvx_CUtilOwnArray() { Release(); }
 
     kvx_CUtilOwnArray(const kvx_CUtilOwnArray&) = delete;
@@ -31,12 +31,16 @@ public:
         if (this != &Other) {
             Release();
             m_pElems = std::exchange(Other.m_pElems, nullptr);
-            m_Cnt = std::exchange(Other.m_Cnt, 0);
-            m_Lent = std::exchange(Other.m_Lent, false);
+            m_Cnt = Other.m_Cnt;
+            m_Lent = Other.m_Lent;
+            Other.m_Cnt = 0;
+            Other.m_Lent = false;
         }
         return *this;
     }
-    kvx_CUtilOwnArray(kvx_CUtilOwnArray&& Other) noexcept { *this = std::move(Other); }
+    kvx_CUtilOwnArray(kvx_CUtilOwnArray&& Other) noexcept : kvx_CUtilOwnArray() {
+        *this = std::move(Other);
+    }
 
     // Replaces the block with a new one of Cnt default elements (none for Cnt 0).
     void Alloc(int Cnt) {
@@ -47,7 +51,7 @@ public:
                                       __LINE__);
         Release();
         m_pElems = pNew;
-        m_Cnt = Cnt;
+        m_Cnt = unsigned(Cnt);
     }
 
     // Replaces the block with Cnt constructed elements that follow a lent head
@@ -57,18 +61,18 @@ public:
                       "lent elements must not need more than a pointer's alignment");
         Release();
         m_pElems = pElems;
-        m_Cnt = Cnt;
+        m_Cnt = unsigned(Cnt);
         m_Lent = true;
     }
 
     T* Get() noexcept { return m_pElems; }
     const T* Get() const noexcept { return m_pElems; }
-    int GetCnt() const noexcept { return m_Cnt; }
+    int GetCnt() const noexcept { return int(m_Cnt); }
 
 private:
     void Release() noexcept {
         if (m_Lent) {
-            for (int Idx = m_Cnt; Idx > 0; --Idx)
+            for (int Idx = int(m_Cnt); Idx > 0; --Idx)
                 m_pElems[Idx - 1].~T();
             kvx_SUtilLender* pLender =
                 (reinterpret_cast<kvx_SUtilLentStore*>(m_pElems) - 1)->m_pLender;
@@ -82,7 +86,8 @@ private:
     }
 
     T* m_pElems = nullptr;
-    int m_Cnt = 0;
-    // The block is lent (AdoptLent), not the heap's.
-    bool m_Lent = false;
+    // The count and whether the block is lent (AdoptLent), not the heap's, in one word: an owner
+    // is a pointer and an int, and kvx_CUtilArray's count takes the rest of its 16 bytes.
+    unsigned m_Cnt : 31;
+    unsigned m_Lent : 1;
 };

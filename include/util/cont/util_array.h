@@ -31,63 +31,63 @@ public:
 [[noreturn]] KVX_EXPORT void kvx_UtilArrayThrowParamIsSelf(kvx_CUtilMsgHandler* pMsgHandler,
                                                            const char* pFunc, int Cnt);
 
+// The block is a private base, not a member, so that the count fills the owner's tail and an
+// array is 16 bytes (the data tree holds one in many of its fields).
 template <class T>
-class kvx_CUtilArray {
+class kvx_CUtilArray : private kvx_CUtilOwnArray<T> {
 public:
     kvx_CUtilArray() = default;
-    kvx_CUtilArray(const kvx_CUtilArray& Other) {
+    kvx_CUtilArray(const kvx_CUtilArray& Other) : kvx_CUtilOwnArray<T>() {
         Reserve(Other.m_Cnt);
         for (int Idx = 0; Idx < Other.m_Cnt; ++Idx)
-            m_Store.Get()[Idx] = Other.m_Store.Get()[Idx];
+            Store().Get()[Idx] = Other.Store().Get()[Idx];
         m_Cnt = Other.m_Cnt;
     }
     kvx_CUtilArray(kvx_CUtilArray&& Other) noexcept
-        : m_Store(std::move(Other.m_Store)),
-          m_Cap(std::exchange(Other.m_Cap, 0)),
+        : kvx_CUtilOwnArray<T>(std::move(Other.Store())),
           m_Cnt(std::exchange(Other.m_Cnt, 0)) {}
     kvx_CUtilArray& operator=(const kvx_CUtilArray& Other) {
         if (this == &Other)
             return *this;
         Reserve(Other.m_Cnt);
         for (int Idx = Other.m_Cnt; Idx < m_Cnt; ++Idx)
-            m_Store.Get()[Idx] = T();
+            Store().Get()[Idx] = T();
         m_Cnt = Other.m_Cnt;
         for (int Idx = 0; Idx < m_Cnt; ++Idx)
-            m_Store.Get()[Idx] = Other.m_Store.Get()[Idx];
+            Store().Get()[Idx] = Other.Store().Get()[Idx];
         return *this;
     }
     kvx_CUtilArray& operator=(kvx_CUtilArray&& Other) noexcept {
         if (this != &Other) {
-            m_Store = std::move(Other.m_Store);
-            m_Cap = std::exchange(Other.m_Cap, 0);
+            Store() = std::move(Other.Store());
             m_Cnt = std::exchange(Other.m_Cnt, 0);
         }
         return *this;
     }
 
     int GetCnt() const noexcept { return m_Cnt; }
-    int GetCapacity() const noexcept { return m_Cap; }
+    int GetCapacity() const noexcept { return Store().GetCnt(); }
     bool IsEmpty() const noexcept { return m_Cnt == 0; }
 
     T& operator[](int Idx) {
         CheckIdx(Idx, "operator[]");
-        return m_Store.Get()[Idx];
+        return Store().Get()[Idx];
     }
     const T& operator[](int Idx) const {
         CheckIdx(Idx, "operator[]");
-        return m_Store.Get()[Idx];
+        return Store().Get()[Idx];
     }
     T GetAt(int Idx) const {
         CheckIdx(Idx, "GetAt");
-        return m_Store.Get()[Idx];
+        return Store().Get()[Idx];
     }
     // Element Idx, or T's default for any index outside the array: never throws.
     T GetAtDefault(int Idx) const {
-        return (Idx >= 0 && Idx < m_Cnt) ? m_Store.Get()[Idx] : T();
+        return (Idx >= 0 && Idx < m_Cnt) ? Store().Get()[Idx] : T();
     }
     void SetAt(int Idx, const T& Val) {
         CheckIdx(Idx, "SetAt");
-        m_Store.Get()[Idx] = Val;
+        Store().Get()[Idx] = Val;
     }
     // Grows the array to Idx + 1 elements when it is shorter (new elements default), then sets
     // element Idx. Only a negative index is an error (and INT_MAX, whose count an int cannot hold).
@@ -101,7 +101,7 @@ public:
         }
         T Copy(Val);  // growing may move the element Val refers to
         SetCnt(Idx + 1);
-        m_Store.Get()[Idx] = std::move(Copy);
+        Store().Get()[Idx] = std::move(Copy);
     }
 
     // Count := Cnt (negative counts as 0). Shrinking resets the dropped elements to the default.
@@ -110,15 +110,15 @@ public:
             Cnt = 0;
         Reserve(Cnt);
         for (int Idx = Cnt; Idx < m_Cnt; ++Idx)
-            m_Store.Get()[Idx] = T();
+            Store().Get()[Idx] = T();
         m_Cnt = Cnt;
     }
     // Capacity at least Cnt; grows to the larger of twice the capacity and Cnt (twice the capacity
     // is limited to INT_MAX).
     void Reserve(int Cnt) {
-        if (m_Cap >= Cnt)
+        if (GetCapacity() >= Cnt)
             return;
-        long long Twice = 2LL * m_Cap;
+        long long Twice = 2LL * GetCapacity();
         if (Twice > INT_MAX)
             Twice = INT_MAX;
         Reallocate(Twice > Cnt ? int(Twice) : Cnt);
@@ -128,7 +128,7 @@ public:
     void InsertBack(const T& Val) {
         T Copy(Val);  // growing may move the element Val refers to
         Reserve(m_Cnt + 1);
-        m_Store.Get()[m_Cnt] = std::move(Copy);
+        Store().Get()[m_Cnt] = std::move(Copy);
         ++m_Cnt;
     }
     // Inserts Val before element Idx (Idx == count appends). Val may be an element of this array.
@@ -138,7 +138,7 @@ public:
         T Copy(Val);  // growing and shifting may move the element Val refers to
         Reserve(m_Cnt + 1);
         ++m_Cnt;
-        T* pElems = m_Store.Get();
+        T* pElems = Store().Get();
         for (int Pos = m_Cnt - 2; Pos >= Idx; --Pos)
             pElems[Pos + 1] = std::move(pElems[Pos]);
         pElems[Idx] = std::move(Copy);
@@ -154,11 +154,11 @@ public:
             return;
         Reserve(m_Cnt + Gap);
         m_Cnt += Gap;
-        T* pElems = m_Store.Get();
+        T* pElems = Store().Get();
         for (int Pos = m_Cnt - Gap - 1; Pos >= Idx; --Pos)
             pElems[Pos + Gap] = std::move(pElems[Pos]);
         for (int Pos = 0; Pos < Gap; ++Pos)
-            pElems[Idx + Pos] = Other.m_Store.Get()[Pos];
+            pElems[Idx + Pos] = Other.Store().Get()[Pos];
     }
     // Removes Cnt elements from Idx on; Idx is clamped to 0 ... count and Cnt to what is there.
     void Remove(int Idx, int Cnt) {
@@ -170,7 +170,7 @@ public:
             Cnt = m_Cnt - Idx;
         if (Cnt <= 0)
             return;
-        T* pElems = m_Store.Get();
+        T* pElems = Store().Get();
         for (int Pos = Idx; Pos + Cnt < m_Cnt; ++Pos)
             pElems[Pos] = std::move(pElems[Pos + Cnt]);
         m_Cnt -= Cnt;
@@ -181,20 +181,19 @@ public:
     // Takes Cnt constructed elements in a lent block (kvx_SUtilLentStore) as its whole content,
     // count and capacity; the array's old elements go. Growing moves the elements to the heap.
     void AdoptLent(T* pElems, int Cnt) noexcept {
-        m_Store.AdoptLent(pElems, Cnt);
-        m_Cap = Cnt;
+        Store().AdoptLent(pElems, Cnt);
         m_Cnt = Cnt;
     }
 
     // Element access without a check, for loops over 0 ... count - 1.
-    T* GetData() noexcept { return m_Store.Get(); }
-    const T* GetData() const noexcept { return m_Store.Get(); }
+    T* GetData() noexcept { return Store().Get(); }
+    const T* GetData() const noexcept { return Store().Get(); }
 
     friend bool operator==(const kvx_CUtilArray& A, const kvx_CUtilArray& B) {
         if (A.m_Cnt != B.m_Cnt)
             return false;
         for (int Idx = 0; Idx < A.m_Cnt; ++Idx)
-            if (!(A.m_Store.Get()[Idx] == B.m_Store.Get()[Idx]))
+            if (!(A.Store().Get()[Idx] == B.Store().Get()[Idx]))
                 return false;
         return true;
     }
@@ -208,18 +207,18 @@ private:
     void Reallocate(int Cap) {
         if (Cap < m_Cnt)
             Cap = m_Cnt;
-        if (Cap == m_Cap)
+        if (Cap == GetCapacity())
             return;
         kvx_CUtilOwnArray<T> NewStore;
         NewStore.Alloc(Cap);
         assert((Cap == 0 || NewStore.Get()) && "kvx_CUtilArray: no storage for a non-empty array");
         for (int Idx = 0; Idx < m_Cnt; ++Idx)
-            NewStore.Get()[Idx] = std::move(m_Store.Get()[Idx]);
-        m_Store = std::move(NewStore);
-        m_Cap = Cap;
+            NewStore.Get()[Idx] = std::move(Store().Get()[Idx]);
+        Store() = std::move(NewStore);
     }
 
-    kvx_CUtilOwnArray<T> m_Store;
-    int m_Cap = 0;
+    kvx_CUtilOwnArray<T>& Store() noexcept { return *this; }
+    const kvx_CUtilOwnArray<T>& Store() const noexcept { return *this; }
+
     int m_Cnt = 0;
 };

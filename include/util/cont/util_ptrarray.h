@@ -1,46 +1,49 @@
 // Array of owning references.
 #pragma once
 
-#include <vector>
+#include <utility>
 
-#include "util/base/util_allocator.h"
 #include "util/base/util_ptr.h"
+#include "util/cont/util_array.h"
 
+// Kept in a kvx_CUtilArray (16 bytes, where a std::vector takes 24): the data tree holds one in
+// every field of chunks.
 template <class T>
 class kvx_CUtilPtrArray {
 public:
-    int GetCnt() const noexcept { return int(m_Elems.size()); }
-    bool IsEmpty() const noexcept { return m_Elems.empty(); }
-    void InsertBack(const kvx_CUtilPtr<T>& p) { m_Elems.push_back(p); }
+    int GetCnt() const noexcept { return m_Elems.GetCnt(); }
+    bool IsEmpty() const noexcept { return m_Elems.IsEmpty(); }
+    void InsertBack(const kvx_CUtilPtr<T>& p) { m_Elems.InsertBack(p); }
     // Takes over p's reference: no count to raise here and drop in the caller.
-    void InsertBack(kvx_CUtilPtr<T>&& p) { m_Elems.push_back(std::move(p)); }
+    void InsertBack(kvx_CUtilPtr<T>&& p) {
+        const int Cnt = GetCnt();
+        m_Elems.SetCnt(Cnt + 1);
+        m_Elems.GetData()[Cnt] = std::move(p);
+    }
     void InsertAt(int Idx, const kvx_CUtilPtr<T>& p) {
         if (Idx < 0)
             Idx = 0;
         if (Idx > GetCnt())
             Idx = GetCnt();
-        m_Elems.insert(m_Elems.begin() + Idx, p);
+        m_Elems.InsertAt(Idx, p);
     }
     // Element Idx, or null when Idx is out of range.
-    kvx_CUtilPtr<T> FetchAt(int Idx) const {
-        return (Idx >= 0 && Idx < GetCnt()) ? m_Elems[std::size_t(Idx)] : kvx_CUtilPtr<T>();
-    }
+    kvx_CUtilPtr<T> FetchAt(int Idx) const { return m_Elems.GetAtDefault(Idx); }
     T* GetAt(int Idx) const noexcept {
-        return (Idx >= 0 && Idx < GetCnt()) ? m_Elems[std::size_t(Idx)].Get() : nullptr;
+        return (Idx >= 0 && Idx < GetCnt()) ? m_Elems.GetData()[Idx].Get() : nullptr;
     }
     void SetAt(int Idx, const kvx_CUtilPtr<T>& p) {
         if (Idx >= 0 && Idx < GetCnt())
-            m_Elems[std::size_t(Idx)] = p;
+            m_Elems.GetData()[Idx] = p;
     }
     void Remove(int Idx, int Cnt = 1) {
         if (Idx < 0 || Idx >= GetCnt() || Cnt <= 0)
             return;
-        int End = Idx + Cnt > GetCnt() ? GetCnt() : Idx + Cnt;
-        m_Elems.erase(m_Elems.begin() + Idx, m_Elems.begin() + End);
+        m_Elems.Remove(Idx, Cnt);
     }
-    void Clear() { m_Elems.clear(); }
-    void Reserve(int Cnt) { m_Elems.reserve(std::size_t(Cnt > 0 ? Cnt : 0)); }
+    void Clear() { m_Elems.SetCnt(0); }
+    void Reserve(int Cnt) { m_Elems.Reserve(Cnt); }
 
 private:
-    std::vector<kvx_CUtilPtr<T>, kvx_CUtilAllocator<kvx_CUtilPtr<T>>> m_Elems;
+    kvx_CUtilArray<kvx_CUtilPtr<T>> m_Elems;
 };
