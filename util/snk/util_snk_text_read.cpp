@@ -558,12 +558,17 @@ private:
     // Checks an element of type Elem against the array; the first element fixes an untyped array's
     // type, and a float among ints turns them into floats. False (reported) on a mismatch.
     bool FitElem(SArrayState& State, EElem Elem, const SPos& Start) {
+        if (State.m_Elem == Elem || (State.m_Elem == EElem::Float && Elem == EElem::Int))
+            return true;
+        return FitOtherElem(State, Elem, Start);
+    }
+
+    // The first element, a float among ints and a mismatch; out of line, as for numbers.
+    __attribute__((noinline)) bool FitOtherElem(SArrayState& State, EElem Elem, const SPos& Start) {
         if (State.m_Elem == EElem::Unknown) {
             State.m_Elem = Elem;
             return true;
         }
-        if (State.m_Elem == Elem || (State.m_Elem == EElem::Float && Elem == EElem::Int))
-            return true;
         if (State.m_Elem == EElem::Int && Elem == EElem::Float && !State.m_Typed) {
             for (int Val : m_Ints)
                 m_Floats.push_back(float(Val));
