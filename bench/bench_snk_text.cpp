@@ -255,7 +255,14 @@ struct SReadRound {
     long m_ReadFaults = 0, m_JsonFaults = 0;
 };
 
-SReadRound MeasureReadRound(const SDoc& Doc) {
+// Cold: the heap's free memory goes back to the kernel before each timed read, so that the read
+// touches every page anew, as the first read in a program does; otherwise it reads into the heap
+// that the tree before it gave back.
+SReadRound MeasureReadRound(const SDoc& Doc, bool Cold) {
+    auto Prepare = [Cold] {
+        if (Cold)
+            ::malloc_trim(0);
+    };
     using TClock = std::chrono::steady_clock;
     auto Ms = [](TClock::time_point From, TClock::time_point To) {
         return std::chrono::duration<double, std::milli>(To - From).count();
@@ -264,6 +271,7 @@ SReadRound MeasureReadRound(const SDoc& Doc) {
     // The text as a file's read hands it over: in a buffer of its own, which the tree's source
     // takes (ReadKeeping). The copy is made before the clock starts, as the file's read would be.
     kvx_CUtilStr Text = Doc.m_Text;
+    Prepare();
     long Faults = MinorFaults();
     TClock::time_point Start = TClock::now();
     kvx_TChunkPtr pChunk = kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", std::move(Text));
@@ -277,11 +285,13 @@ SReadRound MeasureReadRound(const SDoc& Doc) {
     Round.m_Release = Ms(Read, Released);
 
     // Reading from a view of text that stays the caller's: the source keeps a copy of its own.
+    Prepare();
     Start = TClock::now();
     pChunk = kvx_CUtilSnkText::Read(nullptr, "bench.kvx", Doc.m_Text.GetView());
     Round.m_ReadCopying = Ms(Start, TClock::now());
     pChunk = nullptr;
 
+    Prepare();
     Faults = MinorFaults();
     Start = TClock::now();
     auto* pJson = new rapidjson::Document;
@@ -391,10 +401,10 @@ T MedianOf(const std::vector<SReadRound>& Rounds, FOf Of) {
     return Vals[Vals.size() / 2];
 }
 
-SReadMedians MeasureReads(const SDoc& Doc, int Rounds) {
+SReadMedians MeasureReads(const SDoc& Doc, int Rounds, bool Cold) {
     std::vector<SReadRound> All;
     for (int Round = 0; Round < Rounds; ++Round)
-        All.push_back(MeasureReadRound(Doc));
+        All.push_back(MeasureReadRound(Doc, Cold));
     SReadMedians Med;
     Med.m_Rounds = Rounds;
     Med.m_ReadAndRelease =
@@ -435,7 +445,8 @@ public:
         for (std::size_t Mb : {std::size_t(1), std::size_t(50)}) {
             const SDoc& Doc = DocOfSize(Mb);
             std::string Arg = "/" + std::to_string(Mb);
-            SReadMedians Med = MeasureReads(Doc, Mb == 1 ? 41 : 9);
+            SReadMedians Med = MeasureReads(Doc, Mb == 1 ? 41 : 9, false);
+            SReadMedians Cold = MeasureReads(Doc, Mb == 1 ? 21 : 9, true);
             double Write = Get("BM_SnkWrite" + Arg) * 1e3;
             double TextMb = Doc.m_Text.GetLen() / 1e6, JsonMb = Doc.m_Json.size() / 1e6;
             auto Line = [](const char* pWhat, double Mb, double Ms) {
@@ -463,6 +474,12 @@ public:
             Ratio("read and release", Med.m_ReadAndRelease, Med.m_JsonAndRelease);
             Ratio("read alone", Med.m_Read, Med.m_Json);
             Ratio("read alone from a view", Med.m_ReadCopying, Med.m_Json);
+            std::printf("    cold, every page of the tree fresh from the kernel (medians of %d rounds): "
+                        "read %.2f ms, %ld faults; RapidJSON's parse %.2f ms, %ld faults\n",
+                        Cold.m_Rounds, Cold.m_Read, Cold.m_ReadFaults, Cold.m_Json,
+                        Cold.m_JsonFaults);
+            Ratio("cold read and release", Cold.m_ReadAndRelease, Cold.m_JsonAndRelease);
+            Ratio("cold read alone", Cold.m_Read, Cold.m_Json);
             SMemory Mem = MeasureMemory(Doc);
             double OursPerByte = Mem.m_Ours / double(Doc.m_Text.GetLen());
             double JsonPerByte = Mem.m_Json / double(Doc.m_Json.size());
@@ -494,8 +511,8 @@ private:
 }  // namespace
 
 // For profiles (callgrind): KVX_BENCH_SNK_PROFILE=N reads the N MB document five times
-// (KVX_BENCH_SNK_ROUNDS times if set) as the summary's rounds do, and does nothing else; each round
-// prints its times and page faults.
+// (KVX_BENCH_SNK_ROUNDS times if set) as the summary's rounds do (cold ones with
+// KVX_BENCH_SNK_COLD set), and does nothing else; each round prints its times and page faults.
 bool RunProfile() {
     const char* pMb = std::getenv("KVX_BENCH_SNK_PROFILE");
     if (!pMb)
@@ -503,7 +520,7 @@ bool RunProfile() {
     const char* pRounds = std::getenv("KVX_BENCH_SNK_ROUNDS");
     const SDoc& Doc = DocOfSize(std::size_t(std::max(1, std::atoi(pMb))));
     for (int Round = 0, Rounds = pRounds ? std::atoi(pRounds) : 5; Round < Rounds; ++Round) {
-        SReadRound R = MeasureReadRound(Doc);
+        SReadRound R = MeasureReadRound(Doc, std::getenv("KVX_BENCH_SNK_COLD") != nullptr);
         std::printf("read %7.2f ms %6ld faults, release %7.2f ms, read from a view %7.2f ms | "
                     "RapidJSON parse %7.2f ms %6ld faults, release %7.2f ms\n",
                     R.m_Read, R.m_ReadFaults, R.m_Release, R.m_ReadCopying, R.m_Json,
@@ -512,7 +529,16 @@ bool RunProfile() {
     return true;
 }
 
+// glibc moves its thresholds with the sizes of the blocks freed so far, and with them whether the
+// heap that a tree gives back is kept for the next read or returned to the kernel (and touched anew,
+// page fault by page fault): fixed, a warm round stays warm and a cold one is made so on purpose.
+void FixHeapThresholds() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 int main(int Argc, char** ppArgv) {
+    FixHeapThresholds();
     if (RunProfile())
         return 0;
     benchmark::Initialize(&Argc, ppArgv);
