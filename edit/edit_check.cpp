@@ -134,6 +134,12 @@ struct SRowPlan {
     // Of a choice row: its choices, or null when it offers any string.
     bool m_IsChoice;
     const kvx_CUtilArray<kvx_CUtilStr>* m_pChoices;
+    // m_Types as a set of bits, for the test every row takes in every chunk (0: any type).
+    unsigned m_TypeBits = 0;
+
+    bool Reads(EType Type) const noexcept {
+        return m_TypeBits == 0 || (m_TypeBits >> unsigned(Type) & 1u) != 0;
+    }
 };
 
 // The choices a row of "prop_choice" offers ("elem_array"); null when it names none.
@@ -298,6 +304,8 @@ private:
                          Row.m_Ident == "prop_ref",
                          Row.m_Ident == "prop_choice",
                          ChoicesOf(Row)};
+            for (EType Type : One.m_Types)
+                One.m_TypeBits |= 1u << unsigned(Type);
             ReadIds.push_back(FirstId);
             pPlan->m_Rows.push_back(std::move(One));
         }
@@ -346,10 +354,16 @@ private:
     }
 
     void CheckChunk(const kvx_CUtilSnkChunk& Chunk, const SIlkPlan& Plan, int Order) {
+        // Most rows ask for no more than their field's type: that test is made here, the rest
+        // only for the rows that read a string.
         for (const SRowPlan& Row : Plan.m_Rows) {
             const kvx_CUtilSnkField* pField = FieldOf(Chunk, Row);
-            if (pField && !Row.m_pRow->m_CopyTarget)
-                CheckRow(Row, *pField, Order);
+            if (!pField || Row.m_pRow->m_CopyTarget)
+                continue;
+            if (!Row.Reads(pField->GetType()))
+                ReportType(Row, *pField);
+            else if (Row.m_IsChoice || Row.m_IsRef)
+                CheckStr(Row, *pField, Order);
         }
         for (int Idx = 0; Idx < Chunk.GetFieldCnt(); ++Idx) {
             const kvx_CUtilSnkField* pField = Chunk.GetFieldAt(Idx);
@@ -365,20 +379,20 @@ private:
         }
     }
 
-    void CheckRow(const SRowPlan& Plan, const kvx_CUtilSnkField& Field, int Order) {
+    void ReportType(const SRowPlan& Plan, const kvx_CUtilSnkField& Field) {
         const kvx_SEditIlkRow& Row = *Plan.m_pRow;
-        const std::vector<EType>& Types = Plan.m_Types;
-        if (!Types.empty() && std::find(Types.begin(), Types.end(), Field.GetType()) == Types.end()) {
-            Report(
-                "edit/check.type",
-                KVX_TRANSLATE(
-                    "[1]: the field \"[2]\" holds a [3], but its row \"[4]\" reads a [5]; the row "
-                    "shows its default"),
-                Field,
-                {PathText(), Row.m_FieldPath, kvx_UtilSnkTypeName(Field.GetType()), Row.m_Label,
-                 kvx_UtilSnkTypeName(Types.front())});
-            return;
-        }
+        Report("edit/check.type",
+               KVX_TRANSLATE(
+                   "[1]: the field \"[2]\" holds a [3], but its row \"[4]\" reads a [5]; the row "
+                   "shows its default"),
+               Field,
+               {PathText(), Row.m_FieldPath, kvx_UtilSnkTypeName(Field.GetType()), Row.m_Label,
+                kvx_UtilSnkTypeName(Plan.m_Types.front())});
+    }
+
+    // The string of a choice or reference row whose field is of a type the row reads.
+    void CheckStr(const SRowPlan& Plan, const kvx_CUtilSnkField& Field, int Order) {
+        const kvx_SEditIlkRow& Row = *Plan.m_pRow;
         std::string_view Shown;
         std::string_view Prefix = Plan.m_Prefix.GetView();
         if (Plan.m_IsChoice && ShownStr(Row, Prefix, Field, Shown) && !IsChoice(Plan, Shown))
