@@ -84,6 +84,17 @@ TEST(SnkKeep, SettingAValueRewritesOnlyItsToken) {
          [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModIntArr().Remove(1, 1); }, "v = [ 1 3 ]"},
         {"float array that would read as ints", "v = [1 2.5]",
          [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModFloatArr().Remove(1, 1); }, "v = [1.0]"},
+        {"a value that touched the next name, written anew", "t = \"s\"a = 1",
+         [](kvx_CUtilSnkChunk& C) { C.FindField("t")->SetInt(5); }, "t = 5 a = 1"},
+        {"the same with the next one renamed", "t = \"s\"a = 1",
+         [](kvx_CUtilSnkChunk& C) {
+             C.FindField("t")->SetInt(5);
+             C.RenameField(1, "b");
+         },
+         "t = 5 b = 1"},
+        {"a chunk that touched the next name, now a number", "a = { b = {  }c= 2  }",
+         [](kvx_CUtilSnkChunk& C) { Sub(C, "a").FindField("b")->SetInt(18); },
+         "a = { b = 18 c= 2  }"},
         {"typed array", "v = float[1 2]",
          [](kvx_CUtilSnkChunk& C) { C.FindField("v")->ModFloatArr()[0] = 3.0f; },
          "v = float[3.0 2]"},

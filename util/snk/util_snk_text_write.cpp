@@ -273,6 +273,13 @@ private:
     // The output's last byte; the output is not empty.
     char LastOut() { return Out()[Out().GetLen() - 1]; }
     std::size_t OutSize() { return std::size_t(Out().GetLen()); }
+    // True when an item written now, with no blank before it, would run into the output's end.
+    // Items may touch in the text read only after a closing bracket or quote ("t=[{}{}]",
+    // "b={}c=2"); an item written anew before them may end otherwise ("b=18").
+    bool RunsIntoLast() {
+        return !AtLineStart() && !Out().IsEmpty() && !IsLineBlank(LastOut()) &&
+               !IsCloser(LastOut()) && LastOut() != '{' && LastOut() != '[';
+    }
 
     // Text of the body, copied as it is. Its lines are not counted: the writer keeps by how many
     // lines the output is ahead of the body at the end of the last copy (m_Ahead), and counts
@@ -700,7 +707,10 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         // Nothing added, removed or moved: the text between the items stays as it is.
         std::size_t Pos = Seq.m_Begin;
         for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
-            AppendSource(Text.substr(Pos, Items[Idx].m_Begin - Pos));
+            const std::string_view Between = Text.substr(Pos, Items[Idx].m_Begin - Pos);
+            if (Idx > 0 && Between.empty() && RunsIntoLast())
+                Append(" ");
+            AppendSource(Between);
             WriteItem(Idx, LineIndentAt(Text, Items[Idx].m_Begin));
             Pos = Items[Idx].m_End;
         }
@@ -810,8 +820,7 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
             NewLine();
         if (AtLineStart() && !Unit.m_FirstOnLine)
             Lead = LineIndentAt(Text, Item.m_Begin);
-        else if (!AtLineStart() && Lead.empty() && !Out().IsEmpty() && !IsLineBlank(LastOut()) &&
-                 !IsCloser(LastOut()) && LastOut() != '{' && LastOut() != '[')
+        else if (Lead.empty() && RunsIntoLast())
             Lead = " ";  // only where the two would run together: "t=[{}{}]" stays as it is
         if (Wrote)
             Append(Lead);
@@ -889,6 +898,8 @@ void CWriter::WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FIt
         WriteMember(Lo);
         Pos = ItemOf(Lo).second;
         Idx = Lo + 1;
+        if (Idx < Cnt && ItemOf(Idx).first == Pos && RunsIntoLast())
+            Append(" ");
     }
     AppendSource(m_Body.substr(Pos, End - Pos));
 }
