@@ -92,23 +92,28 @@ public:
 
     // Appending takes amortised constant time per byte: a string that outgrows its block moves
     // into one at least twice as large. Text may be a view of this string itself.
-    void Append(std::string_view Text) { ExtendTo(GetLen(), Text); }
-    void AppendChar(char Ch) {
-        const int Len = GetLen();
-        if (Len < GetCapacity()) {
-            ModData()[Len] = Ch;
-            SetLen(Len + 1);
+    void Append(std::string_view Text) {
+        if (char* pAt = FittingRoom(Text.size())) {
+            if (!Text.empty())
+                std::memcpy(pAt, Text.data(), Text.size());
             return;
         }
-        Append(std::string_view(&Ch, 1));
+        AppendGrowing(Text, 0);
+    }
+    void AppendChar(char Ch) {
+        if (char* pAt = FittingRoom(1))
+            *pAt = Ch;
+        else
+            AppendGrowing(std::string_view(&Ch, 1), 0);
     }
     // Appends Cnt zero bytes and gives their place, to be filled in (by a read, for example)
     // before the string is changed again.
     char* AppendRoom(std::size_t Cnt) {
-        const int Len = GetLen();
-        char* pRoom = ExtendTo(Len, std::string_view(nullptr, 0), Cnt);
-        std::memset(pRoom, 0, Cnt);
-        return pRoom;
+        char* pAt = FittingRoom(Cnt);
+        if (!pAt)
+            pAt = AppendGrowing({}, Cnt);
+        std::memset(pAt, 0, Cnt);
+        return pAt;
     }
     kvx_CUtilStr& operator+=(const kvx_CUtilStr& Other) {
         Append(Other.GetView());
@@ -182,20 +187,40 @@ private:
         m_Bytes[Len] = 0;
         m_Bytes[kTag] = static_cast<unsigned char>(kInlineCap - Len);
     }
-    // The text in a block, terminated at Len.
-    void SetHeap(char* pData, std::size_t Len) noexcept {
+    // The length of the text in the block pData, terminated there.
+    void SetHeapLen(char* pData, std::size_t Len) noexcept {
         const auto Len32 = std::uint32_t(Len);
-        std::memcpy(m_Bytes, &pData, sizeof pData);
         std::memcpy(m_Bytes + sizeof pData, &Len32, sizeof Len32);
-        m_Bytes[kTag] = kHeapTag;
         pData[Len] = 0;
+    }
+    void SetHeap(char* pData, std::size_t Len) noexcept {
+        std::memcpy(m_Bytes, &pData, sizeof pData);
+        m_Bytes[kTag] = kHeapTag;
+        SetHeapLen(pData, Len);
     }
     // Sets the length within the capacity and terminates the text there.
     void SetLen(int Len) noexcept {
         if (IsHeap())
-            SetHeap(HeapData(), std::size_t(Len));
+            SetHeapLen(HeapData(), std::size_t(Len));
         else
             SetInlineLen(Len);
+    }
+    // The place of Add more bytes at the end, the length and the terminating zero already set for
+    // them; null when they do not fit in the capacity.
+    char* FittingRoom(std::size_t Add) noexcept {
+        if (IsHeap()) {
+            char* pData = HeapData();
+            const std::size_t Len = HeapLen();
+            if (Add > HeapCap() - Len)
+                return nullptr;
+            SetHeapLen(pData, Len + Add);
+            return pData + Len;
+        }
+        const int Len = kInlineCap - m_Bytes[kTag];
+        if (Add > std::size_t(kInlineCap - Len))
+            return nullptr;
+        SetInlineLen(Len + int(Add));
+        return reinterpret_cast<char*>(m_Bytes) + Len;
     }
     void Release() noexcept {
         if (IsHeap())
@@ -243,24 +268,19 @@ private:
         SetHeap(pData, Len + Extra.size());
         return pData + Len;
     }
-    // Grows the string from Len by Extra's bytes plus Room more and gives the place after Len.
-    // Extra's bytes are written there, Room's are left as they are.
-    char* ExtendTo(int Len, std::string_view Extra, std::size_t Room = 0) {
+    // Appends Extra's bytes (which may view this string) and Room bytes left as they are, in a
+    // new block at least twice as large as the old capacity; gives the place after the old text.
+    // Kept out of line, so that the appends that fit stay small enough to inline.
+    [[gnu::noinline]] char* AppendGrowing(std::string_view Extra, std::size_t Room) {
+        const std::size_t Len = std::size_t(GetLen());
         const std::size_t Add = Extra.size() + Room;
-        if (Add > kMaxLen - std::size_t(Len))
+        if (Add > kMaxLen - Len)
             throw std::bad_alloc();
-        const std::size_t NewLen = std::size_t(Len) + Add;
-        char* pAt;
-        if (NewLen > std::size_t(GetCapacity())) {
-            const std::size_t Doubled = std::size_t(GetCapacity()) * 2;
-            pAt = MoveToBlock(NewLen > Doubled ? NewLen : Doubled < kMaxLen ? Doubled : kMaxLen,
-                              Extra);
-        } else {
-            pAt = ModData() + Len;
-            if (!Extra.empty())
-                std::memcpy(pAt, Extra.data(), Extra.size());
-        }
-        SetLen(int(NewLen));
+        const std::size_t NewLen = Len + Add;
+        const std::size_t Doubled = std::size_t(GetCapacity()) * 2;
+        char* pAt =
+            MoveToBlock(NewLen > Doubled ? NewLen : Doubled < kMaxLen ? Doubled : kMaxLen, Extra);
+        SetHeapLen(HeapData(), NewLen);
         return pAt;
     }
 
