@@ -23,14 +23,14 @@ public:
     // From a zero-terminated text; null gives the empty string.
     kvx_CUtilStr(const char* pText) : kvx_CUtilStr() {
         if (pText)
-            Assign(std::string_view(pText));
+            Init(std::string_view(pText));
     }
     kvx_CUtilStr(const char* pData, int Len) : kvx_CUtilStr() {
         if (Len > 0)
-            Assign(std::string_view(pData, std::size_t(Len)));
+            Init(std::string_view(pData, std::size_t(Len)));
     }
-    explicit kvx_CUtilStr(std::string_view Text) : kvx_CUtilStr() { Assign(Text); }
-    kvx_CUtilStr(const kvx_CUtilStr& Other) : kvx_CUtilStr() { Assign(Other.GetView()); }
+    explicit kvx_CUtilStr(std::string_view Text) : kvx_CUtilStr() { Init(Text); }
+    kvx_CUtilStr(const kvx_CUtilStr& Other) : kvx_CUtilStr() { Init(Other.GetView()); }
     // A moved-from string is empty.
     kvx_CUtilStr(kvx_CUtilStr&& Other) noexcept : kvx_CUtilStr() { TakeOver(Other); }
     kvx_CUtilStr& operator=(const kvx_CUtilStr& Other) {
@@ -232,6 +232,18 @@ private:
         std::memcpy(m_Bytes, Other.m_Bytes, sizeof m_Bytes);
         std::memset(Other.m_Bytes, 0, sizeof Other.m_Bytes);
         Other.m_Bytes[kTag] = kInlineCap;
+    }
+    // Text in place of the empty string just made: inline, or in a block of its own size.
+    void Init(std::string_view Text) {
+        if (Text.size() <= std::size_t(kInlineCap)) {
+            if (!Text.empty())
+                std::memcpy(m_Bytes, Text.data(), Text.size());
+            SetInlineLen(int(Text.size()));
+            return;
+        }
+        char* pData = NewBlock(Text.size());
+        std::memcpy(pData, Text.data(), Text.size());
+        SetHeap(pData, Text.size());
     }
     // Text (not a view of this string) in place of the string's; a text that does not fit gets a
     // block of its own size, as copies keep no room to grow.
