@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     Row("save", Edited[1], Edited[0]);
     std::printf("  one field added near the start (every later line moves):\n");
     Row("plain write()", Moved[0], Moved[0]);
-    Row("the first save (every later field renumbered)", Moved[1], Moved[0]);
+    Row("the first save after it", Moved[1], Moved[0]);
     Row("plain write()", AfterMoved[0], AfterMoved[0]);
     Row("the saves after it", AfterMoved[1], AfterMoved[0]);
     const std::pair<const char*, double> Goals[] = {

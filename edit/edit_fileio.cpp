@@ -227,18 +227,6 @@ void SyncDir(const std::string& Dir) {
         ::fsync(Fd.Get());
 }
 
-// Gives the fields the infos of the places the writer put them (those it names: the others have
-// them already).
-void RenumberInfos(const std::vector<kvx_SUtilSnkTextPlace>& Places, const kvx_CUtilStr& Path) {
-    kvx_CUtilPtr<kvx_CUtilSnkSource> pSource(new kvx_CUtilSnkSource(Path));
-    for (const kvx_SUtilSnkTextPlace& Place : Places)
-        if (Place.m_pField)
-            // The writer hands out const fields; they are the document's own, which the caller may
-            // change.
-            const_cast<kvx_CUtilSnkField*>(Place.m_pField)
-                ->SetInfo(kvx_CUtilSnkInfo(pSource, Place.m_Line));
-}
-
 // The two string types a file is read into: a std::string, or the string type of the tree's
 // texts.
 void ReserveFor(std::string& Text, std::size_t Size) {
@@ -677,8 +665,10 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
     bool Written = false;
     std::string FilePath(Path.GetView());
     std::uint64_t Hash = 0;
+    std::optional<kvx_CUtilSnkTextPieces> Saved;
     try {
-        const kvx_CUtilSnkTextPieces Text = kvx_CUtilSnkText::WriteSaved(pDoc, Path, Places);
+        const kvx_CUtilSnkTextPieces& Text =
+            Saved.emplace(kvx_CUtilSnkText::WriteSaved(pDoc, Path, Places));
         const TPieces Pieces = Text.GetPieces();
         std::optional<CHashBeside> Hashing;
         if (pStamp)
@@ -701,7 +691,7 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelWarning, "edit/file.not_kept",
                           KVX_TRANSLATE("the document was saved to \"[1]\", but [2]"), Path,
                           {Path, kvx_CUtilStr(Lost.c_str())});
-    RenumberInfos(Places, Path);
+    kvx_CUtilSnkText::TakeSaved(*Saved, Places, Path);
     if (pStamp)
         *pStamp = StampOfPath(kvx_EditFinalTarget(FilePath), Hash);
     return true;

@@ -683,8 +683,7 @@ public:
 private:
     kvx_CUtilPtr<kvx_CUtilSnkChunk> NewCopy(const kvx_CUtilSnkChunk& From) {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pTo(new kvx_CUtilSnkChunk());
-        pTo->SetInfo(From.GetInfoRef());
-        pTo->SetSpan(From.GetSpan());
+        pTo->SetPlaceAs(From);
         m_Origins[pTo.Get()] = &From;
         return pTo;
     }
@@ -696,8 +695,7 @@ private:
         if (!kvx_EditFieldHoldsChunks(&From))
             return kvx_EditCloneField(&From);
         kvx_CUtilPtr<kvx_CUtilSnkField> pTo(new kvx_CUtilSnkField(From.GetName()));
-        pTo->SetInfo(From.GetInfoRef());
-        pTo->SetSpan(From.GetSpan());
+        pTo->SetPlaceAs(From);
         bool CopyAll = Inside && From.GetChunkCnt() <= kShareFrom;
         kvx_CUtilPtrArray<kvx_CUtilSnkChunk> Chunks;
         Chunks.Reserve(From.GetChunkCnt());
@@ -720,7 +718,7 @@ private:
             pTo->SetChunk(Chunks.FetchAt(0));
         else
             pTo->SetChunkArray(Chunks);
-        pTo->SetSpan(From.GetSpan());
+        pTo->SetPlaceAs(From);
         return pTo;
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -341,40 +342,151 @@ TEST(SnkKeep, EditsAreNotedWhereTheyHappen) {
     }
 }
 
-// Checks that a write for a save names only the fields whose info must change: none when no line
-// moves, those after an added line (with the lines Write gives them), and every field for a file
-// of another name; and that an info set on an unedited field ends the infos as read.
-TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatMove) {
+// Checks which fields a write for a save names to get infos of their own: none when nothing
+// changed; while the infos are as read, only those written anew (the fields below an added line
+// follow the save's shifts unvisited); once an info was set on an unedited field, every field whose
+// info is not "<file>:<line>" of its line (with the lines Write gives them).
+TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatNeedInfos) {
     kvx_TChunkPtr pDoc = kvx_TestSnkRead(kNotedText);
     const kvx_CUtilStr Name = pDoc->GetSpan().m_pSource->GetText();
     std::vector<kvx_SUtilSnkTextPlace> Moved;
     EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved).Join(), kvx_CUtilStr(kNotedText));
     EXPECT_TRUE(Moved.empty());
+    auto Named = [&] {
+        std::vector<std::pair<std::string, int>> Got;
+        for (const kvx_SUtilSnkTextPlace& Place : Moved)
+            Got.emplace_back(Place.m_pField ? Place.m_pField->GetName().GetStr() : "{", Place.m_Line);
+        return Got;
+    };
+
     pDoc->FindField("a")->SetInt(70);
-    kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved);
-    EXPECT_TRUE(Moved.empty()) << "a changed value moves no line";
-
     Sub(*pDoc, "sub").FetchField("added")->SetInt(1);
-    std::vector<kvx_SUtilSnkTextPlace> All;
-    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pDoc.Get(), &All);
+    kvx_CUtilStr Text = kvx_CUtilSnkText::Write(pDoc.Get());
     EXPECT_EQ(kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved).Join(), Text);
-    std::vector<std::pair<std::string, int>> Want, Got;
-    for (const kvx_SUtilSnkTextPlace& Place : All)
-        if (Place.m_pField->GetInfoRef().GetLine() != Place.m_Line)
-            Want.emplace_back(Place.m_pField->GetName().GetStr(), Place.m_Line);
-    for (const kvx_SUtilSnkTextPlace& Place : Moved)
-        Got.emplace_back(Place.m_pField->GetName().GetStr(), Place.m_Line);
-    const std::vector<std::pair<std::string, int>> Lines = {
-        {"added", 7}, {"rows", 9}, {"d", 9}, {"e", 9}, {"t", 11}, {"n", 11}};
-    EXPECT_EQ(Got, Want);
-    EXPECT_EQ(Got, Lines);
-
+    const std::vector<std::pair<std::string, int>> Anew = {
+        {"a", 2}, {"sub", 3}, {"{", 3}, {"added", 7}};
+    EXPECT_EQ(Named(), Anew) << "the value changed, the chunk whose fields changed, the added field";
     kvx_CUtilSnkText::WriteSaved(pDoc.Get(), "other.kvx", Moved);
-    EXPECT_EQ(Moved.size(), All.size()) << "a file of another name gives every field its info";
+    EXPECT_EQ(Named(), Anew)
+        << "a file of another name costs no visit either";
 
     EXPECT_TRUE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
     pDoc->FindField("rows")->GetChunkAt(0)->FindField("d")->SetInfo(kvx_CUtilStr("elsewhere"));
     EXPECT_FALSE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
+    const kvx_CUtilSnkTextPieces Saved = kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved);
+    EXPECT_EQ(Moved.size(), 12u + 3u)
+        << "every field and nested chunk of the text is visited, and gets its info";
+    kvx_CUtilSnkText::TakeSaved(Saved, Moved, Name);
+    kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved);
+    EXPECT_EQ(Named(), (std::vector<std::pair<std::string, int>>())) << "and keeps it";
+}
+
+namespace {
+
+// A document of a few hundred lines: a chunk near the start, then elements far below it.
+std::string ManyLinesText() {
+    std::string Text = "# head\ntop = 1\nfirst = {\n    x = 1\n}\nitems = [\n";
+    for (int Idx = 0; Idx < 60; ++Idx)
+        Text += "    {\n        id = " + std::to_string(Idx) + "\n        sub = { v = " +
+                std::to_string(Idx) + " }\n    }\n";
+    return Text + "]\ntail = 3\n";
+}
+
+kvx_CUtilSnkChunk& Item(kvx_CUtilSnkChunk& Doc, int Idx) {
+    return *Doc.FindField("items")->GetChunkAt(Idx);
+}
+
+// Infos of Doc against those of Again (the saved text read anew, which gives every field and chunk
+// the line it stands on), object by object.
+void ExpectSameInfos(const kvx_CUtilSnkChunk& Doc, const kvx_CUtilSnkChunk& Again) {
+    std::vector<std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkChunk*>> Todo{{&Doc, &Again}};
+    while (!Todo.empty()) {
+        auto [pDoc, pAgain] = Todo.back();
+        Todo.pop_back();
+        EXPECT_EQ(pDoc->GetInfo(), pAgain->GetInfo()) << "a chunk";
+        ASSERT_EQ(pDoc->GetFieldCnt(), pAgain->GetFieldCnt());
+        for (int Idx = 0; Idx < pDoc->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField& Field = *pDoc->GetFieldAt(Idx);
+            EXPECT_EQ(Field.GetInfo(), pAgain->GetFieldAt(Idx)->GetInfo()) << Field.GetName().GetStr();
+            ASSERT_EQ(Field.GetChunkCnt(), pAgain->GetFieldAt(Idx)->GetChunkCnt());
+            for (int Elem = 0; Elem < Field.GetChunkCnt(); ++Elem)
+                Todo.emplace_back(Field.GetChunkAt(Elem), pAgain->GetFieldAt(Idx)->GetChunkAt(Elem));
+        }
+    }
+}
+
+}  // namespace
+
+// Checks that after every save of a row of saves the infos of every field and chunk are
+// "<saved file>:<line>" of the line it stands on in the saved text: lines moved by added and
+// removed fields, by a copied element, by elements swapped, after an edit between saves, after
+// Save As, after an element taken out and a copy of it put back (as undo does), and after an info
+// was set on an unedited field.
+TEST(SnkKeep, InfosFollowEverySave) {
+    using FEdit = std::function<void(kvx_CUtilSnkChunk&)>;
+    const FEdit AddNearStart = [](kvx_CUtilSnkChunk& Doc) { Sub(Doc, "first").FetchField("added")->SetInt(1); };
+    const FEdit AddFarBelow = [](kvx_CUtilSnkChunk& Doc) { Item(Doc, 40).FetchField("more")->SetInt(2); };
+    const FEdit ChangeValue = [](kvx_CUtilSnkChunk& Doc) { Item(Doc, 30).FindField("id")->SetInt(-1); };
+    // An element kept aside, as undo keeps images of chunks.
+    const auto pImage = std::make_shared<kvx_TChunkPtr>();
+    struct SStep {
+        const char* m_pFile;
+        FEdit m_Edit;
+    };
+    struct SCase {
+        const char* m_pLabel;
+        std::vector<SStep> m_Steps;
+    } Cases[] = {
+        {"a field added near the start", {{"doc", AddNearStart}}},
+        {"two saves, lines moved each time", {{"doc", AddNearStart}, {"doc", AddFarBelow}}},
+        {"lines moved back", {{"doc", AddNearStart},
+                              {"doc", [](kvx_CUtilSnkChunk& Doc) { Sub(Doc, "first").RemoveField("added"); }}}},
+        {"an edit after the first save", {{"doc", AddNearStart}, {"doc", ChangeValue}, {"doc", AddNearStart}}},
+        {"save as", {{"other.kvx", AddNearStart}, {"other.kvx", AddFarBelow}, {"third.kvx", {}}}},
+        {"save as without a change", {{"other.kvx", {}}}},
+        {"an element copied near the start",
+         {{"doc", [](kvx_CUtilSnkChunk& Doc) {
+               Doc.FindField("items")->ModChunkArr().InsertAt(1, kvx_CUtilSnkWork::CloneChunk(&Item(Doc, 20)));
+           }}, {"doc", AddNearStart}}},
+        {"elements swapped",
+         {{"doc", AddNearStart}, {"doc", [](kvx_CUtilSnkChunk& Doc) {
+               kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Items = Doc.FindField("items")->ModChunkArr();
+               kvx_CUtilPtr<kvx_CUtilSnkChunk> pFifth = Items.FetchAt(5);
+               Items.SetAt(5, Items.FetchAt(6));
+               Items.SetAt(6, pFifth);
+           }}, {"doc", AddFarBelow}}},
+        {"an element taken out, saved, and a copy put back",
+         {{"doc", [pImage](kvx_CUtilSnkChunk& Doc) {
+               *pImage = kvx_CUtilSnkWork::CloneChunk(&Item(Doc, 10));
+               Doc.FindField("items")->ModChunkArr().Remove(10);
+           }},
+          {"doc", AddNearStart},
+          {"doc", [pImage](kvx_CUtilSnkChunk& Doc) {
+               Doc.FindField("items")->ModChunkArr().InsertAt(10, *pImage);
+           }}}},
+        {"an info set on an unedited field",
+         {{"doc", AddNearStart},
+          {"doc", [](kvx_CUtilSnkChunk& Doc) { Item(Doc, 50).FindField("id")->SetInfo(kvx_CUtilStr("x")); }},
+          {"doc", AddFarBelow}}},
+    };
+    for (const SCase& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(ManyLinesText());
+        int StepNo = 0;
+        for (const SStep& Step : Case.m_Steps) {
+            SCOPED_TRACE(++StepNo);
+            if (Step.m_Edit)
+                Step.m_Edit(*pDoc);
+            std::vector<kvx_SUtilSnkTextPlace> Moved;
+            const kvx_CUtilSnkTextPieces Saved = kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Step.m_pFile, Moved);
+            kvx_CUtilSnkText::TakeSaved(Saved, Moved, Step.m_pFile);
+            const kvx_CUtilStr Text = Saved.Join();
+            EXPECT_EQ(Text, kvx_CUtilSnkText::Write(pDoc.Get()));
+            kvx_TChunkPtr pAgain = kvx_TestSnkRead(Text.GetView(), Step.m_pFile);
+            ASSERT_TRUE(pAgain);
+            ExpectSameInfos(*pDoc, *pAgain);
+        }
+    }
 }
 
 // Checks that a write for a save leaves the long unchanged runs of a big document as pieces of

@@ -91,9 +91,25 @@ bool kvx_CUtilSnkSource::IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexc
     return std::binary_search(m_Edits.begin(), m_Edits.end(), EditKey(Pos, OfChunk));
 }
 
-void kvx_CUtilSnkSource::NoteInfoSet(std::uint32_t Pos) noexcept {
-    if (m_InfosAsRead && !IsEditedAt(Pos, false))
+void kvx_CUtilSnkSource::NoteInfoSet(std::uint32_t Begin, std::uint32_t End) noexcept {
+    if (m_InfosAsRead && !IsEditedWithin(Begin, End))
         m_InfosAsRead = false;
+}
+
+void kvx_CUtilSnkSource::SetSavedAs(kvx_CUtilSnkSource* pFile,
+                                    const std::vector<SLineShift>& Shifts) {
+    m_SavedShifts.assign(Shifts.begin(), Shifts.end());
+    m_pSavedAs = pFile;
+}
+
+kvx_CUtilSnkInfo kvx_CUtilSnkSource::InfoAsSaved(std::uint32_t Pos, int Line) const noexcept {
+    auto It = std::upper_bound(
+        m_SavedShifts.begin(), m_SavedShifts.end(), Pos,
+        [](std::uint32_t At, const SLineShift& Shift) { return At < Shift.m_Begin; });
+    // Between runs (text the save wrote anew, such as the '{' of a chunk whose fields changed),
+    // the lines are as far ahead as at the end of the run before.
+    return kvx_CUtilSnkInfo(m_pSavedAs,
+                            It == m_SavedShifts.begin() ? Line : Line + std::prev(It)->m_Lines);
 }
 
 namespace {

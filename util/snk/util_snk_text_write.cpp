@@ -240,7 +240,7 @@ public:
           // The fields of the body that nothing edited carry the infos of their lines: where the
           // output keeps those lines, a save has nothing to give them.
           m_InfosAsRead(pBodySource && pBodySource->AreInfosAsRead()),
-          m_AsReadKept(m_pInfoName && m_InfosAsRead && pBodySource->GetText() == *m_pInfoName) {}
+          m_Shifting(m_pInfoName && pBodySource) {}
 
     // Long runs of the body may be left out of the output, listed in Holes; Finish ends them.
     void LeaveOutInto(std::vector<SHole>& Holes) { m_pHoles = &Holes; }
@@ -248,6 +248,12 @@ public:
 
     const std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() const { return m_Places; }
     std::vector<kvx_SUtilSnkTextPlace>& GetPlaces() { return m_Places; }
+    // For a save: the runs of the body copied, with the lines the output is ahead there
+    // (kvx_CUtilSnkSource::SetSavedAs). While the body's infos are as read, the fields in them
+    // are not visited. Null for a text that is not saved from a body.
+    std::vector<kvx_CUtilSnkSource::SLineShift>* GetShifts() {
+        return m_Shifting ? &m_Shifts : nullptr;
+    }
 
     // The fields of a chunk at indentation Base, in the fresh form.
     void WriteFreshFields(const kvx_CUtilSnkChunk& Chunk, std::string_view Base) {
@@ -284,18 +290,20 @@ private:
     // Text of the body, copied as it is. Its lines are not counted: the writer keeps by how many
     // lines the output is ahead of the body at the end of the last copy (m_Ahead), and counts
     // only what it wrote itself since (m_Written) and the body it skipped or went back over.
-    void AppendSource(std::string_view Text) {
+    // True when the run is one of the save's shifts (GetShifts) and its fields need no visit.
+    bool AppendSource(std::string_view Text) {
         const std::size_t Begin = std::size_t(Text.data() - m_Body.data());
         if (Text.empty() || m_Body.empty() || Text.data() < m_Body.data() ||
             Begin + Text.size() > m_Body.size()) {
             Append(Text);
-            return;
+            return false;
         }
         CountWritten();
         if (Begin != m_SrcPos || m_Written != 0) {
             m_Ahead += m_Written - BodyLinesBetween(m_SrcPos, Begin);
             m_Written = 0;
         }
+        const bool Shifted = m_Shifting && NoteShift(Begin, Begin + Text.size()) && m_InfosAsRead;
         if (m_pHoles && m_Run.data() && m_Run.data() + m_Run.size() == Text.data()) {
             m_Run = std::string_view(m_Run.data(), m_Run.size() + Text.size());
         } else {
@@ -307,6 +315,20 @@ private:
         }
         m_CountedTo = std::size_t(m_rOut.GetLen());
         m_SrcPos = Begin + Text.size();
+        return Shifted;
+    }
+
+    // Runs come in the order of the body unless parts were moved or copied: a run at or before
+    // one noted already is not noted, and its fields are visited.
+    bool NoteShift(std::size_t Begin, std::size_t End) {
+        if (!m_Shifts.empty() && Begin < m_Shifts.back().m_End)
+            return false;
+        if (!m_Shifts.empty() && Begin == m_Shifts.back().m_End &&
+            m_Shifts.back().m_Lines == m_Ahead)
+            m_Shifts.back().m_End = std::uint32_t(End);
+        else
+            m_Shifts.push_back({std::uint32_t(Begin), std::uint32_t(End), std::int32_t(m_Ahead)});
+        return true;
     }
 
     // The output, with the run of the body that is pending put in first.
@@ -367,7 +389,8 @@ private:
             pField = pChunk->GetFieldCnt() > 0 ? pChunk->GetFieldAt(pChunk->GetFieldCnt() - 1)
                                                : nullptr;
         if (pField)
-            m_BodyLines.Offer(pField->GetSpan().m_Begin, pField->GetInfoRef().GetLine(), m_SrcPos);
+            m_BodyLines.Offer(pField->GetSpan().m_Begin, pField->GetPlace().GetLineAsSet(),
+                              m_SrcPos);
         m_pLastUnedited = {nullptr, nullptr};
     }
 
@@ -375,10 +398,14 @@ private:
     struct SMark {
         std::size_t m_Size, m_SrcPos, m_CountedTo;
         long m_Ahead, m_Written;
+        std::size_t m_ShiftCnt;
+        kvx_CUtilSnkSource::SLineShift m_LastShift;
     };
     SMark MarkHere() {
         CountWritten();
-        return SMark{OutSize(), m_SrcPos, m_CountedTo, m_Ahead, m_Written};
+        return SMark{OutSize(), m_SrcPos,        m_CountedTo,
+                     m_Ahead,   m_Written,       m_Shifts.size(),
+                     m_Shifts.empty() ? kvx_CUtilSnkSource::SLineShift{} : m_Shifts.back()};
     }
     void BackTo(const SMark& Mark) {
         FlushRun();
@@ -389,6 +416,9 @@ private:
         m_CountedTo = Mark.m_CountedTo;
         m_Ahead = Mark.m_Ahead;
         m_Written = Mark.m_Written;
+        m_Shifts.resize(Mark.m_ShiftCnt);
+        if (!m_Shifts.empty())
+            m_Shifts.back() = Mark.m_LastShift;  // it may have grown since
     }
 
     void Place(const kvx_CUtilSnkField& Field) {
@@ -397,12 +427,24 @@ private:
     }
 
     void PlaceAt(const kvx_CUtilSnkField& Field, int Line) {
-        if (m_pInfoName) {
-            const kvx_CUtilSnkInfo& Info = Field.GetInfoRef();
-            if (Info.GetLine() == Line && IsInfoNameSource(Info.GetSource().Get()))
-                return;
-        }
-        m_Places.push_back({&Field, Line});
+        if (!m_pInfoName || !HasInfoAfterSave(Field.GetPlace(), Field.GetInfoRef(), Line))
+            m_Places.push_back({&Field, Line});
+    }
+
+    // A chunk of a run of the body that a save visits, on the line of its '{'. Other chunks
+    // follow the save's shifts.
+    void PlaceChunkAt(const kvx_CUtilSnkChunk& Chunk, int Line) {
+        if (m_pInfoName && !HasInfoAfterSave(Chunk.GetPlace(), Chunk.GetInfoRef(), Line))
+            m_Places.push_back({nullptr, Line, &Chunk});
+    }
+
+    // True when the field's info reads "<InfoName>:<Line>" after the save without being given
+    // one. An info as read follows the save's shifts, which are known at the end only: a field
+    // visited gets its own.
+    bool HasInfoAfterSave(const kvx_CUtilSnkPlace& Place, const kvx_CUtilSnkInfo& Info, int Line) {
+        if (Place.IsInfoAsRead())
+            return false;
+        return Info.GetLine() == Line && IsInfoNameSource(Info.GetSource().Get());
     }
 
     // True when infos of pSource name the file written for. Most fields share a few sources.
@@ -649,7 +691,8 @@ private:
     std::string_view m_Body;
     CSourceLines m_BodyLines;
     bool m_InfosAsRead;
-    bool m_AsReadKept;
+    bool m_Shifting;
+    std::vector<kvx_CUtilSnkSource::SLineShift> m_Shifts;
     std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkField*> m_pLastUnedited;
     std::vector<SHole>* m_pHoles = nullptr;  // where runs may be left out; null: none
     std::string_view m_Run;                   // copied from the body, not yet in the output
@@ -887,14 +930,16 @@ void CWriter::WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FIt
                 Hi = Mid;
         }
         const std::size_t StretchEnd = Lo < Cnt ? ItemOf(Lo).first : End;
-        AppendSource(m_Body.substr(Pos, StretchEnd - Pos));
-        if (m_WantPlaces && !(m_AsReadKept && m_Ahead == 0))
+        const bool Shifted = AppendSource(m_Body.substr(Pos, StretchEnd - Pos));
+        if (m_WantPlaces && !Shifted)
             for (int Clean = Idx; Clean < Lo; ++Clean)
                 PlaceMember(Clean, false);
         if (Lo > Idx && m_InfosAsRead)
             PlaceMember(Lo - 1, true);
-        if (Lo == Cnt)
-            return AppendSource(m_Body.substr(StretchEnd, End - StretchEnd));
+        if (Lo == Cnt) {
+            AppendSource(m_Body.substr(StretchEnd, End - StretchEnd));
+            return;
+        }
         WriteMember(Lo);
         Pos = ItemOf(Lo).second;
         Idx = Lo + 1;
@@ -911,6 +956,9 @@ void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Bas
         CopyUnedited(Text, Span.m_Begin, Span.m_End, &Chunk, nullptr);
         return;
     }
+    // The '{' just written; a document's top chunk is on line 1 at every save.
+    if (m_pInfoName && Depth > 0)
+        PlaceChunkAt(Chunk, LineHere());
     const int Cnt = Chunk.GetFieldCnt();
     if (Cnt > 0 && Text.data() == m_Body.data() && !Span.m_pSource->IsEditedAt(Span.m_Begin, true)) {
         auto ItemOf = [&](int Idx) {
@@ -1124,7 +1172,8 @@ void CWriter::SpliceAlone(std::string_view Body, const std::vector<kvx_SUtilSnkT
         Out().AppendChar('}');
     }
     for (const kvx_SUtilSnkTextPlace& Place : Places)
-        PlaceAt(*Place.m_pField, OneLine ? Line : Line + Place.m_Line - LinesBefore);
+        if (Place.m_pField)
+            PlaceAt(*Place.m_pField, OneLine ? Line : Line + Place.m_Line - LinesBefore);
 }
 
 void CWriter::WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk) {
@@ -1166,17 +1215,18 @@ void CWriter::WriteKeptAlone(const kvx_CUtilSnkChunk& Chunk) {
         });
     }
     for (const kvx_SUtilSnkTextPlace& Place : Inner.GetPlaces())
-        PlaceAt(*Place.m_pField, Place.m_Line - LinesDropped);
+        if (Place.m_pField)
+            PlaceAt(*Place.m_pField, Place.m_Line - LinesDropped);
 }
 
 void CWriter::CopyUnedited(std::string_view Text, std::size_t Begin, std::size_t End,
                            const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilSnkField* pField) {
     const bool InBody = !m_Body.empty() && Text.data() == m_Body.data();
     const int FirstLine = m_WantPlaces && !InBody ? LineHere() : 0;
-    AppendSource(Text.substr(Begin, End - Begin));
+    const bool Shifted = AppendSource(Text.substr(Begin, End - Begin));
     if (InBody && m_InfosAsRead)
         m_pLastUnedited = {pChunk, pField};
-    if (!m_WantPlaces || (InBody && m_AsReadKept && m_Ahead == 0))
+    if (!m_WantPlaces || Shifted)
         return;
     PlaceUnedited(Text, Begin, FirstLine, pChunk, pField);
 }
@@ -1199,9 +1249,18 @@ void CWriter::PlaceUnedited(std::string_view Text, std::size_t Begin, int FirstL
     std::vector<SAt> Pending;
     // Unedited fields carry the line they were read on while the body's infos are as read.
     const bool LinesKnown = InBody && m_InfosAsRead;
+    auto EnterChunk = [&](const kvx_CUtilSnkChunk& Chunk) {
+        const kvx_SUtilSnkSpan& Span = Chunk.GetSpan();
+        // The inside of a chunk starts on the line of its '{'.
+        if (Span.m_pSource && Span.m_pSource->GetBody().data() == Text.data() && Span.m_Begin >= Begin) {
+            const long Line = LinesKnown ? Chunk.GetPlace().GetLineAsSet() : Lines.LineAt(Span.m_Begin);
+            PlaceChunkAt(Chunk, int(Line + Ahead));
+        }
+        Pending.push_back({&Chunk, nullptr, 0});
+    };
     auto Enter = [&](const kvx_CUtilSnkField& Field) {
         const long Line =
-            LinesKnown ? Field.GetInfoRef().GetLine() : Lines.LineAt(Field.GetSpan().m_Begin);
+            LinesKnown ? Field.GetPlace().GetLineAsSet() : Lines.LineAt(Field.GetSpan().m_Begin);
         PlaceAt(Field, int(Line + Ahead));
         if (Field.GetChunkCnt() > 0)
             Pending.push_back({nullptr, &Field, 0});
@@ -1209,7 +1268,7 @@ void CWriter::PlaceUnedited(std::string_view Text, std::size_t Begin, int FirstL
     if (pField)
         Enter(*pField);
     else if (pChunk)
-        Pending.push_back({pChunk, nullptr, 0});
+        EnterChunk(*pChunk);
     while (!Pending.empty()) {
         SAt& At = Pending.back();
         if (At.m_pChunk) {
@@ -1226,7 +1285,7 @@ void CWriter::PlaceUnedited(std::string_view Text, std::size_t Begin, int FirstL
             continue;
         }
         if (const kvx_CUtilSnkChunk* pElem = At.m_pOwner->GetChunkAt(At.m_Idx++))
-            Pending.push_back({pElem, nullptr, 0});
+            EnterChunk(*pElem);
     }
 }
 
@@ -1445,7 +1504,8 @@ namespace {
 
 void WriteInto(kvx_CUtilStr& Out, const kvx_CUtilSnkChunk* pChunk,
                std::vector<kvx_SUtilSnkTextPlace>* pPlaces, bool Keep,
-               const kvx_CUtilStr* pInfoName, std::vector<SHole>* pHoles) {
+               const kvx_CUtilStr* pInfoName, std::vector<SHole>* pHoles,
+               std::optional<std::vector<kvx_CUtilSnkSource::SLineShift>>* pShifts = nullptr) {
     if (pPlaces)
         pPlaces->clear();
     if (!pChunk)
@@ -1467,6 +1527,8 @@ void WriteInto(kvx_CUtilStr& Out, const kvx_CUtilSnkChunk* pChunk,
     Writer.Finish();
     if (pPlaces)
         *pPlaces = std::move(Writer.GetPlaces());
+    if (pShifts && Writer.GetShifts())
+        *pShifts = std::move(*Writer.GetShifts());
 }
 
 kvx_CUtilStr WriteText(const kvx_CUtilSnkChunk* pChunk,
@@ -1493,12 +1555,31 @@ kvx_CUtilSnkTextPieces kvx_CUtilSnkText::WriteSaved(const kvx_CUtilSnkChunk* pCh
                                                     std::vector<kvx_SUtilSnkTextPlace>& Moved) {
     kvx_CUtilSnkTextPieces Text;
     std::vector<SHole> Holes;
-    WriteInto(Text.m_Own, pChunk, &Moved, true, &InfoName, &Holes);
+    WriteInto(Text.m_Own, pChunk, &Moved, true, &InfoName, &Holes, &Text.m_Shifts);
     if (pChunk)
         Text.m_pSource = pChunk->GetSpan().m_pSource;
     for (const SHole& Hole : Holes)
         Text.m_Runs.emplace_back(Hole.m_At, Hole.m_Text);
     return Text;
+}
+
+void kvx_CUtilSnkText::TakeSaved(const kvx_CUtilSnkTextPieces& Text,
+                                 const std::vector<kvx_SUtilSnkTextPlace>& Moved,
+                                 const kvx_CUtilStr& InfoName) {
+    kvx_CUtilPtr<kvx_CUtilSnkSource> pFile(new kvx_CUtilSnkSource(InfoName));
+    if (Text.m_pSource)
+        Text.m_pSource->SetSavedAs(Text.m_Shifts ? pFile.Get() : nullptr,
+                                   Text.m_Shifts ? *Text.m_Shifts
+                                                 : std::vector<kvx_CUtilSnkSource::SLineShift>());
+    // The writer hands out const fields and chunks; they are the document's own, which the caller
+    // may change.
+    for (const kvx_SUtilSnkTextPlace& Place : Moved)
+        if (Place.m_pField)
+            const_cast<kvx_CUtilSnkField*>(Place.m_pField)
+                ->SetInfo(kvx_CUtilSnkInfo(pFile, Place.m_Line));
+        else if (Place.m_pChunk)
+            const_cast<kvx_CUtilSnkChunk*>(Place.m_pChunk)
+                ->SetInfo(kvx_CUtilSnkInfo(pFile, Place.m_Line));
 }
 
 std::vector<std::string_view> kvx_CUtilSnkTextPieces::GetPieces() const {

@@ -26,10 +26,8 @@ using TCopies = std::vector<std::pair<const kvx_CUtilSnkChunk*, kvx_CUtilSnkChun
 // An empty chunk with pSource's info and span (none for null).
 kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunkLike(const kvx_CUtilSnkChunk* pSource) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy(new kvx_CUtilSnkChunk);
-    if (pSource) {
-        pCopy->SetInfo(pSource->GetInfoRef());
-        pCopy->SetSpan(pSource->GetSpan());
-    }
+    if (pSource)
+        pCopy->SetPlaceAs(*pSource);
     return pCopy;
 }
 
@@ -89,7 +87,7 @@ void FillCopies(TCopies& Todo) {
             const kvx_CUtilSnkField& Field = *pSource->GetFieldAt(Idx);
             kvx_CUtilPtr<kvx_CUtilSnkField> pCopy = kvx_CUtilSnkField::NewNamedAs(Field);
             CopyValueShallow(*pCopy, Field, Todo);
-            pCopy->SetSpan(Field.GetSpan());
+            pCopy->SetPlaceAs(Field);
             pDest->AddField(pCopy);
         }
     }
@@ -199,8 +197,7 @@ void kvx_CUtilSnkWork::CopyChunkRef(kvx_CUtilSnkChunk* pDest, const kvx_CUtilSnk
     // pDest in pSource's.
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = CloneChunkOrEmpty(pSource);
     pDest->RemoveAll();
-    pDest->SetInfo(pCopy->GetInfoRef());
-    pDest->SetSpan(pCopy->GetSpan());
+    pDest->SetPlaceAs(*pCopy);
     for (int Idx = 0; Idx < pCopy->GetFieldCnt(); ++Idx)
         pDest->AddField(pCopy->GetFieldAt(Idx));
 }

@@ -20,6 +20,7 @@
 #include "util/str/util_str.h"
 
 class kvx_CUtilSnkChunk;
+class kvx_CUtilSnkInfo;
 class kvx_CUtilSnkOrigin;
 class kvx_CUtilSnkPool;
 struct kvx_SUtilSnkPoolBlock;
@@ -59,11 +60,28 @@ public:
     // True when the field whose span begins at Pos (OfChunk: the list of fields of the chunk whose
     // span begins there) was edited.
     bool IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexcept;
-    // True while every field read from here that is not edited still carries the info the reader
+    // True while every field read from here that holds no edit still carries the info the reader
     // gave it (this source and the line of its first character); an info set on such a field ends
-    // it (NoteInfoSet).
+    // it (NoteInfoSet, with the field's span). A field with an edit in it is written anew by every
+    // save, which looks at its info.
     bool AreInfosAsRead() const noexcept { return m_InfosAsRead; }
-    void NoteInfoSet(std::uint32_t Pos) noexcept;
+    void NoteInfoSet(std::uint32_t Begin, std::uint32_t End) noexcept;
+
+    // A save of what was read here, to a file that infos name by pFile: each run of this body
+    // that the saved text holds as it was, and by how many lines the saved text is ahead there.
+    // An object whose info is still the one the reader gave it (this source and the line of its
+    // span's start) then tells the line of its text in the saved file, without a visit of each
+    // object at every save; the save gives the fields it writes anew infos of their own. Runs are
+    // sorted and do not overlap. Without pFile the infos are those the reader gave again.
+    struct SLineShift {
+        std::uint32_t m_Begin;
+        std::uint32_t m_End;
+        std::int32_t m_Lines;
+    };
+    void SetSavedAs(kvx_CUtilSnkSource* pFile, const std::vector<SLineShift>& Shifts);
+    bool IsSaved() const noexcept { return bool(m_pSavedAs); }
+    // The info, after the saves, of an object read at Pos on Line.
+    kvx_CUtilSnkInfo InfoAsSaved(std::uint32_t Pos, int Line) const noexcept;
 
 private:
     friend class kvx_CUtilSnkOrigin;
@@ -76,6 +94,8 @@ private:
     mutable std::size_t m_SortedCnt = 0;
     bool m_AllEdited = false;  // too many notes to keep (or no memory for one): all count as edited
     bool m_InfosAsRead = true;
+    kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSavedAs;  // SetSavedAs
+    std::vector<SLineShift, kvx_CUtilAllocator<SLineShift>> m_SavedShifts;
     // The origins whose span's source this is (kvx_CUtilSnkOrigin), listed while they live: they
     // hold the source, so the list holds no references.
     std::vector<kvx_CUtilSnkOrigin*, kvx_CUtilAllocator<kvx_CUtilSnkOrigin*>> m_Origins;
@@ -169,7 +189,28 @@ public:
     kvx_CUtilSnkPlace(const kvx_CUtilSnkPlace&) = delete;
     kvx_CUtilSnkPlace& operator=(const kvx_CUtilSnkPlace&) = delete;
 
-    kvx_CUtilSnkInfo GetInfo() const noexcept { return kvx_CUtilSnkInfo(GetInfoSource(), m_Line); }
+    // The info; after a save, one as read tells the saved file's line (SetSavedAs). A chunk's
+    // info is the line of its '{', just before its span.
+    kvx_CUtilSnkInfo GetInfo(bool OfChunk = false) const noexcept {
+        if (IsInfoAsRead()) {
+            const auto* pSource = static_cast<const kvx_CUtilSnkSource*>(Target());
+            if (pSource->IsSaved())
+                return pSource->InfoAsSaved(OfChunk && m_Begin > 0 ? m_Begin - 1 : m_Begin, m_Line);
+        }
+        return kvx_CUtilSnkInfo(GetInfoSource(), m_Line);
+    }
+    // True when the info names the span's source: the one the reader gave, or a copy's of it.
+    bool IsInfoAsRead() const noexcept { return m_Sources && Tag() == kBoth; }
+    // The line as it was set, before any save's shift.
+    int GetLineAsSet() const noexcept { return m_Line; }
+    // Takes Other's info and span as they are held, so that a copy follows the saves as its
+    // original does.
+    void CopyFrom(const kvx_CUtilSnkPlace& Other) noexcept {
+        Point(Other.Target(), Other.m_Sources);
+        m_Line = Other.m_Line;
+        m_Begin = Other.m_Begin;
+        m_End = Other.m_End;
+    }
     kvx_SUtilSnkSpan GetSpan() const noexcept { return {GetSpanSource(), m_Begin, m_End}; }
     // Inline, as the reader sets both on every object it makes.
     void SetInfo(const kvx_CUtilSnkInfo& Info) {
@@ -184,6 +225,7 @@ public:
     kvx_CUtilSnkSource* GetInfoSource() const noexcept { return SourceOf(true); }
     kvx_CUtilSnkSource* GetSpanSource() const noexcept { return SourceOf(false); }
     std::uint32_t GetSpanBegin() const noexcept { return m_Begin; }
+    std::uint32_t GetSpanEnd() const noexcept { return m_End; }
 
 private:
     // What m_Sources points to, told by its two low bits (sources and origins are aligned to
@@ -292,6 +334,9 @@ public:
     // kvx_CUtilSnkSource::NoteEdit).
     kvx_SUtilSnkSpan GetSpan() const noexcept { return m_Place.GetSpan(); }
     void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Place.SetSpan(Span); }
+    const kvx_CUtilSnkPlace& GetPlace() const noexcept { return m_Place; }
+    // Other's info and span, for a copy of Other.
+    void SetPlaceAs(const kvx_CUtilSnkField& Other) noexcept { m_Place.CopyFrom(Other.m_Place); }
 
     // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
     // kvx_CUtilSnkAccess report such a mismatch).
@@ -368,7 +413,7 @@ private:
     }
     void NoteInfoSet() noexcept {
         if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
-            pSource->NoteInfoSet(m_Place.GetSpanBegin());
+            pSource->NoteInfoSet(m_Place.GetSpanBegin(), m_Place.GetSpanEnd());
     }
     // The one-element array that the array getters show of a scalar; kept apart from the field
     // (few fields are ever read so), for as long as the value stays.
@@ -396,9 +441,13 @@ public:
     kvx_CUtilSnkChunk& operator=(const kvx_CUtilSnkChunk&) = delete;
 
     // Where the chunk itself was written (made on request, as a field's).
-    kvx_CUtilStr GetInfo() const { return m_Place.GetInfo().GetText(); }
-    kvx_CUtilSnkInfo GetInfoRef() const noexcept { return m_Place.GetInfo(); }
-    void SetInfo(const kvx_CUtilSnkInfo& Info) { m_Place.SetInfo(Info); }
+    kvx_CUtilStr GetInfo() const { return m_Place.GetInfo(true).GetText(); }
+    kvx_CUtilSnkInfo GetInfoRef() const noexcept { return m_Place.GetInfo(true); }
+    void SetInfo(const kvx_CUtilSnkInfo& Info) {
+        if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
+            pSource->NoteInfoSet(m_Place.GetSpanBegin(), m_Place.GetSpanEnd());
+        m_Place.SetInfo(Info);
+    }
     void SetInfo(const kvx_CUtilStr& Text) { SetInfo(kvx_CUtilSnkInfo(Text)); }
 
     // Where the chunk's fields were read from (kvx_SUtilSnkSpan): the writer keeps their layout,
@@ -406,6 +455,8 @@ public:
     // span as it is; the writer finds out what changed.
     kvx_SUtilSnkSpan GetSpan() const noexcept { return m_Place.GetSpan(); }
     void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Place.SetSpan(Span); }
+    const kvx_CUtilSnkPlace& GetPlace() const noexcept { return m_Place; }
+    void SetPlaceAs(const kvx_CUtilSnkChunk& Other) noexcept { m_Place.CopyFrom(Other.m_Place); }
 
     int GetFieldCnt() const noexcept { return m_Fields.GetCnt(); }
     kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept {

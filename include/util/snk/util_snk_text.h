@@ -2,16 +2,20 @@
 // described in docs/chunk-notation.md.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "sys/sys_export.h"
 #include "util/msg/util_msg.h"
 #include "util/snk/util_snk.h"
 
-// Where the writer put each field: the line (1 based) of the field's first character.
+// Where the writer put each field: the line (1 based) of the field's first character. A save
+// (kvx_CUtilSnkText::WriteSaved) names chunks too: then m_pField is null, and the line is the one
+// of the chunk's '{'.
 struct kvx_SUtilSnkTextPlace {
     const kvx_CUtilSnkField* m_pField;
     int m_Line;
+    const kvx_CUtilSnkChunk* m_pChunk = nullptr;
 };
 
 // A written text as the pieces it is made of, in order: long runs copied from a document's source
@@ -31,6 +35,9 @@ private:
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
     // The runs of the source, each before the position of m_Own where it goes.
     std::vector<std::pair<std::size_t, std::string_view>> m_Runs;
+    // For the infos after the save (kvx_CUtilSnkText::TakeSaved): the shifts of the source's
+    // lines, when the save notes them (kvx_CUtilSnkSource::SetSavedAs).
+    std::optional<std::vector<kvx_CUtilSnkSource::SLineShift>> m_Shifts;
 };
 
 class KVX_EXPORT kvx_CUtilSnkText {
@@ -60,15 +67,21 @@ public:
     // line of each field written.
     static kvx_CUtilStr Write(const kvx_CUtilSnkChunk* pChunk,
                               std::vector<kvx_SUtilSnkTextPlace>* pPlaces = nullptr);
-    // Write for a file that infos name InfoName (a save): Moved receives only the fields whose
-    // info is not "<InfoName>:<line>" of the line they are written on, so that a save which moves
-    // no line gives no field a new info. Parts that nothing edited since they were read are copied
-    // in one go, and their fields are not visited at all when their lines stay and their infos
-    // are still those the reader gave them (kvx_CUtilSnkSource::AreInfosAsRead).
+    // Write for a file that infos name InfoName (a save). Parts that nothing edited since they
+    // were read are copied in one go. While the infos of the text read are those the reader gave
+    // (kvx_CUtilSnkSource::AreInfosAsRead), the fields of such parts are not visited: the text
+    // notes by how many lines each part moved, and their infos follow (TakeSaved). Moved receives
+    // the fields that need an info of their own, with the line they are written on: those written
+    // anew, and (once infos were set) every field whose info is not "<InfoName>:<line>" there.
     // The text comes in pieces (kvx_CUtilSnkTextPieces).
     static kvx_CUtilSnkTextPieces WriteSaved(const kvx_CUtilSnkChunk* pChunk,
                                              const kvx_CUtilStr& InfoName,
                                              std::vector<kvx_SUtilSnkTextPlace>& Moved);
+    // After the text of WriteSaved is saved: the infos of the document name InfoName and the
+    // lines of the saved text.
+    static void TakeSaved(const kvx_CUtilSnkTextPieces& Text,
+                          const std::vector<kvx_SUtilSnkTextPlace>& Moved,
+                          const kvx_CUtilStr& InfoName);
     // The fresh form, whatever the tree was read from: one field per line, four spaces of
     // indentation per level, values in their shortest exact spelling, no comments. Equal trees
     // give equal texts.
