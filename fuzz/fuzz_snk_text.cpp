@@ -1,13 +1,16 @@
 // libFuzzer target of the chunk text notation. For every input it checks that reading never
 // faults; that a failed read has reported why and a successful one has reported nothing; that a
 // tree read from the input writes back as the input byte for byte; and that its fresh form, read
-// again, is equal to the first and writes the same text.
+// again, is equal to the first and writes the same text; and that after saves that move lines,
+// every field and chunk has the info of the line it stands on in the saved text.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "util/snk/util_snk_text.h"
 #include "util/snk/util_snk_work.h"
@@ -31,6 +34,51 @@ public:
     }
     int m_Cnt = 0;
 };
+
+// True when every field and chunk of Doc has the info of its counterpart in Again, the saved text
+// read anew (which gives each the line it stands on).
+bool HaveSameInfos(const kvx_CUtilSnkChunk& Doc, const kvx_CUtilSnkChunk& Again) {
+    std::vector<std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkChunk*>> Todo{{&Doc, &Again}};
+    while (!Todo.empty()) {
+        auto [pDoc, pAgain] = Todo.back();
+        Todo.pop_back();
+        if (pDoc->GetInfo() != pAgain->GetInfo() || pDoc->GetFieldCnt() != pAgain->GetFieldCnt())
+            return false;
+        for (int Idx = 0; Idx < pDoc->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField& Field = *pDoc->GetFieldAt(Idx);
+            const kvx_CUtilSnkField& Other = *pAgain->GetFieldAt(Idx);
+            if (Field.GetInfo() != Other.GetInfo() || Field.GetChunkCnt() != Other.GetChunkCnt())
+                return false;
+            for (int Elem = 0; Elem < Field.GetChunkCnt(); ++Elem)
+                Todo.emplace_back(Field.GetChunkAt(Elem), Other.GetChunkAt(Elem));
+        }
+    }
+    return true;
+}
+
+// Saves Doc as a file of that name, as the editor does, and checks the infos after it.
+void SaveAndCheckInfos(kvx_CUtilSnkChunk& Doc, const char* pName) {
+    std::vector<kvx_SUtilSnkTextPlace> Moved;
+    const kvx_CUtilSnkTextPieces Saved = kvx_CUtilSnkText::WriteSaved(&Doc, pName, Moved);
+    kvx_CUtilSnkText::TakeSaved(Saved, Moved, pName);
+    const kvx_CUtilStr Text = Saved.Join();
+    kvx_CUtilMsgHandlerRecord Quiet;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pAgain = kvx_CUtilSnkText::Read(&Quiet, pName, Text.GetView());
+    // A removed field can leave a comma of its own line behind ("x = 1\n, # c\n" without x), which
+    // does not read: the editor's save refuses such a text (it reads what it would write first).
+    if (!pAgain)
+        return;
+    if (!HaveSameInfos(Doc, *pAgain))
+        Fail("an info after a save is not the line it stands on", Text);
+}
+
+// The first sub-chunk of Doc's fields, or Doc.
+kvx_CUtilSnkChunk& FirstSubChunk(kvx_CUtilSnkChunk& Doc) {
+    for (int Idx = 0; Idx < Doc.GetFieldCnt(); ++Idx)
+        if (Doc.GetFieldAt(Idx)->GetChunkCnt() > 0)
+            return *Doc.GetFieldAt(Idx)->GetChunkAt(0);
+    return Doc;
+}
 
 }  // namespace
 
@@ -57,5 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t Siz
         Fail("the tree read back differs", Text);
     if (kvx_CUtilSnkText::WriteFresh(pSecond.Get()) != Text)
         Fail("writing the tree read back gives another text", Text);
+
+    // Saves that move lines: a field added to the first sub-chunk, the first field removed, then
+    // one more added, saved under another name.
+    FirstSubChunk(*pFirst).FetchField("fuzz_added")->SetInt(1);
+    SaveAndCheckInfos(*pFirst, "fuzz");
+    if (pFirst->GetFieldCnt() > 0)
+        pFirst->RemoveField(pFirst->GetFieldAt(0)->GetName());
+    SaveAndCheckInfos(*pFirst, "fuzz");
+    FirstSubChunk(*pFirst).FetchField("fuzz_more")->SetStr("x");
+    SaveAndCheckInfos(*pFirst, "fuzz.saved");
     return 0;
 }
