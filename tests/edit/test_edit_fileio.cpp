@@ -1,6 +1,7 @@
 // Reading and saving documents: a save replaces the file whole or not at all, keeps its
 // permissions and links, and a failure leaves the old file; a document that does not read is
 // reported and gives nothing.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +109,55 @@ TEST(EditFileIo, BigDocumentSavesWhatTheWriterGives) {
         EXPECT_EQ(pLast->GetInfo().GetStr(), Dir.File("doc.kvx") + ":79998")
             << "a field after the added line carries its new line";
         EXPECT_EQ(Doc.GetRoot()->FindField("item_2")->GetInfo().GetStr(), Dir.File("doc.kvx") + ":9");
+    }
+}
+
+// Checks that after every save of a row of edits, undos and Save As, the elements far below the
+// changes and their fields carry the infos of the lines they stand on in the saved file.
+TEST(EditFileIo, InfosAfterSavesAndUndosAreTheSavedLines) {
+    std::string Text = "first = {\n  x = 1\n}\nitems = [\n";
+    for (int Idx = 0; Idx < 40; ++Idx)
+        Text += "  {\n    id = " + std::to_string(Idx) + "\n  }\n";
+    Text += "]\n";
+    kvx_CEditTestDir Dir;
+    Dir.Write("doc.kvx", Text);
+    kvx_CUtilMsgHandlerRecord Msgs;
+    kvx_CEditDoc Doc;
+    ASSERT_TRUE(Doc.Open(&Msgs, Dir.File("doc.kvx").c_str()));
+    auto Item = [&](int Idx) { return Doc.GetRoot()->FindField("items")->GetChunkAt(Idx); };
+    struct SStep {
+        const char* m_pLabel;
+        const char* m_pFile;
+        std::function<void()> m_Do;
+    } Steps[] = {
+        {"a field added near the start", "doc.kvx",
+         [&] {
+             Doc.GetRoot()->FindField("first")->GetChunk()->FetchField("added")->SetInt(1);
+             Doc.RecordEdit("first", "Added");
+         }},
+        {"an element removed", "doc.kvx",
+         [&] {
+             Doc.GetRoot()->FindField("items")->ModChunkArr().Remove(5);
+             Doc.RecordEdit("", "Delete item");
+         }},
+        {"the removal undone", "doc.kvx", [&] { Doc.Undo(); }},
+        {"the addition undone", "doc.kvx", [&] { Doc.Undo(); }},
+        {"redone, saved as another file", "other.kvx", [&] { Doc.Redo(); }},
+    };
+    for (const SStep& Step : Steps) {
+        SCOPED_TRACE(Step.m_pLabel);
+        Step.m_Do();
+        ASSERT_TRUE(Doc.Save(&Msgs, Dir.File(Step.m_pFile).c_str()));
+        const std::string Saved = Dir.Read(Step.m_pFile);
+        for (int Idx : {0, 5, 20, 38}) {
+            const int Val = Item(Idx)->FindField("id")->GetIntVal();
+            const std::string Id = "id = " + std::to_string(Val) + "\n";
+            ASSERT_NE(Saved.find(Id), std::string::npos);
+            const long Line = std::count(Saved.begin(), Saved.begin() + long(Saved.find(Id)), '\n') + 1;
+            const std::string Name = Dir.File(Step.m_pFile) + ":";
+            EXPECT_EQ(Item(Idx)->FindField("id")->GetInfo().GetStr(), Name + std::to_string(Line));
+            EXPECT_EQ(Item(Idx)->GetInfo().GetStr(), Name + std::to_string(Line - 1)) << "the element";
+        }
     }
 }
 
