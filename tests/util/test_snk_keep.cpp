@@ -149,6 +149,12 @@ TEST(SnkKeep, AddedAndDeletedFieldsFollowTheirSiblings) {
          "a = 1\n, b = 2\nt = {\n    k = 1\n}\n"},
         {"the field whose comma opens the next line deleted", "a = 1\n, b = 2\n",
          [](kvx_CUtilSnkChunk& C) { C.RemoveField("a"); }, "b = 2\n"},
+        {"the only field before its comma's line deleted", "x = 1\n,# c\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("x"); }, "# c\n"},
+        {"the first field before its comma's line deleted", "x = 1\n, # c\ny = 2\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("x"); }, " # c\ny = 2\n"},
+        {"the same with a comment line before the comma", "x = 1\n# c\n,\ny = 2\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("x"); }, "# c\n\ny = 2\n"},
         {"deleted and added", "a = 1\nb = 2\n",
          [](kvx_CUtilSnkChunk& C) {
              C.RemoveField("a");

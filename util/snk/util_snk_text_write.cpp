@@ -67,6 +67,21 @@ std::size_t SkipLineBlanks(std::string_view Text, std::size_t Pos, std::size_t E
     return Pos;
 }
 
+// Where the first token of Text stands, past blanks, line ends and comments; Text's size when
+// there is none.
+std::size_t FirstTokenIn(std::string_view Text) {
+    std::size_t Pos = 0;
+    while (Pos < Text.size()) {
+        if (Text[Pos] == '#')
+            Pos = std::min(Text.size(), Text.find('\n', Pos));
+        else if (IsLineBlank(Text[Pos]) || Text[Pos] == '\r' || Text[Pos] == '\n')
+            ++Pos;
+        else
+            break;
+    }
+    return Pos;
+}
+
 std::uint32_t FloatBits(float Val) {
     if (std::isnan(Val))
         return 0x7FC00000u;
@@ -816,10 +831,18 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
     for (int Idx : Orig)
         if (Idx >= 0)
             Present[std::size_t(Idx)] = 1;
-    // The free text of item Idx, and of the removed items right after it.
+    // The free text of item Idx, and of the removed items right after it. The free text after an
+    // item may hold its comma (",# about x" on the next line); a removed item's goes with it.
     auto WriteFreeFrom = [&](std::size_t Idx) {
         for (;;) {
-            Append(Text.substr(Units[Idx].m_End, Units[Idx].m_FreeEnd - Units[Idx].m_End));
+            std::string_view Free =
+                Text.substr(Units[Idx].m_End, Units[Idx].m_FreeEnd - Units[Idx].m_End);
+            const std::size_t Comma = Present[Idx] ? Free.size() : FirstTokenIn(Free);
+            if (Comma < Free.size() && Free[Comma] == ',') {
+                Append(Free.substr(0, Comma));
+                Free.remove_prefix(Comma + 1);
+            }
+            Append(Free);
             if (++Idx >= Cnt || Present[Idx])
                 return;
         }
