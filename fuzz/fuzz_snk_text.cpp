@@ -64,10 +64,8 @@ void SaveAndCheckInfos(kvx_CUtilSnkChunk& Doc, const char* pName) {
     const kvx_CUtilStr Text = Saved.Join();
     kvx_CUtilMsgHandlerRecord Quiet;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pAgain = kvx_CUtilSnkText::Read(&Quiet, pName, Text.GetView());
-    // A removed field can leave a comma of its own line behind ("x = 1\n, # c\n" without x), which
-    // does not read: the editor's save refuses such a text (it reads what it would write first).
     if (!pAgain)
-        return;
+        Fail("a saved text does not read", Text);
     if (!HaveSameInfos(Doc, *pAgain))
         Fail("an info after a save is not the line it stands on", Text);
 }

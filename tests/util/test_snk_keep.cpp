@@ -142,6 +142,8 @@ TEST(SnkKeep, AddedAndDeletedFieldsFollowTheirSiblings) {
          [](kvx_CUtilSnkChunk& C) { Sub(C, "p").RemoveField("y"); }, "p = {\n    x = 1\n}\n"},
         {"added after a field that touches its neighbour", "t=\"\"a=1",
          [](kvx_CUtilSnkChunk& C) { C.FetchField("c")->SetInt(1); }, "t=\"\"a=1 c = 1"},
+        {"added after siblings on one line that ends in a comma", "a = 1, m = 2,\n",
+         [](kvx_CUtilSnkChunk& C) { C.FetchField("z")->SetInt(3); }, "a = 1, m = 2,\nz = 3\n"},
         {"added among chunks that touch", "t=[{}{}] u=1",
          [](kvx_CUtilSnkChunk& C) { C.FetchField("v")->SetInt(2); }, "t=[{}{}] u=1 v = 2"},
         {"a line opened by the comma before it", "a = 1\n, b = 2\n",
@@ -155,6 +157,9 @@ TEST(SnkKeep, AddedAndDeletedFieldsFollowTheirSiblings) {
          [](kvx_CUtilSnkChunk& C) { C.RemoveField("x"); }, " # c\ny = 2\n"},
         {"the same with a comment line before the comma", "x = 1\n# c\n,\ny = 2\n",
          [](kvx_CUtilSnkChunk& C) { C.RemoveField("x"); }, "# c\n\ny = 2\n"},
+        {"a name that opens with a byte order mark's bytes, now first", "a = 1\n\xEF\xBB\xBF" "b = 2\n",
+         [](kvx_CUtilSnkChunk& C) { C.RemoveField("a"); },
+         "\xEF\xBB\xBF\xEF\xBB\xBF" "b = 2\n"},
         {"deleted and added", "a = 1\nb = 2\n",
          [](kvx_CUtilSnkChunk& C) {
              C.RemoveField("a");

@@ -853,7 +853,9 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
         WriteFreeFrom(0);
     bool Wrote = false;  // an item is written before the current one
     for (std::size_t Cur = 0; Cur < Orig.size(); Wrote = true, ++Cur) {
-        if (Orig[Cur] < 0 && MultiLine) {
+        // A line of its own also where the line of its one-line siblings has ended already
+        // ("a = 1, b = 2,\n"): a lead and a comma there would open the next line.
+        if (Orig[Cur] < 0 && (MultiLine || AtLineStart())) {
             if (!AtLineStart())
                 NewLine();
             Append(SiblingIndent);
@@ -892,6 +894,10 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
             Append(Lead);
         else
             Append(LeadWithoutComma(Lead));
+        // A name that opens with the byte order mark's bytes, now first in a document, would be
+        // read as the mark and the name without it: a mark of its own goes first.
+        if (Seq.m_Document && OutSize() == 0 && Text.substr(Item.m_Begin, kBom.size()) == kBom)
+            Append(kBom);
         WriteItem(Cur, LineIndentAt(Text, Item.m_Begin));
         Append(Text.substr(Item.m_End, Unit.m_End - Item.m_End));
         WriteFreeFrom(std::size_t(Orig[Cur]));
