@@ -831,18 +831,20 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
     for (int Idx : Orig)
         if (Idx >= 0)
             Present[std::size_t(Idx)] = 1;
-    // The free text of item Idx, and of the removed items right after it. The free text after an
-    // item may hold its comma (",# about x" on the next line); a removed item's goes with it.
+    // The text after item Idx up to the next (its free text, or the tail after the last) may hold
+    // its comma (",# about x" on the next line); a removed item's goes with it.
+    auto AppendAfter = [&](std::size_t Idx, std::string_view After) {
+        const std::size_t Comma = Present[Idx] ? After.size() : FirstTokenIn(After);
+        if (Comma < After.size() && After[Comma] == ',') {
+            Append(After.substr(0, Comma));
+            After.remove_prefix(Comma + 1);
+        }
+        Append(After);
+    };
+    // The free text of item Idx, and of the removed items right after it.
     auto WriteFreeFrom = [&](std::size_t Idx) {
         for (;;) {
-            std::string_view Free =
-                Text.substr(Units[Idx].m_End, Units[Idx].m_FreeEnd - Units[Idx].m_End);
-            const std::size_t Comma = Present[Idx] ? Free.size() : FirstTokenIn(Free);
-            if (Comma < Free.size() && Free[Comma] == ',') {
-                Append(Free.substr(0, Comma));
-                Free.remove_prefix(Comma + 1);
-            }
-            Append(Free);
+            AppendAfter(Idx, Text.substr(Units[Idx].m_End, Units[Idx].m_FreeEnd - Units[Idx].m_End));
             if (++Idx >= Cnt || Present[Idx])
                 return;
         }
@@ -904,7 +906,7 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
     }
     if (CloseOnOwnLine && !AtLineStart())
         NewLine();
-    Append(Text.substr(Tail, Seq.m_End - Tail));
+    AppendAfter(Cnt - 1, Text.substr(Tail, Seq.m_End - Tail));
 }
 
 // Items into a sequence that had none: on lines of their own, one level deeper than the line that
