@@ -98,8 +98,10 @@ bool IsBlank(char Ch) {
     return Ch == ' ' || Ch == '\t' || Ch == '\r' || Ch == '\n';
 }
 
-// Blanks, line breaks, comments and (Commas) commas from Pos on.
-std::size_t SkipGap(std::string_view Text, std::size_t Pos, std::size_t End, bool Commas) {
+}  // namespace
+
+std::size_t kvx_UtilSnkLexSkipGap(std::string_view Text, std::size_t Pos, std::size_t End,
+                                 bool Commas) {
     while (Pos < End) {
         char Ch = Text[Pos];
         if (IsBlank(Ch) || (Commas && Ch == ',')) {
@@ -113,6 +115,8 @@ std::size_t SkipGap(std::string_view Text, std::size_t Pos, std::size_t End, boo
     }
     return Pos;
 }
+
+namespace {
 
 // The position after the closing quote of the string that opens at Pos.
 std::size_t StrEnd(std::string_view Text, std::size_t Pos) {
@@ -138,7 +142,7 @@ std::size_t GroupEnd(std::string_view Text, std::size_t Pos) {
             continue;
         }
         if (Ch == '#') {
-            Pos = SkipGap(Text, Pos, Text.size(), false);
+            Pos = kvx_UtilSnkLexSkipGap(Text, Pos, Text.size(), false);
             continue;
         }
         ++Pos;
@@ -192,14 +196,14 @@ void kvx_UtilSnkLexItems(std::string_view Text, std::size_t Begin, std::size_t E
     if (Pos == 0 && Text.substr(0, 3) == "\xEF\xBB\xBF")
         Pos = 3;
     for (;;) {
-        Pos = SkipGap(Text, Pos, End, true);
+        Pos = kvx_UtilSnkLexSkipGap(Text, Pos, End, true);
         if (Pos >= End)
             return;
         kvx_SUtilSnkLexItem Item{Pos, Pos, Pos, Pos};
         if (Fields) {
             Item.m_NameEnd = NameEnd(Text, Pos);
-            std::size_t Eq = SkipGap(Text, Item.m_NameEnd, End, false);
-            Item.m_ValueBegin = SkipGap(Text, Eq + 1, End, false);
+            std::size_t Eq = kvx_UtilSnkLexSkipGap(Text, Item.m_NameEnd, End, false);
+            Item.m_ValueBegin = kvx_UtilSnkLexSkipGap(Text, Eq + 1, End, false);
         }
         Item.m_End = kvx_UtilSnkLexValueEnd(Text, Item.m_ValueBegin);
         if (Item.m_End <= Pos || Item.m_End > End)
@@ -211,8 +215,8 @@ void kvx_UtilSnkLexItems(std::string_view Text, std::size_t Begin, std::size_t E
 
 void kvx_UtilSnkLexFieldHead(std::string_view Text, kvx_SUtilSnkLexItem& Item) {
     Item.m_NameEnd = NameEnd(Text, Item.m_Begin);
-    std::size_t Eq = SkipGap(Text, Item.m_NameEnd, Item.m_End, false);
-    Item.m_ValueBegin = SkipGap(Text, Eq + 1, Item.m_End, false);
+    std::size_t Eq = kvx_UtilSnkLexSkipGap(Text, Item.m_NameEnd, Item.m_End, false);
+    Item.m_ValueBegin = kvx_UtilSnkLexSkipGap(Text, Eq + 1, Item.m_End, false);
 }
 
 kvx_CUtilStr kvx_UtilSnkLexStrOf(std::string_view Inner, bool HasEscape) {

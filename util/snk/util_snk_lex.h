@@ -131,6 +131,10 @@ struct kvx_SUtilSnkLexItem {
     std::size_t m_End;
 };
 
+// The end of the blanks, line breaks, comments and (Commas) commas from Pos on, before End.
+std::size_t kvx_UtilSnkLexSkipGap(std::string_view Text, std::size_t Pos, std::size_t End,
+                                 bool Commas);
+
 // The items of the body [Begin, End): the fields of a chunk (Fields) or the elements of an array.
 void kvx_UtilSnkLexItems(std::string_view Text, std::size_t Begin, std::size_t End, bool Fields,
                          std::vector<kvx_SUtilSnkLexItem>& Items);

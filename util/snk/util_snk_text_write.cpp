@@ -67,21 +67,6 @@ std::size_t SkipLineBlanks(std::string_view Text, std::size_t Pos, std::size_t E
     return Pos;
 }
 
-// Where the first token of Text stands, past blanks, line ends and comments; Text's size when
-// there is none.
-std::size_t FirstTokenIn(std::string_view Text) {
-    std::size_t Pos = 0;
-    while (Pos < Text.size()) {
-        if (Text[Pos] == '#')
-            Pos = std::min(Text.size(), Text.find('\n', Pos));
-        else if (IsLineBlank(Text[Pos]) || Text[Pos] == '\r' || Text[Pos] == '\n')
-            ++Pos;
-        else
-            break;
-    }
-    return Pos;
-}
-
 std::uint32_t FloatBits(float Val) {
     if (std::isnan(Val))
         return 0x7FC00000u;
@@ -834,7 +819,8 @@ void CWriter::WriteSequence(const SSeq& Seq, const std::vector<int>& Orig, FWrit
     // The text after item Idx up to the next (its free text, or the tail after the last) may hold
     // its comma (",# about x" on the next line); a removed item's goes with it.
     auto AppendAfter = [&](std::size_t Idx, std::string_view After) {
-        const std::size_t Comma = Present[Idx] ? After.size() : FirstTokenIn(After);
+        const std::size_t Comma =
+            Present[Idx] ? After.size() : kvx_UtilSnkLexSkipGap(After, 0, After.size(), false);
         if (Comma < After.size() && After[Comma] == ',') {
             Append(After.substr(0, Comma));
             After.remove_prefix(Comma + 1);
