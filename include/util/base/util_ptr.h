@@ -1,5 +1,6 @@
 // Intrusive reference counting: kvx_CUtilPtrBase (or, for classes without a vtable,
-// kvx_CUtilPtrPlainBase) counts the references, kvx_CUtilPtr<T> holds one.
+// kvx_CUtilPtrPlainBase) counts the references, kvx_CUtilPtr<T> holds one. Both keep their count
+// in kvx_CUtilRefCount.
 #pragma once
 
 #include <cstddef>
@@ -9,28 +10,45 @@
 #include "sys/sys_alloc.h"
 #include "sys/sys_export.h"
 
-class KVX_EXPORT kvx_CUtilPtrBase : public kvx_CSysHeapObj {
+// The count both bases below keep. A copy of a counted object is a new object: it starts without
+// references.
+class kvx_CUtilRefCount : public kvx_CSysHeapObj {
+public:
+    int RefGetCnt() const noexcept { return m_RefCnt; }
+
+protected:
+    kvx_CUtilRefCount() noexcept = default;
+    kvx_CUtilRefCount(const kvx_CUtilRefCount&) noexcept {}
+    kvx_CUtilRefCount& operator=(const kvx_CUtilRefCount&) noexcept { return *this; }
+    ~kvx_CUtilRefCount() = default;
+
+    void RefAdd() noexcept { ++m_RefCnt; }
+    // True when the last reference went.
+    bool RefDrop() noexcept { return --m_RefCnt == 0; }
+
+private:
+    int m_RefCnt = 0;
+};
+
+class KVX_EXPORT kvx_CUtilPtrBase : public kvx_CUtilRefCount {
 public:
     kvx_CUtilPtrBase() noexcept = default;
-    // A copy is a new object: it starts without references.
-    kvx_CUtilPtrBase(const kvx_CUtilPtrBase&) noexcept {}
-    kvx_CUtilPtrBase& operator=(const kvx_CUtilPtrBase&) noexcept { return *this; }
+    kvx_CUtilPtrBase(const kvx_CUtilPtrBase&) noexcept = default;
+    kvx_CUtilPtrBase& operator=(const kvx_CUtilPtrBase&) noexcept = default;
     virtual ~kvx_CUtilPtrBase();
 
     // Called when the last reference goes. The host's implementation deletes the object; a class
     // that lives elsewhere (a static, a member) overrides it to do nothing.
     virtual void RefCntGotDownToZero();
 
-    int RefGetCnt() const noexcept { return m_RefCnt; }
-
     // Adds a reference to p (null is ignored).
     static void RefAddOf(kvx_CUtilPtrBase* p) noexcept {
         if (p)
-            ++p->m_RefCnt;
+            p->RefAdd();
     }
     // Releases a reference of p (null is ignored); the last one calls RefCntGotDownToZero.
     static void RefReleaseOf(kvx_CUtilPtrBase* p) {
-        if (p && --p->m_RefCnt == 0)
+        if (p && p->RefDrop())
             p->RefCntGotDownToZero();
     }
     // Adds a reference to pAdd, then releases one of pRelease: safe when both are the same.
@@ -38,9 +56,6 @@ public:
         RefAddOf(pAdd);
         RefReleaseOf(pRelease);
     }
-
-private:
-    int m_RefCnt = 0;
 };
 
 // Base for counted classes that need no vtable: classes of which a program holds millions (the
@@ -48,32 +63,25 @@ private:
 // no virtual destructor and no virtual hook: kvx_CUtilPtr<T> calls T's own RefCntGotDownToZero,
 // chosen at compile time, which ends the object as T sees fit. Such a class is final, and is held
 // only as itself, never through this base.
-class kvx_CUtilPtrPlainBase : public kvx_CSysHeapObj {
+class kvx_CUtilPtrPlainBase : public kvx_CUtilRefCount {
 public:
-    kvx_CUtilPtrPlainBase() noexcept = default;
-    // A copy is a new object: it starts without references.
-    kvx_CUtilPtrPlainBase(const kvx_CUtilPtrPlainBase&) noexcept {}
-    kvx_CUtilPtrPlainBase& operator=(const kvx_CUtilPtrPlainBase&) noexcept { return *this; }
-
-    int RefGetCnt() const noexcept { return m_RefCnt; }
-
     static void RefAddOf(kvx_CUtilPtrPlainBase* p) noexcept {
         if (p)
-            ++p->m_RefCnt;
+            p->RefAdd();
     }
     // The last reference calls T::RefCntGotDownToZero (no virtual call).
     template <class T>
     static void RefReleaseOf(T* p) {
         static_assert(std::is_final_v<T>, "a class counted without a vtable must be final");
-        if (p && --static_cast<kvx_CUtilPtrPlainBase*>(p)->m_RefCnt == 0)
+        if (p && static_cast<kvx_CUtilPtrPlainBase*>(p)->RefDrop())
             p->RefCntGotDownToZero();
     }
 
 protected:
+    kvx_CUtilPtrPlainBase() noexcept = default;
+    kvx_CUtilPtrPlainBase(const kvx_CUtilPtrPlainBase&) noexcept = default;
+    kvx_CUtilPtrPlainBase& operator=(const kvx_CUtilPtrPlainBase&) noexcept = default;
     ~kvx_CUtilPtrPlainBase() = default;
-
-private:
-    int m_RefCnt = 0;
 };
 
 // Owning pointer: holds one reference of its target while it points to it.
