@@ -255,6 +255,11 @@ struct SReadRound {
     long m_ReadFaults = 0, m_JsonFaults = 0;
 };
 
+// Out of line, so that a profile counts RapidJSON's parse on its own (callgrind's --toggle-collect).
+__attribute__((noinline)) void ParseJson(rapidjson::Document& Json, const std::string& Text) {
+    Json.Parse(Text.data(), Text.size());
+}
+
 // Cold: the heap's free memory goes back to the kernel before each timed read, so that the read
 // touches every page anew, as the first read in a program does; otherwise it reads into the heap
 // that the tree before it gave back.
@@ -295,7 +300,7 @@ SReadRound MeasureReadRound(const SDoc& Doc, bool Cold) {
     Faults = MinorFaults();
     Start = TClock::now();
     auto* pJson = new rapidjson::Document;
-    pJson->Parse(Doc.m_Json.data(), Doc.m_Json.size());
+    ParseJson(*pJson, Doc.m_Json);
     TClock::time_point Parsed = TClock::now();
     Round.m_JsonFaults = MinorFaults() - Faults;
     if (pJson->HasParseError())

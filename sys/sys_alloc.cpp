@@ -10,9 +10,14 @@
 // The counters are relaxed atomics: they count, they do not order other memory.
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "sys/sys_alloc.h"
 
@@ -113,6 +118,33 @@ void* kvx_SysNewArrayInfoFunc(std::size_t Size, const char* pFile, int Line) {
 void kvx_SysDeleteArrayInfoFunc(void* pMem, const char*, int) noexcept {
     ReleaseBlock("kvx_SysDeleteArrayInfoFunc", pMem);
 }
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+namespace {
+
+// Cleared when the kernel does not know the request (before Linux 5.14).
+std::atomic<bool> g_CanPopulate{true};
+
+}  // namespace
+
+void kvx_SysPrefault(void* pMem, std::size_t Size) noexcept {
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t Begin = (reinterpret_cast<std::uintptr_t>(pMem) + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t End = (reinterpret_cast<std::uintptr_t>(pMem) + Size) & ~(kPage - 1);
+    if (End <= Begin + kPage || !g_CanPopulate.load(std::memory_order_relaxed))
+        return;
+    // A heap block handed out again is mostly in use already. Its first page may hold the heap's
+    // own bookkeeping, so the second one tells.
+    unsigned char Resident = 0;
+    if (::mincore(reinterpret_cast<void*>(Begin + kPage), kPage, &Resident) != 0 || (Resident & 1))
+        return;
+    if (::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_POPULATE_WRITE) != 0 &&
+        errno == EINVAL)
+        g_CanPopulate.store(false, std::memory_order_relaxed);
+}
+#else
+void kvx_SysPrefault(void*, std::size_t) noexcept {}
+#endif
 
 void kvx_SysAllocFailAfter(long long Skip) noexcept {
     g_FailAfter.store(Skip < 0 ? -1 : Skip, std::memory_order_relaxed);

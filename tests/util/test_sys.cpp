@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -112,6 +114,41 @@ TEST(SysAlloc, CountsAreExactAcrossThreads) {
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
     EXPECT_EQ(kvx_SysTotalAllocCount(), TotalBefore + kThreads * kRounds);
 }
+
+#if defined(__linux__)
+namespace {
+
+long ThreadPageFaults() {
+    struct rusage Usage {};
+    getrusage(RUSAGE_THREAD, &Usage);
+    return Usage.ru_minflt;
+}
+
+}  // namespace
+
+// Checks that a prefaulted fresh block takes no page fault when it is filled, and that a block in
+// use keeps its bytes.
+TEST(SysAlloc, PrefaultBacksFreshPagesAndKeepsBytesInUse) {
+    constexpr std::size_t kSize = 4 << 20;  // beyond the heap's threshold: fresh pages of their own
+    constexpr std::size_t kPage = 4096;
+    auto* pFresh = static_cast<unsigned char*>(kvx_SysNewFunc(kSize));
+    kvx_SysPrefault(pFresh, kSize);
+    const long Before = ThreadPageFaults();
+    for (std::size_t Ofs = 0; Ofs < kSize; Ofs += kPage)
+        pFresh[Ofs] = 1;
+    // Only the partial pages at the ends may fault (and the first was touched by the heap).
+    EXPECT_LE(ThreadPageFaults() - Before, 2) << "of " << kSize / kPage << " pages";
+
+    for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
+        pFresh[Ofs] = static_cast<unsigned char>(Ofs * 7);
+    kvx_SysPrefault(pFresh, kSize);
+    std::size_t Changed = 0;
+    for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
+        Changed += pFresh[Ofs] != static_cast<unsigned char>(Ofs * 7);
+    EXPECT_EQ(Changed, 0u);
+    kvx_SysDeleteFunc(pFresh);
+}
+#endif
 
 TEST(SysAllocDeathTest, ReleasingForeignMemoryStopsWithAMessage) {
     EXPECT_DEATH(

@@ -228,6 +228,8 @@ static_assert(alignof(kvx_CUtilSnkField) <= kPoolAlign && alignof(kvx_CUtilSnkCh
               "pool objects need a wider alignment");
 constexpr std::size_t kPoolHead =
     (sizeof(kvx_SUtilSnkPoolBlock) + kPoolAlign - 1) / kPoolAlign * kPoolAlign;
+// Large enough that a big document's blocks cost few calls (each new one is looked at once for
+// kvx_SysPrefault), small enough that one object still held keeps little memory alive.
 constexpr std::size_t kPoolMaxBlockSize = 65536;
 
 void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
@@ -960,6 +962,8 @@ void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
         while (BlockSize < kPoolHead + Size)
             BlockSize *= 2;
         auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewFunc(BlockSize));
+        // The block fills up at once: fresh pages come in one step, not a fault at a time.
+        kvx_SysPrefault(pNew, BlockSize);
         *pNew = kvx_SUtilSnkPoolBlock{{&ReleaseLent}, 1, BlockSize, kPoolHead};
         if (m_pBlock)
             ReleasePoolBlock(m_pBlock);

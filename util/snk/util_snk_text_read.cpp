@@ -646,7 +646,10 @@ bool ReadWhole(std::FILE* pFile, kvx_CUtilStr& Text) try {
         const int Had = Text.GetLen();
         const int Free = Text.GetCapacity() - Had;
         const std::size_t Room = Free > 0 ? std::size_t(Free) : 65536;
-        std::size_t Got = std::fread(Text.AppendRoom(Room), 1, Room, pFile);
+        char* pRoom = Text.AppendRoom(Room);
+        // The file's read fills the room whole: its fresh pages come in one step.
+        kvx_SysPrefault(pRoom, Room);
+        std::size_t Got = std::fread(pRoom, 1, Room, pFile);
         Text.Truncate(Had + int(Got));
         if (Got < Room)
             return !std::ferror(pFile);
