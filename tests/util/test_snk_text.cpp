@@ -324,6 +324,76 @@ TEST(SnkTextRead, ReadKeepingTakesTheTextOver) {
     EXPECT_EQ(kvx_CUtilSnkText::Write(pKept.Get()), pText);
 }
 
+// Checks that the long strings of a read tree, field values and array elements alike, are made in
+// the reader's blocks without a heap call of their own, and that they stay sound when they are
+// changed, copied and moved out of the tree and the tree is released before them.
+TEST(SnkTextRead, LongStringsAreMadeInTheTreesBlocks) {
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    // Heap calls of a read of 200 strings, short or long: the long ones add none.
+    auto CallsOfRead = [](const std::string& Val) {
+        std::string Text;
+        for (int Idx = 0; Idx < 200; ++Idx)
+            Text += "s" + std::to_string(Idx) + " = \"" + Val + "\" a" + std::to_string(Idx) +
+                    " = [\"" + Val + "\"]\n";
+        const long long Before = kvx_SysTotalAllocCount();
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+        EXPECT_EQ(pDoc->FindField("a7")->GetStrArr()[0].GetView(), Val);
+        return kvx_SysTotalAllocCount() - Before;
+    };
+    const long long ShortCalls = CallsOfRead("short");
+    const long long LongCalls = CallsOfRead("a value well beyond the inline bytes");
+    EXPECT_LT(LongCalls - ShortCalls, 10) << "short " << ShortCalls << ", long " << LongCalls;
+
+    const std::string kVal = "a value long enough to be lent";
+    const std::string kElem = "an element long enough to be lent";
+    kvx_CUtilStr Copy, MovedOut;
+    kvx_CUtilArray<kvx_CUtilStr> ArrCopy;
+    kvx_CUtilPtr<kvx_CUtilSnkField> pKept;
+    {
+        const std::string kEsc = "esc = \"an escaped\\tstring, long enough\"\n";
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead("v = \"" + kVal + "\"\nshort = \"short\"\n" + kEsc +
+                                             "arr = [\"" + kElem + "\" \"x\" \"" + kElem + "\" \"" +
+                                             kElem + "\"]\n");
+        const kvx_CUtilStr& Val = pDoc->FindField("v")->GetStrVal();
+        EXPECT_TRUE(Val.IsLent());
+        EXPECT_FALSE(pDoc->FindField("short")->GetStrVal().IsLent());
+        EXPECT_TRUE(pDoc->FindField("esc")->GetStrVal().IsLent());
+        EXPECT_EQ(pDoc->FindField("esc")->GetStrVal(), "an escaped\tstring, long enough");
+        kvx_CUtilArray<kvx_CUtilStr>& Arr = pDoc->FindField("arr")->ModStrArr();
+        EXPECT_TRUE(Arr[0].IsLent());
+        EXPECT_FALSE(Arr[1].IsLent());
+
+        Copy = Val;
+        ArrCopy = Arr;
+        pKept = pDoc->FindField("v");
+        Arr[0].Truncate(5);  // in place
+        EXPECT_TRUE(Arr[0].IsLent());
+        Arr[2].Append(", grown past its bytes");  // onto the heap
+        EXPECT_FALSE(Arr[2].IsLent());
+        MovedOut = std::move(Arr[3]);  // takes its bytes along
+        EXPECT_TRUE(MovedOut.IsLent());
+        Arr[1] = std::move(Arr[0]);
+        pDoc->FindField("short")->SetStr(Val);
+        EXPECT_EQ(std::string(kvx_CUtilSnkText::Write(pDoc.Get()).GetView()),
+                  "v = \"" + kVal + "\"\nshort = \"" + kVal + "\"\n" + kEsc +
+                      "arr = [\"\" \"an el\" \"" + kElem + ", grown past its bytes\" \"\"]\n");
+    }
+    EXPECT_EQ(Copy.GetView(), kVal);
+    EXPECT_EQ(MovedOut.GetView(), kElem);
+    EXPECT_EQ(pKept->GetStrVal().GetView(), kVal);
+    ASSERT_EQ(ArrCopy.GetCnt(), 4);
+    for (int Idx : {0, 2, 3})
+        EXPECT_EQ(ArrCopy[Idx].GetView(), kElem);
+    EXPECT_FALSE(ArrCopy[0].IsLent());
+    Copy.Append(" and more");
+    EXPECT_EQ(Copy.GetView(), kVal + " and more");
+    pKept = nullptr;
+    MovedOut = kvx_CUtilStr();
+    Copy = kvx_CUtilStr();
+    ArrCopy = {};
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
 // ----- writing
 
 TEST(SnkTextWrite, LayoutForPeople) {

@@ -303,6 +303,127 @@ TEST(UtilStr, OutOfMemoryLeavesTheStringAsItWas) {
     }
 }
 
+namespace {
+
+// A lender of one block of its own, its head first and the lent bytes after it, as the data tree's
+// reader lends its blocks. The block is freed when it comes back, so that a use of the lent bytes
+// after that is a use of freed memory, which the sanitizer build reports.
+struct SBlockLender {
+    kvx_SUtilLender m_Lender;
+    int* m_pReleased;
+    static void Release(kvx_SUtilLender* pLender) noexcept {
+        auto* pSelf = reinterpret_cast<SBlockLender*>(pLender);
+        ++*pSelf->m_pReleased;
+        ::operator delete(pSelf);
+    }
+};
+
+// Text in a string lent by a new block, which counts its return in Released.
+kvx_CUtilStr LentStr(std::string_view Text, int& Released) {
+    void* pMem = ::operator new(sizeof(SBlockLender) + kvx_CUtilStr::GetLentSize(Text.size()));
+    auto* pLender = new (pMem) SBlockLender{{&SBlockLender::Release}, &Released};
+    kvx_CUtilStr Str;
+    Str.AdoptLent(pLender + 1, Text, &pLender->m_Lender);
+    return Str;
+}
+
+}  // namespace
+
+// Checks that a lent text is changed in place while it fits in the bytes lent and moves to the
+// heap when it needs more, that the lender gets its bytes back once, and that copies are the
+// heap's and stay valid after the lent bytes are gone.
+TEST(UtilStr, LentTextChangesTable) {
+    const std::string kText = "a text lent by its block";  // 24 bytes
+    const std::string kLong(40, 'h');
+    const kvx_CUtilStr kShorterStr = Bytes("a shorter long text");
+    const kvx_CUtilStr kAsLongStr = Bytes(std::string(24, 'e'));
+    const kvx_CUtilStr kLongStr = Bytes(kLong);
+    struct {
+        const char* m_pWhat;
+        std::function<void(kvx_CUtilStr&)> m_Do;
+        std::string m_Want;
+        bool m_StaysLent;
+    } const kCases[] = {
+        {"nothing", [](kvx_CUtilStr&) {}, kText, true},
+        {"truncate", [](kvx_CUtilStr& Str) { Str.Truncate(6); }, "a text", true},
+        {"clear and refill within the bytes",
+         [](kvx_CUtilStr& Str) {
+             Str.Clear();
+             Str.Append("refilled in place");
+         },
+         "refilled in place", true},
+        {"assign a shorter copy", [&](kvx_CUtilStr& Str) { Str = kShorterStr; },
+         "a shorter long text", true},
+        {"assign a text as long", [&](kvx_CUtilStr& Str) { Str = kAsLongStr; },
+         std::string(24, 'e'), true},
+        {"assign a longer copy", [&](kvx_CUtilStr& Str) { Str = kLongStr; }, kLong, false},
+        {"reserve within the bytes", [](kvx_CUtilStr& Str) { Str.Reserve(20); }, kText, true},
+        {"reserve beyond them", [](kvx_CUtilStr& Str) { Str.Reserve(100); }, kText, false},
+        {"append past them", [](kvx_CUtilStr& Str) { Str.AppendChar('!'); }, kText + "!", false},
+        {"append to itself", [](kvx_CUtilStr& Str) { Str += Str; }, kText + kText, false},
+        {"room past them", [](kvx_CUtilStr& Str) { Str.AppendRoom(2); },
+         kText + std::string(2, '\0'), false},
+        {"move-assign a heap text", [&](kvx_CUtilStr& Str) { Str = Bytes(kLong); }, kLong, false},
+        {"move-assign a short text", [](kvx_CUtilStr& Str) { Str = kvx_CUtilStr("tiny"); }, "tiny",
+         false},
+        {"assign itself",
+         [](kvx_CUtilStr& Str) {
+             kvx_CUtilStr& Self = Str;
+             Str = Self;
+             Str = std::move(Self);
+         },
+         kText, true},
+    };
+    const long long Before = kvx_SysLiveAllocCount();
+    for (const auto& Case : kCases) {
+        SCOPED_TRACE(Case.m_pWhat);
+        int Released = 0;
+        kvx_CUtilStr Copy;
+        {
+            kvx_CUtilStr Str = LentStr(kText, Released);
+            ASSERT_TRUE(Str.IsLent());
+            Case.m_Do(Str);
+            EXPECT_EQ(Str.GetView(), Case.m_Want);
+            EXPECT_EQ(Str.GetStr()[Case.m_Want.size()], '\0');
+            EXPECT_EQ(Str.IsLent(), Case.m_StaysLent);
+            EXPECT_EQ(Released, Case.m_StaysLent ? 0 : 1);
+            Copy = Str;
+            EXPECT_FALSE(Copy.IsLent());
+            kvx_CUtilStr Moved(std::move(Str));
+            EXPECT_TRUE(Str.IsEmpty());
+            EXPECT_FALSE(Str.IsLent());
+            EXPECT_EQ(Moved.IsLent(), Case.m_StaysLent);
+            EXPECT_EQ(Moved.GetView(), Case.m_Want);
+            EXPECT_EQ(Released, Case.m_StaysLent ? 0 : 1);
+        }
+        EXPECT_EQ(Released, 1);
+        EXPECT_EQ(Copy.GetView(), Case.m_Want);
+        Copy.Append(" and more");
+        EXPECT_EQ(Copy.GetView(), Case.m_Want + " and more");
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+// Checks that a lent text moved onto another lent text gives the other's bytes back at once and
+// its own only when it goes.
+TEST(UtilStr, LentTextMovedOntoAnother) {
+    int ReleasedA = 0, ReleasedB = 0;
+    {
+        kvx_CUtilStr A = LentStr("the first lent text", ReleasedA);
+        kvx_CUtilStr B = LentStr("the second lent text", ReleasedB);
+        A = std::move(B);
+        EXPECT_EQ(ReleasedA, 1);
+        EXPECT_EQ(ReleasedB, 0);
+        EXPECT_TRUE(A.IsLent());
+        EXPECT_EQ(A, "the second lent text");
+        EXPECT_TRUE(B.IsEmpty());
+        B = LentStr("a third one in the moved-from", ReleasedA);
+        EXPECT_EQ(B, "a third one in the moved-from");
+    }
+    EXPECT_EQ(ReleasedA, 2);
+    EXPECT_EQ(ReleasedB, 1);
+}
+
 TEST(UtilStrUtil, StrOfIntpsTable) {
     struct {
         long long m_Value;

@@ -239,6 +239,13 @@ void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
 
 // Objects find their block from a 16-bit distance in units of the grain.
 static_assert(kPoolMaxBlockSize / kPoolAlign <= 0xFFFF, "pool blocks too large for the offsets");
+// Lent strings find their block from their distance to it; they are short enough never to make
+// a block larger than the largest.
+static_assert(kPoolMaxBlockSize <= kvx_CUtilStr::kLentMaxDist,
+              "pool blocks too large for a lent string's distance");
+static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) <=
+                  kPoolMaxBlockSize,
+              "a lent string would make a block larger than the largest");
 // A document holds millions of fields and chunks: they carry no vtable, and their members leave
 // no padding but the four bytes at the end of a place (and a chunk's two after its block offset).
 // A field is a count, a type, a flag and the block offset (8 bytes), a place, a name, and the
@@ -1076,6 +1083,14 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
         if (Chunk.m_pIndex)
             Chunk.m_pIndex->Insert(HashOfName(Field.GetName().GetView()), Chunk.GetFieldCnt() - 1);
     }
+}
+
+kvx_CUtilStr kvx_CUtilSnkPool::NewLentStr(std::string_view Text) {
+    void* pMem = Alloc(kvx_CUtilStr::GetLentSize(Text.size()));
+    kvx_CUtilStr Str;
+    Str.AdoptLent(pMem, Text, &m_pBlock->m_Lender);
+    ++m_pBlock->m_Live;
+    return Str;
 }
 
 void* kvx_CUtilSnkPool::AllocLent(std::size_t Size) {

@@ -46,7 +46,16 @@ public:
         return pElems;
     }
 
+    // Text as a string: up to 15 bytes in the string itself, up to kLendMax in the current
+    // block (kvx_CUtilStr::AdoptLent), where it costs no heap call to make or to release.
+    kvx_CUtilStr NewStr(std::string_view Text) {
+        if (Text.size() <= std::size_t(kvx_CUtilStr::kInlineCap) || Text.size() > kLendMax)
+            return kvx_CUtilStr(Text);
+        return NewLentStr(Text);
+    }
+
 private:
+    kvx_CUtilStr NewLentStr(std::string_view Text);
     // Room for Size bytes (aligned for any field or chunk) in the current block, which may be a new one.
     void* Alloc(std::size_t Size);
     // Room for Size bytes after a lent head (kvx_SUtilLentStore) that gives them back.

@@ -271,7 +271,7 @@ private:
             SStrScan Scan;
             if (!ScanStr(Scan))
                 return false;
-            Field.SetStr(StrOf(Scan));
+            Field.SetStr(ValStrOf(Scan));
             return true;
         }
         if (Ch == '{') {
@@ -329,6 +329,14 @@ private:
     // for itself.
     static kvx_CUtilStr StrOf(const SStrScan& Scan) {
         return kvx_UtilSnkLexStrOf(Scan.m_Inner, Scan.m_HasEscape);
+    }
+    // A value's string is made in the pool's block when it is long, so that the tree's strings
+    // cost no heap call to make or to release. Out of line, so that the loops that read fields
+    // and arrays stay small enough to inline.
+    __attribute__((noinline)) kvx_CUtilStr ValStrOf(const SStrScan& Scan) {
+        if (!Scan.m_HasEscape)
+            return m_Pool.NewStr(Scan.m_Inner);
+        return m_Pool.NewStr(StrOf(Scan).GetView());
     }
 
     // A number, or "inf" and "nan" with an optional sign. False only when reading must stop;
@@ -530,7 +538,7 @@ private:
             if (!ScanStr(Scan))
                 return false;
             if (FitElem(State, EElem::Str, Start))
-                m_Strs.push_back(StrOf(Scan));
+                m_Strs.push_back(ValStrOf(Scan));
             return m_ErrCnt < kMaxErrors;
         }
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pChunk = ReadChunkValue(Depth);

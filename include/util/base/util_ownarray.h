@@ -5,18 +5,7 @@
 #include <utility>
 
 #include "util/base/util_allocator.h"
-
-// Storage that an allocator other than the heap lends (the data tree's reader makes its arrays in
-// blocks of its own). The lender gives the memory of a lent store back through m_pRelease.
-struct kvx_SUtilLender {
-    void (*m_pRelease)(kvx_SUtilLender* pLender) noexcept;
-};
-
-// The head of lent storage: the elements follow it, and once they are destroyed their lender
-// takes the memory back. The head keeps the elements' alignment up to that of a pointer.
-struct kvx_SUtilLentStore {
-    kvx_SUtilLender* m_pLender;
-};
+#include "util/base/util_lender.h"
 
 template <class T>
 class kvx_CUtilOwnArray {

@@ -3,6 +3,7 @@
 // string itself never interprets its bytes.
 #pragma once
 
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -12,13 +13,18 @@
 #include <utility>
 
 #include "sys/sys_alloc.h"
+#include "util/base/util_lender.h"
 
 // A string takes 16 bytes wherever it is held (a document holds one in every field): up to 15
 // bytes stand in the object itself, longer texts in a block of the host's allocation hooks, so that
-// they count in kvx_SysLiveAllocCount. A string is at most INT_MAX bytes long; growing it beyond
-// that throws std::bad_alloc, as running out of memory does.
+// they count in kvx_SysLiveAllocCount, or in memory that another allocator lends (AdoptLent). A
+// string is at most INT_MAX bytes long; growing it beyond that throws std::bad_alloc, as running
+// out of memory does.
 class kvx_CUtilStr {
 public:
+    // The longest text that stands in the string itself.
+    static constexpr int kInlineCap = 15;
+
     kvx_CUtilStr() noexcept : m_Bytes{} { m_Bytes[kTag] = kInlineCap; }
     // From a zero-terminated text; null gives the empty string.
     kvx_CUtilStr(const char* pText) : kvx_CUtilStr() {
@@ -48,12 +54,12 @@ public:
     ~kvx_CUtilStr() { Release(); }
 
     bool IsEmpty() const noexcept { return GetLen() == 0; }
-    int GetLen() const noexcept { return IsHeap() ? int(HeapLen()) : kInlineCap - m_Bytes[kTag]; }
+    int GetLen() const noexcept { return InBlock() ? int(BlockLen()) : kInlineCap - m_Bytes[kTag]; }
     // Bytes the string holds without a new block.
-    int GetCapacity() const noexcept { return IsHeap() ? int(HeapCap()) : kInlineCap; }
+    int GetCapacity() const noexcept { return InBlock() ? int(BlockCap()) : kInlineCap; }
     // The bytes, always followed by a terminating zero (which is not part of the length).
     const char* GetStr() const noexcept {
-        return IsHeap() ? HeapData() : reinterpret_cast<const char*>(m_Bytes);
+        return InBlock() ? BlockData() : reinterpret_cast<const char*>(m_Bytes);
     }
     char operator[](int Idx) const noexcept { return GetStr()[Idx]; }
     std::string_view GetView() const noexcept { return {GetStr(), std::size_t(GetLen())}; }
@@ -132,6 +138,37 @@ public:
     // The empty string; the block stays, for the next text to fill.
     void Clear() noexcept { SetLen(0); }
 
+    // The room a lent text of Len bytes takes (AdoptLent): its capacity, the text and the
+    // terminating zero.
+    static constexpr std::size_t GetLentSize(std::size_t Len) noexcept {
+        return sizeof(THeadCap) + Len + 1;
+    }
+    // The farthest a lent text may stand after its lender, in bytes.
+    static constexpr std::size_t kLentMaxDist = (std::size_t(1) << 24) - 1;
+    // Copies Text into pMem, GetLentSize(Text.size()) bytes that pLender lends at most
+    // kLentMaxDist bytes after itself, and makes it the string's text in place of its own. A data
+    // tree's reader lends its blocks, so that its strings cost no heap call to make or release.
+    // The string alone uses the memory: it changes its text there while the text fits in the
+    // bytes lent, and lets go of them (pLender->m_pRelease) when it is destroyed or a change needs
+    // more room, which moves the text to the heap. A copy is the heap's; a move takes the lent
+    // memory along.
+    void AdoptLent(void* pMem, std::string_view Text, kvx_SUtilLender* pLender) noexcept {
+        const auto Cap = THeadCap(Text.size());
+        std::memcpy(pMem, &Cap, sizeof Cap);
+        char* pData = static_cast<char*>(pMem) + sizeof Cap;
+        if (!Text.empty())
+            std::memcpy(pData, Text.data(), Text.size());
+        const std::size_t Dist = std::size_t(pData - reinterpret_cast<char*>(pLender));
+        assert(Dist <= kLentMaxDist &&
+               "kvx_CUtilStr::AdoptLent: the text is too far from its lender");
+        Release();
+        SetBlock(pData, Text.size(), kLentTag);
+        for (int Byte = 0; Byte < kDistBytes; ++Byte)
+            m_Bytes[kDistAt + Byte] = static_cast<unsigned char>(Dist >> (8 * Byte));
+    }
+    // True when the text stands in lent memory (AdoptLent).
+    bool IsLent() const noexcept { return m_Bytes[kTag] == kLentTag; }
+
     friend kvx_CUtilStr operator+(kvx_CUtilStr Left, const kvx_CUtilStr& Right) {
         Left += Right;
         return Left;
@@ -155,31 +192,36 @@ private:
     // The object's 16 bytes are either the inline text (bytes 0 ... 14) with the tag in byte 15,
     // or a pointer to the text in a block (bytes 0 ... 7) and its 32-bit length (bytes 8 ... 11).
     // The tag of an inline text is 15 minus its length, so a text of 15 bytes ends in the zero
-    // that terminates it; a text in a block has kHeapTag. A block starts with its capacity (the
-    // bytes it holds without the terminating zero), then the text.
-    static constexpr int kInlineCap = 15;
+    // that terminates it; a text in a block has kHeapTag, or kLentTag when the block is lent, and
+    // then bytes 12 ... 14 hold the text's distance from its lender (low byte first), which spares
+    // a lent text a pointer of its own. A block starts with its capacity (the bytes it holds
+    // without the terminating zero), then the text.
     static constexpr int kTag = 15;
     static constexpr unsigned char kHeapTag = 0x80;
+    static constexpr unsigned char kLentTag = 0x81;
+    static constexpr unsigned char kBlockBit = 0x80;
+    static constexpr int kDistAt = 12;
+    static constexpr int kDistBytes = 3;
     static constexpr std::size_t kMaxLen = std::size_t(INT_MAX);
     using THeadCap = std::uint32_t;
 
     static int PosOf(std::size_t Pos) noexcept {
         return Pos == std::string_view::npos ? -1 : int(Pos);
     }
-    bool IsHeap() const noexcept { return m_Bytes[kTag] == kHeapTag; }
-    char* HeapData() const noexcept {
+    bool InBlock() const noexcept { return (m_Bytes[kTag] & kBlockBit) != 0; }
+    char* BlockData() const noexcept {
         char* pData;
         std::memcpy(&pData, m_Bytes, sizeof pData);
         return pData;
     }
-    std::uint32_t HeapLen() const noexcept {
+    std::uint32_t BlockLen() const noexcept {
         std::uint32_t Len;
         std::memcpy(&Len, m_Bytes + sizeof(char*), sizeof Len);
         return Len;
     }
-    THeadCap HeapCap() const noexcept {
+    THeadCap BlockCap() const noexcept {
         THeadCap Cap;
-        std::memcpy(&Cap, HeapData() - sizeof Cap, sizeof Cap);
+        std::memcpy(&Cap, BlockData() - sizeof Cap, sizeof Cap);
         return Cap;
     }
     char* ModData() noexcept { return const_cast<char*>(GetStr()); }
@@ -188,32 +230,33 @@ private:
         m_Bytes[kTag] = static_cast<unsigned char>(kInlineCap - Len);
     }
     // The length of the text in the block pData, terminated there.
-    void SetHeapLen(char* pData, std::size_t Len) noexcept {
+    void SetBlockLen(char* pData, std::size_t Len) noexcept {
         const auto Len32 = std::uint32_t(Len);
         std::memcpy(m_Bytes + sizeof pData, &Len32, sizeof Len32);
         pData[Len] = 0;
     }
-    void SetHeap(char* pData, std::size_t Len) noexcept {
+    void SetBlock(char* pData, std::size_t Len, unsigned char Tag) noexcept {
         std::memcpy(m_Bytes, &pData, sizeof pData);
-        m_Bytes[kTag] = kHeapTag;
-        SetHeapLen(pData, Len);
+        m_Bytes[kTag] = Tag;
+        SetBlockLen(pData, Len);
     }
+    void SetHeap(char* pData, std::size_t Len) noexcept { SetBlock(pData, Len, kHeapTag); }
     // Sets the length within the capacity and terminates the text there.
     void SetLen(int Len) noexcept {
-        if (IsHeap())
-            SetHeapLen(HeapData(), std::size_t(Len));
+        if (InBlock())
+            SetBlockLen(BlockData(), std::size_t(Len));
         else
             SetInlineLen(Len);
     }
     // The place of Add more bytes at the end, the length and the terminating zero already set for
     // them; null when they do not fit in the capacity.
     char* FittingRoom(std::size_t Add) noexcept {
-        if (IsHeap()) {
-            char* pData = HeapData();
-            const std::size_t Len = HeapLen();
-            if (Add > HeapCap() - Len)
+        if (InBlock()) {
+            char* pData = BlockData();
+            const std::size_t Len = BlockLen();
+            if (Add > BlockCap() - Len)
                 return nullptr;
-            SetHeapLen(pData, Len + Add);
+            SetBlockLen(pData, Len + Add);
             return pData + Len;
         }
         const int Len = kInlineCap - m_Bytes[kTag];
@@ -223,8 +266,20 @@ private:
         return reinterpret_cast<char*>(m_Bytes) + Len;
     }
     void Release() noexcept {
-        if (IsHeap())
-            kvx_SysDeleteFunc(HeapData() - sizeof(THeadCap));
+        if (InBlock())
+            ReleaseBlock();
+    }
+    void ReleaseBlock() noexcept {
+        char* pData = BlockData();
+        if (IsLent()) {
+            std::size_t Dist = 0;
+            for (int Byte = 0; Byte < kDistBytes; ++Byte)
+                Dist |= std::size_t(m_Bytes[kDistAt + Byte]) << (8 * Byte);
+            auto* pLender = reinterpret_cast<kvx_SUtilLender*>(pData - Dist);
+            pLender->m_pRelease(pLender);
+        } else {
+            kvx_SysDeleteFunc(pData - sizeof(THeadCap));
+        }
     }
     // Takes Other's text as it is, block included, and leaves Other empty; this string holds no
     // block.
@@ -292,7 +347,7 @@ private:
         const std::size_t Doubled = std::size_t(GetCapacity()) * 2;
         char* pAt =
             MoveToBlock(NewLen > Doubled ? NewLen : Doubled < kMaxLen ? Doubled : kMaxLen, Extra);
-        SetHeapLen(HeapData(), NewLen);
+        SetBlockLen(BlockData(), NewLen);
         return pAt;
     }
 
