@@ -3,6 +3,7 @@
 // the editor remembers what it read so that it notices a change someone else made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,6 +79,11 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
 // The same for a text given in pieces, written one after the other.
 bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::string_view>& Text,
                              std::string& Error, std::string* pLost = nullptr);
+
+// A save hands what it has written of a file to the disk every this many bytes (where the system
+// lets a program start a file's writeback), so that the disk writes while the rest is made and the
+// flush at the end has little left to wait for.
+inline constexpr std::size_t kvx_EditWriteBehind = std::size_t(8) << 20;
 
 // The names a save gives its files beside the document, followed by six random characters: the
 // new content before it replaces the file (a leftover of it holds nothing the file needs), and the

@@ -320,6 +320,61 @@ TEST(EditFileIo, HardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(Dir.List(), (std::vector<std::string>{"doc.kvx", "other.kvx"}));
 }
 
+// Checks a text of more than two of the windows the writing hands to the disk, given in pieces
+// that end just before, at and just after a window's end and one that spans a whole window: the
+// file holds exactly those bytes in their order, over a plain file, over one with a second hard
+// link (written in place over a longer old content) and over a file that did not exist.
+TEST(EditFileIo, TextAcrossTheWriteWindowsIsWrittenExactly) {
+    constexpr std::size_t W = kvx_EditWriteBehind;
+    std::string Text(2 * W + 4099, '\0');
+    std::mt19937 Random(12);
+    std::generate(Text.begin(), Text.end(), [&] { return char(Random()); });
+    const std::string_view All(Text);
+    const std::size_t Ends[] = {W - 1, W, W + 1, 2 * W + 1, Text.size()};
+    std::vector<std::string_view> Pieces;
+    for (std::size_t Begin = 0, Idx = 0; Idx < std::size(Ends); Begin = Ends[Idx++])
+        Pieces.push_back(All.substr(Begin, Ends[Idx] - Begin));
+    enum class EOld { Plain, Linked, None };
+    for (EOld Old : {EOld::Plain, EOld::Linked, EOld::None}) {
+        SCOPED_TRACE(Old == EOld::Plain ? "plain file" : Old == EOld::Linked ? "hard-linked" : "new");
+        kvx_CEditTestDir Dir;
+        if (Old != EOld::None)
+            Dir.Write("doc.kvx", std::string(3 * W, 'o'));
+        if (Old == EOld::Linked) {
+            ASSERT_EQ(::link(Dir.File("doc.kvx").c_str(), Dir.File("other.kvx").c_str()), 0);
+        }
+        std::string Error;
+        ASSERT_TRUE(kvx_EditWriteFileAtomic(Dir.File("doc.kvx"), Pieces, Error)) << Error;
+        EXPECT_TRUE(Dir.Read("doc.kvx") == Text) << "the file differs from the text";
+        EXPECT_EQ(StatOf(Dir.File("doc.kvx")).st_size, off_t(Text.size()));
+    }
+}
+
+// Checks a write that fails after its first windows went to the disk (the file may grow no larger
+// than a window and a half): the save fails saying so, the old file is as it was and the
+// temporary file is gone.
+TEST(EditFileIo, WriteFailingBeyondTheFirstWindowLeavesTheOldFile) {
+    kvx_CEditTestDir Dir;
+    Dir.Write("doc.kvx", "old = 1\n");
+    pid_t Child = ::fork();
+    if (Child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending us
+        const rlim_t Most = rlim_t(kvx_EditWriteBehind + kvx_EditWriteBehind / 2);
+        rlimit Limit {Most, Most};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+        std::string Error;
+        bool Written = kvx_EditWriteFileAtomic(Dir.File("doc.kvx"),
+                                               std::string(3 * kvx_EditWriteBehind, '#'), Error);
+        ::_exit(!Written && Error.find("writing failed") != std::string::npos ? 0 : 1);
+    }
+    int Status = -1;
+    ::waitpid(Child, &Status, 0);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << "the save did not fail as it should";
+    EXPECT_EQ(Dir.Read("doc.kvx"), "old = 1\n");
+    EXPECT_EQ(Dir.List(), std::vector<std::string>{"doc.kvx"});
+}
+
 // Checks that a replaced file keeps its owner and group where the user may set them, and that
 // a user who may not says so instead of failing the save.
 TEST(EditFileIo, OwnerAndGroupAreKeptOrReported) {
