@@ -46,18 +46,32 @@ std::vector<double> Interleaved(int Rounds, const std::vector<std::function<void
     return Medians;
 }
 
-// The bytes to Path with plain write() calls, optionally flushed to disk.
-bool PlainWrite(const std::string& Path, std::string_view Text, bool Sync) {
+// How a plain write of the bytes ends: left in the page cache, flushed with fsync, or flushed with
+// fsync after the file's room was taken at once and each window of it handed to the disk as soon as
+// it was written, as a save writes (what the same ways give a file without the save's other steps).
+enum class EPlain { Cached, Synced, SyncedBehind };
+
+// The bytes to Path with plain write() calls, ended as How says.
+bool PlainWrite(const std::string& Path, std::string_view Text, EPlain How) {
     const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (Fd < 0)
         return false;
+    const bool Behind = How == EPlain::SyncedBehind;
+    if (Behind)
+        ::fallocate(Fd, 0, 0, off_t(Text.size()));
+    const size_t Window = Behind ? kvx_EditWriteBehind : Text.size();
     bool Ok = true;
-    for (size_t Done = 0; Ok && Done < Text.size();) {
-        const ssize_t Written = ::write(Fd, Text.data() + Done, Text.size() - Done);
+    for (size_t Done = 0, Started = 0; Ok && Done < Text.size();) {
+        const ssize_t Written =
+            ::write(Fd, Text.data() + Done, std::min(Text.size(), Started + Window) - Done);
         Ok = Written > 0;
         Done += Ok ? size_t(Written) : 0;
+        if (Behind && Done - Started == Window) {
+            ::sync_file_range(Fd, off_t(Started), off_t(Window), SYNC_FILE_RANGE_WRITE);
+            Started = Done;
+        }
     }
-    Ok = Ok && (!Sync || ::fsync(Fd) == 0);
+    Ok = Ok && (How == EPlain::Cached || ::fsync(Fd) == 0);
     return ::close(Fd) == 0 && Ok;
 }
 
@@ -101,7 +115,7 @@ int main(int argc, char** argv) {
 
     // Each save is the editor's: it also takes the stamp of the written file (its hash).
     kvx_SEditDiskStamp Stamp;
-    auto Plain = [&] { PlainWrite(PlainPath, Text.GetView(), false); };
+    auto Plain = [&] { PlainWrite(PlainPath, Text.GetView(), EPlain::Cached); };
     auto Save = [&] { kvx_EditSaveDoc(&Print, pDoc.Get(), DocPath.c_str(), &Stamp); };
     if (std::getenv("KVX_BENCH_SAVE_PROFILE")) {
         // For a profile: only saves after one value changed.
@@ -113,7 +127,8 @@ int main(int argc, char** argv) {
     }
     const int Rounds = 5;
     const std::vector<double> Same = Interleaved(
-        Rounds, {Plain, [&] { PlainWrite(PlainPath, Text.GetView(), true); },
+        Rounds, {Plain, [&] { PlainWrite(PlainPath, Text.GetView(), EPlain::Synced); },
+                 [&] { PlainWrite(PlainPath, Text.GetView(), EPlain::SyncedBehind); },
                  [&] { kvx_CUtilSnkText::Write(pDoc.Get()); },
                  [&] { kvx_EditWriteFileAtomic(DocPath, Text.GetView(), Error); }, Save});
     // A user's save: one value changed in the middle of the document; then one field added near
@@ -131,9 +146,10 @@ int main(int argc, char** argv) {
     std::printf("  unchanged document, as opened from its file:\n");
     Row("plain write()", Same[0], Same[0]);
     Row("plain write() + fsync", Same[1], Same[0]);
-    Row("the tree as text (in memory)", Same[2], Same[0]);
-    Row("atomic write of the text (temp, fsync, rename)", Same[3], Same[0]);
-    Row("save: text, atomic write, infos, stamp", Same[4], Same[0]);
+    Row("plain write() + fsync, written behind as a save", Same[2], Same[0]);
+    Row("the tree as text (in memory)", Same[3], Same[0]);
+    Row("atomic write of the text (temp, fsync, rename)", Same[4], Same[0]);
+    Row("save: text, atomic write, infos, stamp", Same[5], Same[0]);
     std::printf("  one value changed in the middle:\n");
     Row("plain write()", Edited[0], Edited[0]);
     Row("save", Edited[1], Edited[0]);
@@ -143,7 +159,7 @@ int main(int argc, char** argv) {
     Row("plain write()", AfterMoved[0], AfterMoved[0]);
     Row("the saves after it", AfterMoved[1], AfterMoved[0]);
     const std::pair<const char*, double> Goals[] = {
-        {"save / plain write()", Same[4] / Same[0]},
+        {"save / plain write()", Same[5] / Same[0]},
         {"save after one change / plain write()", Edited[1] / Edited[0]}};
     for (const auto& [pWhat, Ratio] : Goals)
         std::printf("  %-48s %8.2f  (goal <= 1.20)%s\n", pWhat, Ratio, Ratio <= 1.2 ? "" : "  SHORT");
