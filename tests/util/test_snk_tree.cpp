@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sys/sys_alloc.h"
@@ -136,6 +138,87 @@ TEST(SnkInfo, FieldsOfTwoSourcesShareThePair) {
     EXPECT_LE(kvx_SysLiveAllocCount() - LiveBefore, 2);
     EXPECT_EQ(Fields[42]->GetInfo(), kvx_CUtilStr("saved.kvx:43"));
     EXPECT_EQ(Fields[42]->GetSpan().m_pSource.Get(), pRead.Get());
+}
+
+// Places name their sources and origins by slots of one table of the process. More of them than
+// the table's first page holds (each field here has a source of its own and an origin of it with
+// the span's source), given back and taken again, each place still names its own.
+TEST(SnkInfo, ManySourcesKeepTheirOwnPlaces) {
+    constexpr int kCnt = 6000;
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    {
+        auto pRead = Source("read.kvx");
+        std::vector<kvx_TFieldPtr> Fields(kCnt);
+        auto Give = [&](int Idx, const std::string& Info) {
+            kvx_TFieldPtr pField = NewField("f");
+            pField->SetSpan({pRead, std::uint32_t(Idx), std::uint32_t(Idx + 1)});
+            pField->SetInfo(kvx_CUtilStr(Info.c_str()));
+            Fields[std::size_t(Idx)] = pField;
+        };
+        auto Check = [&](const char* pOdd) {
+            for (int Idx = 0; Idx < kCnt; ++Idx) {
+                const kvx_CUtilSnkField& Field = *Fields[std::size_t(Idx)];
+                const std::string Want = (Idx % 2 ? pOdd : "s") + std::to_string(Idx);
+                ASSERT_EQ(Field.GetInfo(), kvx_CUtilStr(Want.c_str())) << Idx;
+                ASSERT_EQ(Field.GetSpan().m_pSource.Get(), pRead.Get()) << Idx;
+                ASSERT_EQ(Field.GetSpan().m_Begin, std::uint32_t(Idx)) << Idx;
+            }
+        };
+        for (int Idx = 0; Idx < kCnt; ++Idx)
+            Give(Idx, "s" + std::to_string(Idx));
+        Check("s");
+        // The odd ones' slots go back and are taken by new sources and origins.
+        for (int Idx = 1; Idx < kCnt; Idx += 2)
+            Fields[std::size_t(Idx)] = nullptr;
+        for (int Idx = 1; Idx < kCnt; Idx += 2)
+            Give(Idx, "t" + std::to_string(Idx));
+        Check("t");
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// Documents are read on worker threads while the infos and spans of another tree are looked up:
+// the table of slots grows, and slots are given back and taken again, under those lookups.
+TEST(SnkInfo, PlacesStayRightWhileOtherThreadsRead) {
+    constexpr int kThreadCnt = 4;
+    constexpr int kReadCnt = 3000;
+    kvx_TChunkPtr pMine = kvx_TestSnkRead("a = 1\nb = \"x\"\n", "mine");
+    std::atomic<int> Finished{0};
+    std::atomic<int> WrongOnThreads{0};
+    std::vector<std::thread> Threads;
+    for (int Thread = 0; Thread < kThreadCnt; ++Thread)
+        Threads.emplace_back([&, Thread] {
+            auto IsRight = [](const kvx_TChunkPtr& pTree, const std::string& Source) {
+                return pTree && pTree->GetFieldAt(0)->GetInfo() == (Source + ":2").c_str() &&
+                       pTree->GetFieldAt(0)->GetSpan().GetText() == "x = 1";
+            };
+            std::vector<kvx_TChunkPtr> Trees;
+            for (int Idx = 0; Idx < kReadCnt; ++Idx) {
+                const std::string Source = std::to_string(Thread) + "/" + std::to_string(Idx);
+                kvx_CUtilMsgHandlerRecord Record;
+                Trees.push_back(kvx_CUtilSnkText::Read(&Record, Source.c_str(), "\nx = 1\n"));
+                if (!IsRight(Trees.back(), Source))
+                    ++WrongOnThreads;
+                // Every other tree goes again, so that slots are given back while others are taken.
+                if (Idx % 2 == 1)
+                    Trees[std::size_t(Idx / 2)] = nullptr;
+            }
+            for (int Idx = kReadCnt / 2; Idx < kReadCnt; ++Idx)
+                if (!IsRight(Trees[std::size_t(Idx)], std::to_string(Thread) + "/" + std::to_string(Idx)))
+                    ++WrongOnThreads;
+            ++Finished;
+        });
+    int WrongHere = 0;
+    const kvx_CUtilSnkField* pA = pMine->GetFieldAt(0);
+    const kvx_CUtilSnkField* pB = pMine->GetFieldAt(1);
+    while (Finished.load() < kThreadCnt)
+        if (pA->GetInfo() != kvx_CUtilStr("mine:1") || pB->GetInfo() != kvx_CUtilStr("mine:2") ||
+            pB->GetSpan().GetText() != "b = \"x\"")
+            ++WrongHere;
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    EXPECT_EQ(WrongOnThreads.load(), 0);
+    EXPECT_EQ(WrongHere, 0);
 }
 
 TEST(SnkTypeName, EveryTypeHasItsName) {

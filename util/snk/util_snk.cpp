@@ -20,6 +20,77 @@
 #include "util_snk_pool.h"
 
 // ---------------------------------------------------------------------------------------------
+// The places' targets
+
+namespace {
+
+constexpr std::uint32_t kPlaceSlotCnt = std::uint32_t(1) << kvx_CUtilSnkPlaceTarget::kSlotBits;
+
+}  // namespace
+
+// The free slots and the count of slots ever taken, under a lock. Never destroyed: sources may
+// outlive the statics of this library.
+struct kvx_SUtilSnkPlaceSlots {
+    static constexpr std::uint32_t kPageSize = kvx_CUtilSnkPlaceTarget::kPageSize;
+
+    std::mutex m_Lock;
+    std::uint32_t m_FirstFree = 0;  // 0: none (slot 0 is never handed out)
+    std::uint32_t m_Taken = 1;      // slots handed out at least once, slot 0 counted
+
+    static kvx_SUtilSnkPlaceSlots& Get() {
+        static kvx_SUtilSnkPlaceSlots* s_pSlots = new kvx_SUtilSnkPlaceSlots;
+        return *s_pSlots;
+    }
+    static std::uintptr_t& At(std::uint32_t Slot) noexcept {
+        return kvx_CUtilSnkPlaceTarget::s_Pages[Slot >> kvx_CUtilSnkPlaceTarget::kPageBits]
+                                               [Slot & (kPageSize - 1)];
+    }
+
+    std::uint32_t Take(const kvx_CUtilSnkPlaceTarget* pTarget) {
+        std::lock_guard<std::mutex> Guard(m_Lock);
+        std::uint32_t Slot = m_FirstFree;
+        if (Slot != 0) {
+            m_FirstFree = std::uint32_t(At(Slot));
+        } else {
+            if (m_Taken == kPlaceSlotCnt)
+                throw std::bad_alloc();
+            Slot = m_Taken;
+            std::uintptr_t*& pPage =
+                kvx_CUtilSnkPlaceTarget::s_Pages[Slot >> kvx_CUtilSnkPlaceTarget::kPageBits];
+            // Left as the heap gives it: a slot is written before it is read.
+            if (!pPage)
+                pPage = new std::uintptr_t[kPageSize];
+            ++m_Taken;
+        }
+        At(Slot) = reinterpret_cast<std::uintptr_t>(pTarget);
+        return Slot;
+    }
+    void GiveBack(std::uint32_t Slot) noexcept {
+        std::lock_guard<std::mutex> Guard(m_Lock);
+        At(Slot) = m_FirstFree;
+        m_FirstFree = Slot;
+    }
+};
+
+namespace {
+
+// The first page lives here, so that slot 0 (no target) reads as null before any target took a
+// slot, and a program with up to a page of sources and origins takes no page from the heap.
+std::uintptr_t g_FirstPlacePage[kvx_SUtilSnkPlaceSlots::kPageSize];
+
+}  // namespace
+
+std::uintptr_t* kvx_CUtilSnkPlaceTarget::s_Pages[std::size_t(1) << (kSlotBits - kPageBits)] = {
+    g_FirstPlacePage};
+
+kvx_CUtilSnkPlaceTarget::kvx_CUtilSnkPlaceTarget()
+    : m_Slot(kvx_SUtilSnkPlaceSlots::Get().Take(this)) {}
+
+kvx_CUtilSnkPlaceTarget::~kvx_CUtilSnkPlaceTarget() {
+    kvx_SUtilSnkPlaceSlots::Get().GiveBack(m_Slot);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Infos
 
 kvx_CUtilSnkSource::~kvx_CUtilSnkSource() = default;
@@ -155,8 +226,7 @@ void kvx_CUtilSnkPlace::SetOrigin(kvx_CUtilSnkSource* pInfoSource,
         static_cast<kvx_CUtilSnkOrigin*>(Target())->Is(pInfoSource, pSpanSource))
         return;
     kvx_CUtilPtr<kvx_CUtilSnkOrigin> pOrigin = kvx_CUtilSnkOrigin::Of(pInfoSource, pSpanSource);
-    kvx_CUtilPtrBase* pTarget = pOrigin.Get();
-    Point(pTarget, reinterpret_cast<std::uintptr_t>(pTarget) | kOrigin);
+    Point(pOrigin.Get(), pOrigin->GetSlot() << kTagBits | kOrigin);
 }
 
 kvx_CUtilSnkInfo::kvx_CUtilSnkInfo(const kvx_CUtilStr& Text)
@@ -247,25 +317,22 @@ static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) 
                   kPoolMaxBlockSize,
               "a lent string would make a block larger than the largest");
 // A document holds millions of fields and chunks: they carry no vtable, and their members leave
-// no padding but the four bytes at the end of a place (and a chunk's two after its block offset).
-// A field is a count, a type, a flag and the block offset (8 bytes), a place, a name, and the
-// value: a string, an array or a pointer.
+// no padding but a chunk's two bytes after its block offset. A field is a count, a type, a flag
+// and the block offset (8 bytes), a place (16: a slot and three 32-bit values), a name, and the
+// value: a string, an array or a pointer (16); 48 bytes in all. A chunk is its count and block
+// offset (8), a place, its field array (16) and its index pointer; 48 bytes too.
 static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
               "fields and chunks are counted without a vtable");
-static_assert(sizeof(kvx_CUtilSnkPlace) == 24, "a place is a pointer and three 32-bit values");
+static_assert(sizeof(kvx_CUtilSnkPlace) == 16, "a place is a slot and three 32-bit values");
 static_assert(sizeof(kvx_CUtilSnkField) ==
-                  40 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
+                  32 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
                                  sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>)}),
               "a field grew beyond its head and its value");
-static_assert(sizeof(kvx_CUtilSnkChunk) == 32 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>) +
+static_assert(sizeof(kvx_CUtilSnkChunk) == 24 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>) +
                                               sizeof(void*),
               "a chunk grew beyond its head, its fields and its index");
 static_assert(sizeof(kvx_CUtilArray<int>) == 16 && sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>) == 16,
               "the arrays of a field's value are a pointer and two counts");
-
-// A place tells what its pointer points to by the pointer's two low bits.
-static_assert(alignof(kvx_CUtilSnkSource) >= 4 && alignof(kvx_CUtilSnkOrigin) >= 4,
-              "sources and origins leave no bits for a place's tag");
 
 std::uint16_t PoolOfsOf(const void* pObj, const kvx_SUtilSnkPoolBlock* pBlock) noexcept {
     return std::uint16_t((static_cast<const char*>(pObj) - reinterpret_cast<const char*>(pBlock)) /

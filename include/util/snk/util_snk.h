@@ -32,7 +32,45 @@ struct kvx_SUtilSnkPoolBlock;
 //
 // A source that the text reader made also keeps the text it read (the body), so that a document
 // can be written back as it was written: the fields and chunks of the tree hold spans into it.
-class KVX_EXPORT kvx_CUtilSnkSource : public kvx_CUtilPtrBase {
+// What a place (kvx_CUtilSnkPlace) names: a source or an origin. A place holds a 32-bit slot
+// number instead of an 8-byte pointer, so every target takes a slot of one table of the process
+// while it lives. Documents are read on worker threads too, while others look their places up:
+// the table's pages never move and are never given back, and a slot only changes while nothing
+// names it (taken before its number is handed out, cleared after its target's last reference
+// went), so a lookup is a plain load of the page and one of the slot, without a lock. Taking and
+// giving back slots takes a lock (once per source or origin, not per object).
+class KVX_EXPORT kvx_CUtilSnkPlaceTarget : public kvx_CUtilPtrBase {
+public:
+    // Slot numbers fit in 30 bits, for a place's two bits of tag beside them.
+    static constexpr unsigned kSlotBits = 30;
+
+    kvx_CUtilSnkPlaceTarget(const kvx_CUtilSnkPlaceTarget&) = delete;
+    kvx_CUtilSnkPlaceTarget& operator=(const kvx_CUtilSnkPlaceTarget&) = delete;
+
+    // Never 0: slot 0 holds no target, so that looking it up gives null.
+    std::uint32_t GetSlot() const noexcept { return m_Slot; }
+    static kvx_CUtilSnkPlaceTarget* OfSlot(std::uint32_t Slot) noexcept {
+        return reinterpret_cast<kvx_CUtilSnkPlaceTarget*>(
+            s_Pages[Slot >> kPageBits][Slot & (kPageSize - 1)]);
+    }
+
+protected:
+    // Takes a slot; std::bad_alloc when there is no memory for the table or no slot left.
+    kvx_CUtilSnkPlaceTarget();
+    // Gives the slot back.
+    ~kvx_CUtilSnkPlaceTarget() override;
+
+private:
+    friend struct kvx_SUtilSnkPlaceSlots;
+    static constexpr unsigned kPageBits = 12;
+    static constexpr std::uint32_t kPageSize = std::uint32_t(1) << kPageBits;
+    // A slot holds its target's address, or while free the number of the next free slot.
+    static std::uintptr_t* s_Pages[std::size_t(1) << (kSlotBits - kPageBits)];
+
+    const std::uint32_t m_Slot;
+};
+
+class KVX_EXPORT kvx_CUtilSnkSource : public kvx_CUtilSnkPlaceTarget {
 public:
     explicit kvx_CUtilSnkSource(const kvx_CUtilStr& Text) : m_Text(Text) {}
     kvx_CUtilSnkSource(const kvx_CUtilStr& Text, std::string_view Body)
@@ -106,7 +144,7 @@ private:
 // that was read, and all the objects of the document share one origin of the two. Of gives the
 // live origin of a pair when there is one. Like every count in the data tree, the count is a plain
 // int (see kvx_CUtilSnkSource): an origin belongs to the thread of its sources.
-class KVX_EXPORT kvx_CUtilSnkOrigin : public kvx_CUtilPtrBase {
+class KVX_EXPORT kvx_CUtilSnkOrigin : public kvx_CUtilSnkPlaceTarget {
 public:
     // The origin of two sources, both set and different.
     static kvx_CUtilPtr<kvx_CUtilSnkOrigin> Of(kvx_CUtilSnkSource* pInfoSource,
@@ -125,7 +163,7 @@ public:
     }
 
 private:
-    kvx_CUtilSnkOrigin(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource) noexcept
+    kvx_CUtilSnkOrigin(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource)
         : m_pInfoSource(pInfoSource), m_pSpanSource(pSpanSource) {}
 
     const kvx_CUtilPtr<kvx_CUtilSnkSource> m_pInfoSource;
@@ -178,9 +216,10 @@ private:
 };
 
 // What a field or a chunk keeps of its info and its span: the info's line, the span's positions
-// and one pointer for both sources, and it hands the info and the span out as values, made on
-// request. The objects of a document read from a text all name that text's source for both, and
-// their copies too, so the pointer is mostly that one source; only two different sources take an
+// and one counted reference for both sources, a slot of the targets' table
+// (kvx_CUtilSnkPlaceTarget), and it hands the info and the span out as values, made on request.
+// The objects of a document read from a text all name that text's source for both, and their
+// copies too, so the reference is mostly that one source; only two different sources take an
 // origin (kvx_CUtilSnkOrigin), which the objects of one document share.
 class KVX_EXPORT kvx_CUtilSnkPlace {
 public:
@@ -228,12 +267,14 @@ public:
     std::uint32_t GetSpanEnd() const noexcept { return m_End; }
 
 private:
-    // What m_Sources points to, told by its two low bits (sources and origins are aligned to
-    // pointers): an origin of two different sources, or one source for the info, the span or both.
-    enum ETag : std::uintptr_t { kOrigin, kInfoOnly, kSpanOnly, kBoth, kTagMask = 3 };
+    // What m_Sources names, told by its two low bits (the slot is above them): an origin of two
+    // different sources, or one source for the info, the span or both.
+    enum ETag : std::uint32_t { kOrigin, kInfoOnly, kSpanOnly, kBoth, kTagBits = 2, kTagMask = 3 };
     ETag Tag() const noexcept { return ETag(m_Sources & kTagMask); }
-    kvx_CUtilPtrBase* Target() const noexcept {
-        return reinterpret_cast<kvx_CUtilPtrBase*>(m_Sources & ~std::uintptr_t(kTagMask));
+    static_assert(kvx_CUtilSnkPlaceTarget::kSlotBits + kTagBits <= 32, "no room for a place's tag");
+    // Null for no source at all (slot 0).
+    kvx_CUtilSnkPlaceTarget* Target() const noexcept {
+        return kvx_CUtilSnkPlaceTarget::OfSlot(m_Sources >> kTagBits);
     }
     kvx_CUtilSnkSource* SourceOf(bool OfInfo) const noexcept {
         if (!m_Sources || Tag() == (OfInfo ? kSpanOnly : kInfoOnly))
@@ -250,14 +291,12 @@ private:
         }
         kvx_CUtilSnkSource* pSource = pSpanSource ? pSpanSource : pInfoSource;
         const ETag NewTag = pInfoSource == pSpanSource ? kBoth : pSpanSource ? kSpanOnly : kInfoOnly;
-        Point(pSource, pSource ? reinterpret_cast<std::uintptr_t>(
-                                     static_cast<kvx_CUtilPtrBase*>(pSource)) | NewTag
-                               : 0);
+        Point(pSource, pSource ? pSource->GetSlot() << kTagBits | NewTag : 0);
     }
     // The origin of two different sources.
     void SetOrigin(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource);
-    // Points to pTarget, New being its pointer with the tag.
-    void Point(kvx_CUtilPtrBase* pTarget, std::uintptr_t New) noexcept {
+    // Names pTarget, New being its slot with the tag.
+    void Point(kvx_CUtilSnkPlaceTarget* pTarget, std::uint32_t New) noexcept {
         if (New == m_Sources)
             return;
         kvx_CUtilPtrBase* pOld = Target();
@@ -266,8 +305,8 @@ private:
         kvx_CUtilPtrBase::RefReleaseOf(pOld);
     }
 
-    // A counted pointer with its tag; 0 for no source at all.
-    std::uintptr_t m_Sources = 0;
+    // The slot of a counted target with its tag; 0 for no source at all.
+    std::uint32_t m_Sources = 0;
     int m_Line = 0;
     std::uint32_t m_Begin = 0;
     std::uint32_t m_End = 0;
