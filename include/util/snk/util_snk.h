@@ -25,13 +25,6 @@ class kvx_CUtilSnkOrigin;
 class kvx_CUtilSnkPool;
 struct kvx_SUtilSnkPoolBlock;
 
-// The text that infos name as their source (normally a file name), shared by all the infos of one
-// document. Its reference count, like every count in the data tree, is a plain int, not an atomic:
-// the tree and its infos belong to the GUI thread and are never shared across threads (a reader on
-// another thread hands its finished tree over whole, and no longer touches it).
-//
-// A source that the text reader made also keeps the text it read (the body), so that a document
-// can be written back as it was written: the fields and chunks of the tree hold spans into it.
 // What a place (kvx_CUtilSnkPlace) names: a source or an origin. A place holds a 32-bit slot
 // number instead of an 8-byte pointer, so every target takes a slot of one table of the process
 // while it lives. Documents are read on worker threads too, while others look their places up:
@@ -70,6 +63,13 @@ private:
     const std::uint32_t m_Slot;
 };
 
+// The text that infos name as their source (normally a file name), shared by all the infos of one
+// document. Its reference count, like every count in the data tree, is a plain int, not an atomic:
+// the tree and its infos belong to the GUI thread and are never shared across threads (a reader on
+// another thread hands its finished tree over whole, and no longer touches it).
+//
+// A source that the text reader made also keeps the text it read (the body), so that a document
+// can be written back as it was written: the fields and chunks of the tree hold spans into it.
 class KVX_EXPORT kvx_CUtilSnkSource : public kvx_CUtilSnkPlaceTarget {
 public:
     explicit kvx_CUtilSnkSource(const kvx_CUtilStr& Text) : m_Text(Text) {}
@@ -257,7 +257,12 @@ public:
         m_Line = Info.GetLine();
     }
     void SetSpan(const kvx_SUtilSnkSpan& Span) {
-        SetSources(GetInfoSource(), Span.m_pSource.Get());
+        kvx_CUtilSnkSource* pSource = Span.m_pSource.Get();
+        // As the reader does: a span of the info's own source, told by its slot without a lookup.
+        if (pSource && Tag() == kInfoOnly && m_Sources >> kTagBits == pSource->GetSlot())
+            m_Sources = (m_Sources & ~std::uint32_t(kTagMask)) | kBoth;
+        else
+            SetSources(GetInfoSource(), pSource);
         m_Begin = Span.m_Begin;
         m_End = Span.m_End;
     }
@@ -297,9 +302,12 @@ private:
     void SetOrigin(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource);
     // Names pTarget, New being its slot with the tag.
     void Point(kvx_CUtilSnkPlaceTarget* pTarget, std::uint32_t New) noexcept {
-        if (New == m_Sources)
+        // The same target, or none before and after: the reference stays, the tag may change.
+        if ((New ^ m_Sources) >> kTagBits == 0) {
+            m_Sources = New;
             return;
-        kvx_CUtilPtrBase* pOld = Target();
+        }
+        kvx_CUtilPtrBase* pOld = m_Sources ? Target() : nullptr;
         kvx_CUtilPtrBase::RefAddOf(pTarget);
         m_Sources = New;
         kvx_CUtilPtrBase::RefReleaseOf(pOld);
