@@ -484,7 +484,7 @@ kvx_CUtilSnkField::~kvx_CUtilSnkField() {
     ReleaseName(m_pName);
 }
 
-void kvx_CUtilSnkField::DestroyVal() noexcept {
+void kvx_CUtilSnkField::DestroyLiveVal() noexcept {
     kvx_EUtilSnkType Type = m_Type;
     m_Type = kvx_EUtilSnkType::None;
     if (m_HasView) {
@@ -1030,24 +1030,28 @@ kvx_CUtilSnkPool::~kvx_CUtilSnkPool() {
 
 void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
     Size = (Size + kPoolAlign - 1) / kPoolAlign * kPoolAlign;
-    if (!m_pBlock || m_pBlock->m_Used + Size > m_pBlock->m_Size) {
-        // Blocks grow, so that a small description takes little and a large document few blocks.
-        std::size_t BlockSize = m_NextBlockSize;
-        while (BlockSize < kPoolHead + Size)
-            BlockSize *= 2;
-        auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewFunc(BlockSize));
-        // The block fills up at once: fresh pages come in one step, not a fault at a time.
-        kvx_SysPrefault(pNew, BlockSize);
-        *pNew = kvx_SUtilSnkPoolBlock{{&ReleaseLent}, 1, BlockSize, kPoolHead};
-        if (m_pBlock)
-            ReleasePoolBlock(m_pBlock);
-        m_pBlock = pNew;
-        if (m_NextBlockSize < kPoolMaxBlockSize)
-            m_NextBlockSize *= 2;
-    }
+    if (!m_pBlock || m_pBlock->m_Used + Size > m_pBlock->m_Size)
+        NewBlock(Size);
     void* pMem = reinterpret_cast<char*>(m_pBlock) + m_pBlock->m_Used;
     m_pBlock->m_Used += Size;
     return pMem;
+}
+
+// Out of line: the objects made in a block's room, many per block, pay nothing for it.
+__attribute__((noinline)) void kvx_CUtilSnkPool::NewBlock(std::size_t Size) {
+    // Blocks grow, so that a small description takes little and a large document few blocks.
+    std::size_t BlockSize = m_NextBlockSize;
+    while (BlockSize < kPoolHead + Size)
+        BlockSize *= 2;
+    auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewFunc(BlockSize));
+    // The block fills up at once: fresh pages come in one step, not a fault at a time.
+    kvx_SysPrefault(pNew, BlockSize);
+    *pNew = kvx_SUtilSnkPoolBlock{{&ReleaseLent}, 1, BlockSize, kPoolHead};
+    if (m_pBlock)
+        ReleasePoolBlock(m_pBlock);
+    m_pBlock = pNew;
+    if (m_NextBlockSize < kPoolMaxBlockSize)
+        m_NextBlockSize *= 2;
 }
 
 // Each object counts in its block only once it is built: a constructor that throws leaves the
@@ -1136,10 +1140,7 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
         return;
     if (Chunk.m_Fields.GetCapacity() == 0 && !Chunk.m_pIndex) {
         // The fields of a chunk read whole: an array of their size in the block.
-        kvx_CUtilPtr<kvx_CUtilSnkField>* pElems = LendArray<kvx_CUtilPtr<kvx_CUtilSnkField>>(Cnt);
-        for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
-            pElems[Idx] = std::move(pFields[Idx]);
-        Chunk.m_Fields.AdoptLent(pElems, int(Cnt));
+        Chunk.m_Fields.AdoptLent(LendArray(pFields, Cnt), int(Cnt));
         return;
     }
     Chunk.m_Fields.Reserve(Chunk.GetFieldCnt() + int(Cnt));

@@ -36,13 +36,13 @@ public:
     // they do not take a block of their own.
     static constexpr std::size_t kLendMax = 2048;
 
-    // Cnt default elements in lent storage for kvx_CUtilArray::AdoptLent (Cnt * sizeof(T) at
-    // most kLendMax).
+    // The Cnt elements at pFrom moved into lent storage for kvx_CUtilArray::AdoptLent (Cnt *
+    // sizeof(T) at most kLendMax).
     template <class T>
-    T* LendArray(std::size_t Cnt) {
+    T* LendArray(T* pFrom, std::size_t Cnt) {
         T* pElems = static_cast<T*>(AllocLent(Cnt * sizeof(T)));
         for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
-            new (pElems + Idx) T();
+            new (pElems + Idx) T(std::move(pFrom[Idx]));
         return pElems;
     }
 
@@ -58,6 +58,8 @@ private:
     kvx_CUtilStr NewLentStr(std::string_view Text);
     // Room for Size bytes (aligned for any field or chunk) in the current block, which may be a new one.
     void* Alloc(std::size_t Size);
+    // Starts a block with room for Size bytes after its head.
+    void NewBlock(std::size_t Size);
     // Room for Size bytes after a lent head (kvx_SUtilLentStore) that gives them back.
     void* AllocLent(std::size_t Size);
     // The pool's name object for Name (a new reference), made on the first use of the name.

@@ -152,6 +152,7 @@ private:
     bool ReadChunkBody(kvx_CUtilSnkChunk& Chunk, int Depth, const SPos* pOpen) {
         const std::size_t Base = m_Pending.size();
         bool Direct = false;
+        std::uint64_t Seen = 0;
         kvx_SUtilSnkName** pHints = m_NameHints[Depth < kHintDepths ? Depth : kHintDepths - 1];
         for (int Place = 0;; Place += Place < kHintPlaces - 1) {
             SkipBlank();
@@ -176,7 +177,7 @@ private:
             kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(Depth, pHints[Place]);
             if (!pField)
                 return false;
-            if (Direct ? !Chunk.AddField(pField) : !AddPending(pField, Base)) {
+            if (Direct ? !Chunk.AddField(pField) : !AddPending(pField, Base, Seen)) {
                 if (!ReportDuplicate(Chunk, Base, NamePos, pField->GetName()))
                     return false;
             } else if (!Direct && m_Pending.size() - Base > kPendingMax) {
@@ -191,12 +192,22 @@ private:
     static constexpr std::size_t kPendingMax = std::size_t(kvx_UtilSnkScanMaxFields);
 
     // False (pField kept) when a pending field of this chunk has the same name; otherwise the
-    // pending list takes pField over.
-    bool AddPending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base) {
-        if (FindPending(Base, pField->GetName()))
+    // pending list takes pField over. Seen has the bit of every pending name (NameBit), so that
+    // most names are known to be new without a look at the others.
+    bool AddPending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base, std::uint64_t& Seen) {
+        const std::uint64_t Bit = NameBit(pField->GetName());
+        if ((Seen & Bit) != 0 && FindPending(Base, pField->GetName()))
             return false;
+        Seen |= Bit;
         m_Pending.push_back(std::move(pField));
         return true;
+    }
+
+    // One of 64 bits for a name object, from its address mixed by one multiplication.
+    static std::uint64_t NameBit(const kvx_CUtilStr& Name) {
+        const std::uint64_t Mix = std::uint64_t(reinterpret_cast<std::uintptr_t>(&Name)) *
+                                  0x9E3779B97F4A7C15ull;
+        return std::uint64_t(1) << (Mix >> 58);
     }
 
     // The fields of one reader share one name object per name (kvx_CUtilSnkPool::NewField), so
@@ -503,14 +514,12 @@ private:
     template <class T, class TScratch>
     void CopyScratch(TScratch& Scratch, kvx_CUtilArray<T>& Array) {
         const std::size_t Cnt = Scratch.size();
-        T* pElems = nullptr;
         if (Cnt > 0 && Cnt * sizeof(T) <= kvx_CUtilSnkPool::kLendMax) {
-            pElems = m_Pool.LendArray<T>(Cnt);
-            Array.AdoptLent(pElems, int(Cnt));
-        } else {
-            Array.SetCnt(int(Cnt));
-            pElems = Array.GetData();
+            Array.AdoptLent(m_Pool.LendArray<T>(Scratch.data(), Cnt), int(Cnt));
+            return;
         }
+        Array.SetCnt(int(Cnt));
+        T* pElems = Array.GetData();
         for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
             pElems[Idx] = std::move(Scratch[Idx]);
     }

@@ -452,7 +452,12 @@ private:
         TChunks m_Chunks;
     };
     // Ends the live value; the field is of type None after it.
-    void DestroyVal() noexcept;
+    void DestroyVal() noexcept {
+        // The reader gives each new field its value: most calls find nothing to end.
+        if (m_Type != kvx_EUtilSnkType::None || m_HasView)
+            DestroyLiveVal();
+    }
+    void DestroyLiveVal() noexcept;
     // Tells the span's source that the field changed (kvx_CUtilSnkSource::NoteEdit).
     void NoteEdit() noexcept {
         if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
