@@ -72,16 +72,7 @@ struct kvx_SUtilSnkPlaceSlots {
     }
 };
 
-namespace {
-
-// The first page lives here, so that slot 0 (no target) reads as null before any target took a
-// slot, and a program with up to a page of sources and origins takes no page from the heap.
-std::uintptr_t g_FirstPlacePage[kvx_SUtilSnkPlaceSlots::kPageSize];
-
-}  // namespace
-
-std::uintptr_t* kvx_CUtilSnkPlaceTarget::s_Pages[std::size_t(1) << (kSlotBits - kPageBits)] = {
-    g_FirstPlacePage};
+std::uintptr_t* kvx_CUtilSnkPlaceTarget::s_Pages[std::size_t(1) << (kSlotBits - kPageBits)];
 
 kvx_CUtilSnkPlaceTarget::kvx_CUtilSnkPlaceTarget()
     : m_Slot(kvx_SUtilSnkPlaceSlots::Get().Take(this)) {}

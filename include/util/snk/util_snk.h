@@ -40,8 +40,9 @@ public:
     kvx_CUtilSnkPlaceTarget(const kvx_CUtilSnkPlaceTarget&) = delete;
     kvx_CUtilSnkPlaceTarget& operator=(const kvx_CUtilSnkPlaceTarget&) = delete;
 
-    // Never 0: slot 0 holds no target, so that looking it up gives null.
+    // Never 0: slot 0 stands for no target.
     std::uint32_t GetSlot() const noexcept { return m_Slot; }
+    // The target of a slot other than 0.
     static kvx_CUtilSnkPlaceTarget* OfSlot(std::uint32_t Slot) noexcept {
         return reinterpret_cast<kvx_CUtilSnkPlaceTarget*>(
             s_Pages[Slot >> kPageBits][Slot & (kPageSize - 1)]);
@@ -57,7 +58,9 @@ private:
     friend struct kvx_SUtilSnkPlaceSlots;
     static constexpr unsigned kPageBits = 12;
     static constexpr std::uint32_t kPageSize = std::uint32_t(1) << kPageBits;
-    // A slot holds its target's address, or while free the number of the next free slot.
+    // A slot holds its target's address, or while free the number of the next free slot. No page
+    // is there before the first target takes a slot: the table starts as zeros, which costs the
+    // library's file and the process nothing.
     static std::uintptr_t* s_Pages[std::size_t(1) << (kSlotBits - kPageBits)];
 
     const std::uint32_t m_Slot;
@@ -279,7 +282,7 @@ private:
     static_assert(kvx_CUtilSnkPlaceTarget::kSlotBits + kTagBits <= 32, "no room for a place's tag");
     // Null for no source at all (slot 0).
     kvx_CUtilSnkPlaceTarget* Target() const noexcept {
-        return kvx_CUtilSnkPlaceTarget::OfSlot(m_Sources >> kTagBits);
+        return m_Sources ? kvx_CUtilSnkPlaceTarget::OfSlot(m_Sources >> kTagBits) : nullptr;
     }
     kvx_CUtilSnkSource* SourceOf(bool OfInfo) const noexcept {
         if (!m_Sources || Tag() == (OfInfo ? kSpanOnly : kInfoOnly))
