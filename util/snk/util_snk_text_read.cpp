@@ -558,7 +558,9 @@ private:
         return m_ErrCnt < kMaxErrors;
     }
 
-    bool ReadNumberElem(SArrayState& State, const SPos& Start) {
+    // Flattened, so that the element's append to the scratch array is inlined too: the
+    // compiler would leave it a call of its own for every number of an array.
+    __attribute__((flatten)) bool ReadNumberElem(SArrayState& State, const SPos& Start) {
         kvx_SUtilSnkNum Num;
         bool Ok = false;
         if (!ReadNumber(Num, Ok))
@@ -577,15 +579,15 @@ private:
     bool FitElem(SArrayState& State, EElem Elem, const SPos& Start) {
         if (State.m_Elem == Elem || (State.m_Elem == EElem::Float && Elem == EElem::Int))
             return true;
-        return FitOtherElem(State, Elem, Start);
-    }
-
-    // The first element, a float among ints and a mismatch; out of line, as for numbers.
-    __attribute__((noinline)) bool FitOtherElem(SArrayState& State, EElem Elem, const SPos& Start) {
         if (State.m_Elem == EElem::Unknown) {
             State.m_Elem = Elem;
             return true;
         }
+        return FitOtherElem(State, Elem, Start);
+    }
+
+    // A float among ints and a mismatch; out of line, as for numbers.
+    __attribute__((noinline)) bool FitOtherElem(SArrayState& State, EElem Elem, const SPos& Start) {
         if (State.m_Elem == EElem::Int && Elem == EElem::Float && !State.m_Typed) {
             for (int Val : m_Ints)
                 m_Floats.push_back(float(Val));
