@@ -124,6 +124,14 @@ long ThreadPageFaults() {
     return Usage.ru_minflt;
 }
 
+// One byte written into each page. Not instrumented: the address sanitizer's look at its shadow
+// for each store would fault in the shadow's pages and count them.
+__attribute__((no_sanitize("address"))) void TouchPages(unsigned char* pMem, std::size_t Size,
+                                                        std::size_t Page) {
+    for (std::size_t Ofs = 0; Ofs < Size; Ofs += Page)
+        static_cast<volatile unsigned char*>(pMem)[Ofs] = 1;
+}
+
 }  // namespace
 
 // Checks that a prefaulted fresh block takes no page fault when it is filled, and that a block in
@@ -134,8 +142,7 @@ TEST(SysAlloc, PrefaultBacksFreshPagesAndKeepsBytesInUse) {
     auto* pFresh = static_cast<unsigned char*>(kvx_SysNewFunc(kSize));
     kvx_SysPrefault(pFresh, kSize);
     const long Before = ThreadPageFaults();
-    for (std::size_t Ofs = 0; Ofs < kSize; Ofs += kPage)
-        pFresh[Ofs] = 1;
+    TouchPages(pFresh, kSize, kPage);
     // Only the partial pages at the ends may fault (and the first was touched by the heap).
     EXPECT_LE(ThreadPageFaults() - Before, 2) << "of " << kSize / kPage << " pages";
 
