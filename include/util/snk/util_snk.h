@@ -310,7 +310,7 @@ private:
             m_Sources = New;
             return;
         }
-        kvx_CUtilPtrBase* pOld = m_Sources ? Target() : nullptr;
+        kvx_CUtilPtrBase* pOld = Target();
         kvx_CUtilPtrBase::RefAddOf(pTarget);
         m_Sources = New;
         kvx_CUtilPtrBase::RefReleaseOf(pOld);
