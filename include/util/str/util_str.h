@@ -296,16 +296,13 @@ private:
             SetInlineLen(int(Text.size()));
             return;
         }
-        char* pData = NewBlock(Text.size());
-        std::memcpy(pData, Text.data(), Text.size());
-        SetHeap(pData, Text.size());
+        SetHeap(NewBlockOf(Text), Text.size());
     }
     // Text (not a view of this string) in place of the string's; a text that does not fit gets a
     // block of its own size, as copies keep no room to grow.
     void Assign(std::string_view Text) {
         if (Text.size() > std::size_t(GetCapacity())) {
-            char* pData = NewBlock(Text.size());
-            std::memcpy(pData, Text.data(), Text.size());
+            char* pData = NewBlockOf(Text);
             Release();
             SetHeap(pData, Text.size());
             return;
@@ -314,6 +311,17 @@ private:
             std::memcpy(ModData(), Text.data(), Text.size());
         SetLen(int(Text.size()));
     }
+    // A block of Text's size holding a copy of it; its terminating zero still to be written.
+    static char* NewBlockOf(std::string_view Text) {
+        char* pData = NewBlock(Text.size());
+        // A copy of a document's text fills fresh pages whole: they come in one step.
+        if (Text.size() >= kPrefaultMin)
+            kvx_SysPrefault(pData, Text.size());
+        std::memcpy(pData, Text.data(), Text.size());
+        return pData;
+    }
+    // Copies from this size on are worth the look at their pages (kvx_SysPrefault).
+    static constexpr std::size_t kPrefaultMin = std::size_t(1) << 20;
     // A block for Cap bytes and the terminating zero; its text still to be written.
     static char* NewBlock(std::size_t Cap) {
         if (Cap > kMaxLen)
