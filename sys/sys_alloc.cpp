@@ -17,6 +17,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "sys/sys_alloc.h"
@@ -128,19 +129,23 @@ std::atomic<bool> g_CanPopulate{true};
 }  // namespace
 
 void kvx_SysPrefault(void* pMem, std::size_t Size) noexcept {
-    constexpr std::uintptr_t kPage = 4096;
-    const std::uintptr_t Begin = (reinterpret_cast<std::uintptr_t>(pMem) + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t End = (reinterpret_cast<std::uintptr_t>(pMem) + Size) & ~(kPage - 1);
-    if (End <= Begin + kPage || !g_CanPopulate.load(std::memory_order_relaxed))
+    static const std::uintptr_t s_Page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t At = reinterpret_cast<std::uintptr_t>(pMem);
+    const std::uintptr_t Begin = (At + s_Page - 1) & ~(s_Page - 1);
+    const std::uintptr_t End = (At + Size) & ~(s_Page - 1);
+    if (End <= Begin + s_Page || !g_CanPopulate.load(std::memory_order_relaxed))
         return;
+    // A hint: the caller's errno stays as it was.
+    const int Errno = errno;
     // A heap block handed out again is mostly in use already. Its first page may hold the heap's
     // own bookkeeping, so the second one tells.
     unsigned char Resident = 0;
-    if (::mincore(reinterpret_cast<void*>(Begin + kPage), kPage, &Resident) != 0 || (Resident & 1))
-        return;
-    if (::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_POPULATE_WRITE) != 0 &&
+    if (::mincore(reinterpret_cast<void*>(Begin + s_Page), s_Page, &Resident) == 0 &&
+        !(Resident & 1) &&
+        ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_POPULATE_WRITE) != 0 &&
         errno == EINVAL)
         g_CanPopulate.store(false, std::memory_order_relaxed);
+    errno = Errno;
 }
 #else
 void kvx_SysPrefault(void*, std::size_t) noexcept {}

@@ -194,7 +194,8 @@ private:
     // False (pField kept) when a pending field of this chunk has the same name; otherwise the
     // pending list takes pField over. Seen has the bit of every pending name (NameBit), so that
     // most names are known to be new without a look at the others.
-    bool AddPending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base, std::uint64_t& Seen) {
+    bool AddPending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base,
+                    std::uint64_t& Seen) {
         const std::uint64_t Bit = NameBit(pField->GetName());
         if ((Seen & Bit) != 0 && FindPending(Base, pField->GetName()))
             return false;
