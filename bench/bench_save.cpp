@@ -140,8 +140,24 @@ int main(int argc, char** argv) {
     pItems->GetChunkAt(0)->FetchField("added")->SetInt(1);
     const std::vector<double> Moved = Interleaved(1, {Plain, Save});
     const std::vector<double> AfterMoved = Interleaved(Rounds, {Plain, Save});
+    // A jump to a field that shares its line with its siblings gives it an info of its own, as
+    // the editor does so that the form can find its control; then a field added above it again.
+    kvx_CUtilSnkField* pJumped = pItems->GetChunkAt(pItems->GetChunkCnt() * 3 / 4)
+                                     ->FindField("stats")->GetChunk()->FindField("attack");
+    pJumped->SetInfo(kvx_CUtilStr("kvx_bench_save.kvx:edit-1"));
+    const std::vector<double> Jumped = Interleaved(1, {Plain, Save});
+    const std::vector<double> AfterJumped = Interleaved(Rounds, {Plain, Save});
+    pItems->GetChunkAt(1)->FetchField("added")->SetInt(2);
+    const std::vector<double> MovedAfterJump = Interleaved(1, {Plain, Save});
+    // Save As: each time to another name than the last, so that every info names a new file.
+    const std::string OtherPath = Dir + "/kvx_bench_save_as.kvx";
+    int SavedAs = 0;
+    const std::vector<double> SaveAs = Interleaved(Rounds, {Plain, [&] {
+        kvx_EditSaveDoc(&Print, pDoc.Get(), (++SavedAs % 2 ? OtherPath : DocPath).c_str(), &Stamp);
+    }});
     ::unlink(PlainPath.c_str());
     ::unlink(DocPath.c_str());
+    ::unlink(OtherPath.c_str());
 
     std::printf("  unchanged document, as opened from its file:\n");
     Row("plain write()", Same[0], Same[0]);
@@ -158,9 +174,21 @@ int main(int argc, char** argv) {
     Row("the first save after it", Moved[1], Moved[0]);
     Row("plain write()", AfterMoved[0], AfterMoved[0]);
     Row("the saves after it", AfterMoved[1], AfterMoved[0]);
+    std::printf("  a jump gave one field far below its own info:\n");
+    Row("plain write()", Jumped[0], Jumped[0]);
+    Row("the first save after it", Jumped[1], Jumped[0]);
+    Row("plain write()", AfterJumped[0], AfterJumped[0]);
+    Row("the saves after it", AfterJumped[1], AfterJumped[0]);
+    Row("plain write()", MovedAfterJump[0], MovedAfterJump[0]);
+    Row("then a field added above it, the save", MovedAfterJump[1], MovedAfterJump[0]);
+    std::printf("  Save As, to another name each time:\n");
+    Row("plain write()", SaveAs[0], SaveAs[0]);
+    Row("Save As", SaveAs[1], SaveAs[0]);
     const std::pair<const char*, double> Goals[] = {
         {"save / plain write()", Same[5] / Same[0]},
-        {"save after one change / plain write()", Edited[1] / Edited[0]}};
+        {"save after one change / plain write()", Edited[1] / Edited[0]},
+        {"saves after a jump / plain write()", AfterJumped[1] / AfterJumped[0]},
+        {"Save As / plain write()", SaveAs[1] / SaveAs[0]}};
     for (const auto& [pWhat, Ratio] : Goals)
         std::printf("  %-48s %8.2f  (goal <= 1.20)%s\n", pWhat, Ratio, Ratio <= 1.2 ? "" : "  SHORT");
     return 0;

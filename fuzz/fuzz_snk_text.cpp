@@ -2,7 +2,8 @@
 // faults; that a failed read has reported why and a successful one has reported nothing; that a
 // tree read from the input writes back as the input byte for byte; and that its fresh form, read
 // again, is equal to the first and writes the same text; and that after saves that move lines,
-// every field and chunk has the info of the line it stands on in the saved text.
+// every field and chunk has the info of the line it stands on in the saved text (fields given
+// infos of their own between them included).
 
 #include <cstddef>
 #include <cstdint>
@@ -105,9 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t Siz
         Fail("writing the tree read back gives another text", Text);
 
     // Saves that move lines: a field added to the first sub-chunk, the first field removed, then
-    // one more added, saved under another name.
+    // one more added, saved under another name; between them the last field of the document and
+    // of the first sub-chunk get infos of their own, as a jump gives them.
     FirstSubChunk(*pFirst).FetchField("fuzz_added")->SetInt(1);
     SaveAndCheckInfos(*pFirst, "fuzz");
+    for (kvx_CUtilSnkChunk* pChunk : {pFirst.Get(), &FirstSubChunk(*pFirst)})
+        if (pChunk->GetFieldCnt() > 0)
+            pChunk->GetFieldAt(pChunk->GetFieldCnt() - 1)->SetInfo(kvx_CUtilStr("fuzz:edit-1"));
     if (pFirst->GetFieldCnt() > 0)
         pFirst->RemoveField(pFirst->GetFieldAt(0)->GetName());
     SaveAndCheckInfos(*pFirst, "fuzz");

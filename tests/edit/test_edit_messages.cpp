@@ -1,6 +1,7 @@
 // What the editor reports and how a person goes to it: the message list with level and place,
 // jumps from a message or a find hit to the field's control, the keyboard's way through the
 // window, and the failures at start (a module that cannot be used, a document that does not read).
+#include <functional>
 #include <set>
 
 #include <wx/filedlg.h>
@@ -17,6 +18,7 @@
 #include "edit_tree.h"
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_snktextctrl.h"
+#include "../util/test_snk_util.h"
 
 namespace {
 
@@ -162,6 +164,47 @@ TEST_F(EditMessages, JumpFindsAFieldMadeByAnEdit) {
     ASSERT_TRUE(Frame().SelectChunk(""));
     EXPECT_TRUE(Frame().JumpToField("items[3]", "grip"));
     EXPECT_TRUE(IsWithin(Focus(), RowCtrl("Grip x")));
+}
+
+// Checks that a field a jump gave an info of its own (its line holds its siblings too) carries the
+// line it stands on after every save, as every other field does: after the jump, a field added
+// above it, that undone and redone; and that the jump still finds its control.
+TEST_F(EditMessages, AJumpedFieldsInfoFollowsTheSaves) {
+    StartExample();
+    ASSERT_TRUE(Frame().JumpToField("items[4]/stats", "defence"));
+    const std::string Given(ChunkAt("items[4]/stats")->FindField("defence")->GetInfo().GetView());
+    EXPECT_NE(Given.find(":edit-"), std::string::npos) << Given;
+    const struct {
+        const char* m_pLabel;
+        std::function<void()> m_Do;
+    } Steps[] = {
+        {"the jump", [] {}},
+        {"a field added above it",
+         [&] {
+             ASSERT_TRUE(Frame().SelectChunk("items[3]"));
+             auto* pText = RowCtrlOf<wxTextCtrl>("Grip x");
+             ASSERT_NE(pText, nullptr);
+             pText->SetValue("0.5");
+             kvx_TestYield();
+             ASSERT_NE(ChunkAt("items[3]")->FindField("grip"), nullptr);
+         }},
+        {"undone", [&] { Key('Z', wxMOD_CONTROL); }},
+        {"redone", [&] { Key('Y', wxMOD_CONTROL); }},
+    };
+    for (const auto& Step : Steps) {
+        SCOPED_TRACE(Step.m_pLabel);
+        Step.m_Do();
+        ASSERT_TRUE(Frame().Save());
+        kvx_CUtilMsgHandlerRecord Msgs;
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pAgain = kvx_CUtilSnkText::Read(
+            &Msgs, Doc().GetPath(), m_Dir.Read("catalogue.kvx"));
+        ASSERT_TRUE(pAgain);
+        kvx_TestSnkExpectSameInfos(*Doc().GetRoot(), *pAgain);
+    }
+    EXPECT_NE(ChunkAt("items[3]")->FindField("grip"), nullptr) << "the addition is back";
+    ASSERT_TRUE(Frame().SelectChunk(""));
+    EXPECT_TRUE(Frame().JumpToField("items[4]/stats", "defence"));
+    EXPECT_TRUE(IsWithin(Focus(), RowCtrl("Defence")));
 }
 
 // Checks that Tab takes the keyboard through the tree, the form's controls and the message list

@@ -358,9 +358,9 @@ TEST(SnkKeep, EditsAreNotedWhereTheyHappen) {
 }
 
 // Checks which fields a write for a save names to get infos of their own: none when nothing
-// changed; while the infos are as read, only those written anew (the fields below an added line
-// follow the save's shifts unvisited); once an info was set on an unedited field, every field whose
-// info is not "<file>:<line>" of its line (with the lines Write gives them).
+// changed; only those written anew (the fields below an added line follow the save's shifts
+// unvisited); and once an info was set on an unedited field, that field and what holds it, which
+// keep the infos the save gives them (with the lines Write gives them).
 TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatNeedInfos) {
     kvx_TChunkPtr pDoc = kvx_TestSnkRead(kNotedText);
     const kvx_CUtilStr Name = pDoc->GetSpan().m_pSource->GetText();
@@ -385,13 +385,15 @@ TEST(SnkKeep, SavedWriteNamesOnlyFieldsThatNeedInfos) {
     EXPECT_EQ(Named(), Anew)
         << "a file of another name costs no visit either";
 
+    kvx_CUtilSnkField& D = *pDoc->FindField("rows")->GetChunkAt(0)->FindField("d");
+    D.SetInfo(kvx_CUtilStr("elsewhere"));
     EXPECT_TRUE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
-    pDoc->FindField("rows")->GetChunkAt(0)->FindField("d")->SetInfo(kvx_CUtilStr("elsewhere"));
-    EXPECT_FALSE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
     const kvx_CUtilSnkTextPieces Saved = kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved);
-    EXPECT_EQ(Moved.size(), 12u + 3u)
-        << "every field and nested chunk of the text is visited, and gets its info";
+    std::vector<std::pair<std::string, int>> WithD = Anew;
+    WithD.insert(WithD.end(), {{"rows", 9}, {"{", 9}, {"d", 9}});
+    EXPECT_EQ(Named(), WithD) << "the field given an info and what holds it, no other";
     kvx_CUtilSnkText::TakeSaved(Saved, Moved, Name);
+    EXPECT_EQ(D.GetInfo(), Name + ":9");
     kvx_CUtilSnkText::WriteSaved(pDoc.Get(), Name, Moved);
     EXPECT_EQ(Named(), (std::vector<std::pair<std::string, int>>())) << "and keeps it";
 }
@@ -411,37 +413,29 @@ kvx_CUtilSnkChunk& Item(kvx_CUtilSnkChunk& Doc, int Idx) {
     return *Doc.FindField("items")->GetChunkAt(Idx);
 }
 
-// Infos of Doc against those of Again (the saved text read anew, which gives every field and chunk
-// the line it stands on), object by object.
-void ExpectSameInfos(const kvx_CUtilSnkChunk& Doc, const kvx_CUtilSnkChunk& Again) {
-    std::vector<std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkChunk*>> Todo{{&Doc, &Again}};
-    while (!Todo.empty()) {
-        auto [pDoc, pAgain] = Todo.back();
-        Todo.pop_back();
-        EXPECT_EQ(pDoc->GetInfo(), pAgain->GetInfo()) << "a chunk";
-        ASSERT_EQ(pDoc->GetFieldCnt(), pAgain->GetFieldCnt());
-        for (int Idx = 0; Idx < pDoc->GetFieldCnt(); ++Idx) {
-            const kvx_CUtilSnkField& Field = *pDoc->GetFieldAt(Idx);
-            EXPECT_EQ(Field.GetInfo(), pAgain->GetFieldAt(Idx)->GetInfo()) << Field.GetName().GetStr();
-            ASSERT_EQ(Field.GetChunkCnt(), pAgain->GetFieldAt(Idx)->GetChunkCnt());
-            for (int Elem = 0; Elem < Field.GetChunkCnt(); ++Elem)
-                Todo.emplace_back(Field.GetChunkAt(Elem), pAgain->GetFieldAt(Idx)->GetChunkAt(Elem));
-        }
-    }
-}
-
 }  // namespace
 
 // Checks that after every save of a row of saves the infos of every field and chunk are
 // "<saved file>:<line>" of the line it stands on in the saved text: lines moved by added and
 // removed fields, by a copied element, by elements swapped, after an edit between saves, after
 // Save As, after an element taken out and a copy of it put back (as undo does), and after an info
-// was set on an unedited field.
+// was set on an unedited field (as a jump does), with copies of it and edits around it.
 TEST(SnkKeep, InfosFollowEverySave) {
     using FEdit = std::function<void(kvx_CUtilSnkChunk&)>;
     const FEdit AddNearStart = [](kvx_CUtilSnkChunk& Doc) { Sub(Doc, "first").FetchField("added")->SetInt(1); };
     const FEdit AddFarBelow = [](kvx_CUtilSnkChunk& Doc) { Item(Doc, 40).FetchField("more")->SetInt(2); };
     const FEdit ChangeValue = [](kvx_CUtilSnkChunk& Doc) { Item(Doc, 30).FindField("id")->SetInt(-1); };
+    // A jump gives a field an info of its own, as the editor does where fields share a line: a
+    // field of element Elem ("v" in the element's one-line chunk), or of the document (Elem -1).
+    const auto Jump = [](int Elem, const char* pName) -> FEdit {
+        return [Elem, pName](kvx_CUtilSnkChunk& Doc) {
+            kvx_CUtilSnkChunk& In = Elem < 0 ? Doc : Item(Doc, Elem);
+            kvx_CUtilSnkField* pField = In.FindField(pName);
+            if (!pField)
+                pField = In.FindField("sub")->GetChunk()->FindField(pName);
+            pField->SetInfo(kvx_CUtilStr("doc:edit-1"));
+        };
+    };
     // An element kept aside, as undo keeps images of chunks.
     const auto pImage = std::make_shared<kvx_TChunkPtr>();
     struct SStep {
@@ -483,6 +477,28 @@ TEST(SnkKeep, InfosFollowEverySave) {
          {{"doc", AddNearStart},
           {"doc", [](kvx_CUtilSnkChunk& Doc) { Item(Doc, 50).FindField("id")->SetInfo(kvx_CUtilStr("x")); }},
           {"doc", AddFarBelow}}},
+        {"a jump's info, then edits far above and below, Save As",
+         {{"doc", Jump(45, "v")}, {"doc", AddNearStart}, {"doc", AddFarBelow}, {"other.kvx", {}},
+          {"other.kvx", AddNearStart}}},
+        {"a jump's info on a field holding chunks, then an edit far above",
+         {{"doc", Jump(-1, "items")}, {"doc", AddNearStart}}},
+        {"a jump's info, the element kept aside and put back",
+         {{"doc", Jump(45, "v")},
+          {"doc", [pImage](kvx_CUtilSnkChunk& Doc) {
+               *pImage = kvx_CUtilSnkWork::CloneChunk(&Item(Doc, 45));
+               Doc.FindField("items")->ModChunkArr().Remove(45);
+           }},
+          {"doc", AddNearStart},
+          {"doc", [pImage](kvx_CUtilSnkChunk& Doc) {
+               Doc.FindField("items")->ModChunkArr().InsertAt(45, *pImage);
+           }},
+          {"doc", AddNearStart}}},
+        {"a jump's info on an element copied, saved, then an edit far above",
+         {{"doc", Jump(20, "id")},
+          {"doc", [](kvx_CUtilSnkChunk& Doc) {
+               Doc.FindField("items")->ModChunkArr().InsertAt(50, kvx_CUtilSnkWork::CloneChunk(&Item(Doc, 20)));
+           }},
+          {"doc", AddNearStart}}},
     };
     for (const SCase& Case : Cases) {
         SCOPED_TRACE(Case.m_pLabel);
@@ -499,8 +515,33 @@ TEST(SnkKeep, InfosFollowEverySave) {
             EXPECT_EQ(Text, kvx_CUtilSnkText::Write(pDoc.Get()));
             kvx_TChunkPtr pAgain = kvx_TestSnkRead(Text.GetView(), Step.m_pFile);
             ASSERT_TRUE(pAgain);
-            ExpectSameInfos(*pDoc, *pAgain);
+            kvx_TestSnkExpectSameInfos(*pDoc, *pAgain);
+            EXPECT_TRUE(pDoc->GetSpan().m_pSource->AreInfosAsRead())
+                << "the infos set are noted one by one";
         }
+    }
+}
+
+// Checks that infos set on more unedited fields than the read text notes one by one give way to a
+// visit of every field at each save, with the same infos after it.
+TEST(SnkKeep, InfosSetOnManyFieldsFollowTheSavesToo) {
+    std::string Text = "first = {\n  x = 1\n}\n";
+    for (int Idx = 0; Idx < 70000; ++Idx)
+        Text += "f" + std::to_string(Idx) + " = " + std::to_string(Idx) + "\n";
+    kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+    for (int Idx = 1; Idx < pDoc->GetFieldCnt(); ++Idx)
+        pDoc->GetFieldAt(Idx)->SetInfo(kvx_CUtilStr("doc:edit-1"));
+    EXPECT_FALSE(pDoc->GetSpan().m_pSource->AreInfosAsRead());
+    int Step = 0;
+    for (const char* pFile : {"doc", "doc", "other.kvx"}) {
+        SCOPED_TRACE(++Step);
+        Sub(*pDoc, "first").FetchField(("added_" + std::to_string(Step)).c_str())->SetInt(1);
+        std::vector<kvx_SUtilSnkTextPlace> Moved;
+        const kvx_CUtilSnkTextPieces Saved = kvx_CUtilSnkText::WriteSaved(pDoc.Get(), pFile, Moved);
+        kvx_CUtilSnkText::TakeSaved(Saved, Moved, pFile);
+        kvx_TChunkPtr pAgain = kvx_TestSnkRead(Saved.Join().GetView(), pFile);
+        ASSERT_TRUE(pAgain);
+        kvx_TestSnkExpectSameInfos(*pDoc, *pAgain);
     }
 }
 

@@ -124,7 +124,9 @@ TEST(SnkInfo, InfoAndSpanChangeApart) {
 }
 
 // After a save every field names the saved file while its span still points into the text read:
-// the fields share what holds the two sources, so that a document pays for the pair once.
+// the fields share what holds the two sources, so that a document pays for the pair once (the
+// origin and its entry in the read text's list; beside them the read text's one list of the
+// fields whose info was set).
 TEST(SnkInfo, FieldsOfTwoSourcesShareThePair) {
     auto pRead = Source("read.kvx"), pSaved = Source("saved.kvx");
     std::vector<kvx_TFieldPtr> Fields;
@@ -135,7 +137,7 @@ TEST(SnkInfo, FieldsOfTwoSourcesShareThePair) {
     const long long LiveBefore = kvx_SysLiveAllocCount();
     for (int Idx = 0; Idx < 100; ++Idx)
         Fields[std::size_t(Idx)]->SetInfo(kvx_CUtilSnkInfo(pSaved, Idx + 1));
-    EXPECT_LE(kvx_SysLiveAllocCount() - LiveBefore, 2);
+    EXPECT_LE(kvx_SysLiveAllocCount() - LiveBefore, 3);
     EXPECT_EQ(Fields[42]->GetInfo(), kvx_CUtilStr("saved.kvx:43"));
     EXPECT_EQ(Fields[42]->GetSpan().m_pSource.Get(), pRead.Get());
 }

@@ -1,5 +1,5 @@
-// Shared pieces of the data-tree tests: reading a test document, checking a reported message, and
-// random trees for the round-trip properties.
+// Shared pieces of the data-tree tests: reading a test document, checking a reported message, the
+// infos after a save, and random trees for the round-trip properties.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_util_print.h"
 #include "util/msg/util_msg.h"
@@ -49,6 +51,26 @@ inline void kvx_TestSnkExpectMsg(const kvx_CUtilMsgHandlerRecord& Record,
     std::string Text = Msg.GetFormatted().GetStr();
     EXPECT_NE(Text.find(Want.m_pTextPart), std::string::npos)
         << "text '" << Text << "' lacks '" << Want.m_pTextPart << "'";
+}
+
+// Infos of Doc against those of Again (the saved text read anew, which gives every field and chunk
+// the line it stands on), object by object.
+inline void kvx_TestSnkExpectSameInfos(const kvx_CUtilSnkChunk& Doc,
+                                       const kvx_CUtilSnkChunk& Again) {
+    std::vector<std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkChunk*>> Todo{{&Doc, &Again}};
+    while (!Todo.empty()) {
+        auto [pDoc, pAgain] = Todo.back();
+        Todo.pop_back();
+        EXPECT_EQ(pDoc->GetInfo(), pAgain->GetInfo()) << "a chunk";
+        ASSERT_EQ(pDoc->GetFieldCnt(), pAgain->GetFieldCnt());
+        for (int Idx = 0; Idx < pDoc->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField& Field = *pDoc->GetFieldAt(Idx);
+            EXPECT_EQ(Field.GetInfo(), pAgain->GetFieldAt(Idx)->GetInfo()) << Field.GetName().GetStr();
+            ASSERT_EQ(Field.GetChunkCnt(), pAgain->GetFieldAt(Idx)->GetChunkCnt());
+            for (int Elem = 0; Elem < Field.GetChunkCnt(); ++Elem)
+                Todo.emplace_back(Field.GetChunkAt(Elem), pAgain->GetFieldAt(Idx)->GetChunkAt(Elem));
+        }
+    }
 }
 
 // Float bits, so that -0.0 and 0.0 differ and NaNs compare alike.

@@ -91,6 +91,10 @@ namespace {
 // More notes than this and every part counts as edited: a program that changes most of a big
 // document gains nothing from the notes, and they would cost it memory.
 constexpr std::size_t kMaxEditNotes = std::size_t(1) << 20;
+// More infos set than this on fields without an edit (a part moved, or many jumps), and the saves
+// look at every field again: a save visits each noted field on its own, which costs more than the
+// walk of them all once they are many.
+constexpr std::size_t kMaxInfoNotes = std::size_t(1) << 16;
 
 std::uint64_t EditKey(std::uint32_t Pos, bool OfChunk) noexcept {
     return std::uint64_t(Pos) * 2 + (OfChunk ? 1 : 0);
@@ -98,64 +102,91 @@ std::uint64_t EditKey(std::uint32_t Pos, bool OfChunk) noexcept {
 
 }  // namespace
 
-void kvx_CUtilSnkSource::NoteEdit(std::uint32_t Pos, bool OfChunk) noexcept {
-    if (m_AllEdited)
-        return;
-    const std::uint64_t Key = EditKey(Pos, OfChunk);
+bool kvx_CUtilSnkSource::SNotes::Add(std::uint64_t Key, std::size_t Max) noexcept {
     // Typing and dragging change one field again and again.
-    if (!m_Edits.empty() && m_Edits.back() == Key)
-        return;
-    if (m_Edits.size() >= kMaxEditNotes) {
-        SortEdits();
-        if (m_Edits.size() >= kMaxEditNotes / 2) {
-            m_AllEdited = true;
-            std::vector<std::uint64_t, kvx_CUtilAllocator<std::uint64_t>>().swap(m_Edits);
-            return;
-        }
+    if (!m_Keys.empty() && m_Keys.back() == Key)
+        return true;
+    if (m_Keys.size() >= Max) {
+        Sort();
+        if (m_Keys.size() >= Max / 2)
+            return false;
     }
     try {
-        m_Edits.push_back(Key);
+        m_Keys.push_back(Key);
     } catch (...) {
-        m_AllEdited = true;
+        return false;
     }
+    return true;
 }
 
-void kvx_CUtilSnkSource::SortEdits() const noexcept {
-    if (m_SortedCnt == m_Edits.size())
+void kvx_CUtilSnkSource::SNotes::Drop() noexcept {
+    std::vector<std::uint64_t, kvx_CUtilAllocator<std::uint64_t>>().swap(m_Keys);
+    m_SortedCnt = 0;
+}
+
+void kvx_CUtilSnkSource::SNotes::Sort() const noexcept {
+    if (m_SortedCnt == m_Keys.size())
         return;
-    std::sort(m_Edits.begin() + long(m_SortedCnt), m_Edits.end());
-    std::inplace_merge(m_Edits.begin(), m_Edits.begin() + long(m_SortedCnt), m_Edits.end());
-    m_Edits.erase(std::unique(m_Edits.begin(), m_Edits.end()), m_Edits.end());
-    m_SortedCnt = m_Edits.size();
+    std::sort(m_Keys.begin() + long(m_SortedCnt), m_Keys.end());
+    std::inplace_merge(m_Keys.begin(), m_Keys.begin() + long(m_SortedCnt), m_Keys.end());
+    m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
+    m_SortedCnt = m_Keys.size();
+}
+
+bool kvx_CUtilSnkSource::SNotes::AnyWithin(std::uint32_t Begin, std::uint32_t End) const noexcept {
+    Sort();
+    // An empty chunk's span is empty; its own notes count.
+    auto It = std::lower_bound(m_Keys.begin(), m_Keys.end(), EditKey(Begin, false));
+    return It != m_Keys.end() && *It < std::max(EditKey(End, false), EditKey(Begin, true) + 1);
+}
+
+std::uint32_t kvx_CUtilSnkSource::SNotes::FirstFrom(std::uint32_t Pos) const noexcept {
+    Sort();
+    auto It = std::lower_bound(m_Keys.begin(), m_Keys.end(), EditKey(Pos, false));
+    return It == m_Keys.end() ? UINT32_MAX : std::uint32_t(*It / 2);
+}
+
+bool kvx_CUtilSnkSource::SNotes::Has(std::uint64_t Key) const noexcept {
+    Sort();
+    return std::binary_search(m_Keys.begin(), m_Keys.end(), Key);
+}
+
+void kvx_CUtilSnkSource::NoteEdit(std::uint32_t Pos, bool OfChunk) noexcept {
+    if (m_AllEdited || m_Edits.Add(EditKey(Pos, OfChunk), kMaxEditNotes))
+        return;
+    m_AllEdited = true;
+    m_Edits.Drop();
 }
 
 bool kvx_CUtilSnkSource::IsEditedWithin(std::uint32_t Begin, std::uint32_t End) const noexcept {
-    if (m_AllEdited)
-        return true;
-    SortEdits();
-    // An empty chunk's span is empty; its own notes count.
-    auto It = std::lower_bound(m_Edits.begin(), m_Edits.end(), EditKey(Begin, false));
-    return It != m_Edits.end() && *It < std::max(EditKey(End, false), EditKey(Begin, true) + 1);
+    return m_AllEdited || m_Edits.AnyWithin(Begin, End);
 }
 
 std::uint32_t kvx_CUtilSnkSource::FirstEditFrom(std::uint32_t Pos) const noexcept {
-    if (m_AllEdited)
-        return Pos;
-    SortEdits();
-    auto It = std::lower_bound(m_Edits.begin(), m_Edits.end(), EditKey(Pos, false));
-    return It == m_Edits.end() ? UINT32_MAX : std::uint32_t(*It / 2);
+    return m_AllEdited ? Pos : m_Edits.FirstFrom(Pos);
 }
 
 bool kvx_CUtilSnkSource::IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexcept {
-    if (m_AllEdited)
-        return true;
-    SortEdits();
-    return std::binary_search(m_Edits.begin(), m_Edits.end(), EditKey(Pos, OfChunk));
+    return m_AllEdited || m_Edits.Has(EditKey(Pos, OfChunk));
 }
 
-void kvx_CUtilSnkSource::NoteInfoSet(std::uint32_t Begin, std::uint32_t End) noexcept {
-    if (m_InfosAsRead && !IsEditedWithin(Begin, End))
-        m_InfosAsRead = false;
+bool kvx_CUtilSnkSource::IsTouchedWithin(std::uint32_t Begin, std::uint32_t End) const noexcept {
+    return IsEditedWithin(Begin, End) || m_InfoSets.AnyWithin(Begin, End);
+}
+
+std::uint32_t kvx_CUtilSnkSource::FirstTouchFrom(std::uint32_t Pos) const noexcept {
+    return std::min(FirstEditFrom(Pos), m_InfoSets.FirstFrom(Pos));
+}
+
+void kvx_CUtilSnkSource::NoteInfoSet(std::uint32_t Begin, std::uint32_t End, bool OfChunk) noexcept {
+    // Edits are never taken back: an object with one in its range is visited by every save. The
+    // notes of infos set are not looked at here, which would sort them at every info a save sets;
+    // a note taken again goes when they are sorted.
+    if (!m_InfosAsRead || IsEditedWithin(Begin, End) ||
+        m_InfoSets.Add(EditKey(Begin, OfChunk), kMaxInfoNotes))
+        return;
+    m_InfosAsRead = false;
+    m_InfoSets.Drop();
 }
 
 void kvx_CUtilSnkSource::SetSavedAs(kvx_CUtilSnkSource* pFile,

@@ -237,8 +237,8 @@ public:
           m_pBodySource(pBodySource),
           m_Body(pBodySource ? pBodySource->GetBody() : std::string_view()),
           m_BodyLines(m_Body),
-          // The fields of the body that nothing edited carry the infos of their lines: where the
-          // output keeps those lines, a save has nothing to give them.
+          // The fields of the body that nothing edited or gave an info carry the infos of their
+          // lines: where the output keeps those lines, a save has nothing to give them.
           m_InfosAsRead(pBodySource && pBodySource->AreInfosAsRead()),
           m_Shifting(m_pInfoName && pBodySource) {}
 
@@ -929,15 +929,16 @@ void CWriter::WriteIntoEmpty(const SSeq& Seq, std::size_t Cnt, FWrite WriteItem)
 // array), from Begin to End: its members are the items, in order, at their spans (ItemOf gives
 // member Idx's). The stretches without an edit are copied as one run each, found by where the
 // source noted its edits, so that one edit in a list of a million members costs a search, not a
-// walk; a member with an edit in it is written by WriteMember. What this writes is what the
-// sequence of its items gives (WriteSequence). PlaceMember(Idx, false) places the fields of a
-// copied member; PlaceMember(Idx, true) only makes it the last one copied (OfferLastUnedited).
+// walk; a member with an edit in it (or an info set since, which a save looks at) is written by
+// WriteMember. What this writes is what the sequence of its items gives (WriteSequence).
+// PlaceMember(Idx, false) places the fields of a copied member; PlaceMember(Idx, true) only makes
+// it the last one copied (OfferLastUnedited).
 template <class FItemOf, class FPlace, class FWrite>
 void CWriter::WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FItemOf ItemOf,
                                 FPlace PlaceMember, FWrite WriteMember) {
     std::size_t Pos = Begin;
     for (int Idx = 0; Idx < Cnt;) {
-        const std::size_t Edit = m_pBodySource->FirstEditFrom(std::uint32_t(Pos));
+        const std::size_t Edit = m_pBodySource->FirstTouchFrom(std::uint32_t(Pos));
         int Lo = Idx, Hi = Cnt;
         while (Lo < Hi) {
             const int Mid = Lo + (Hi - Lo) / 2;
@@ -969,7 +970,7 @@ void CWriter::WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FIt
 void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Base, int Depth) {
     const kvx_SUtilSnkSpan& Span = Chunk.GetSpan();
     std::string_view Text = Span.m_pSource->GetBody();
-    if (!Span.m_pSource->IsEditedWithin(Span.m_Begin, Span.m_End)) {
+    if (!Span.m_pSource->IsTouchedWithin(Span.m_Begin, Span.m_End)) {
         CopyUnedited(Text, Span.m_Begin, Span.m_End, &Chunk, nullptr);
         return;
     }
@@ -1034,13 +1035,14 @@ void CWriter::MatchFieldItems(const kvx_CUtilSnkChunk& Chunk, std::string_view T
     }
 }
 
-// True when Object's span is Begin to End of Text and nothing in it was edited since it was read.
+// True when Object's span is Begin to End of Text and nothing in it was edited or given an info
+// since it was read.
 template <class T>
 bool IsUneditedAt(const T& Object, std::string_view Text, std::size_t Begin, std::size_t End) {
     const kvx_SUtilSnkSpan& Span = Object.GetSpan();
     return Span.IsSet() && Span.m_pSource->GetBody().data() == Text.data() &&
            Span.m_Begin == Begin && Span.m_End == End &&
-           !Span.m_pSource->IsEditedWithin(Span.m_Begin, Span.m_End);
+           !Span.m_pSource->IsTouchedWithin(Span.m_Begin, Span.m_End);
 }
 
 // "name = value" of a field that was read from Text at Item.
@@ -1120,7 +1122,7 @@ bool CWriter::WriteKeptChunkIfHere(const kvx_CUtilSnkChunk* pChunk, std::string_
     if (!Span.IsSet() || Span.m_pSource->GetBody().data() != Text.data() ||
         Span.m_Begin != Open + 1)
         return false;
-    if (!Span.m_pSource->IsEditedWithin(Span.m_Begin, Span.m_End)) {
+    if (!Span.m_pSource->IsTouchedWithin(Span.m_Begin, Span.m_End)) {
         CopyUnedited(Text, Open, std::size_t(Span.m_End) + 1, pChunk, nullptr);
         return true;
     }

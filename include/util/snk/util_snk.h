@@ -101,12 +101,18 @@ public:
     // True when the field whose span begins at Pos (OfChunk: the list of fields of the chunk whose
     // span begins there) was edited.
     bool IsEditedAt(std::uint32_t Pos, bool OfChunk) const noexcept;
-    // True while every field read from here that holds no edit still carries the info the reader
-    // gave it (this source and the line of its first character); an info set on such a field ends
-    // it (NoteInfoSet, with the field's span). A field with an edit in it is written anew by every
-    // save, which looks at its info.
+    // True while every field read from here that holds no edit and no info set since (below)
+    // still carries the info the reader gave it (this source and the line of its first character).
     bool AreInfosAsRead() const noexcept { return m_InfosAsRead; }
-    void NoteInfoSet(std::uint32_t Begin, std::uint32_t End) noexcept;
+    // An info was set on the field read at [Begin, End) (OfChunk: on the chunk of that span). It is
+    // noted as an edit is, for the saves only: a save visits every field and chunk with an edit or
+    // such a note in its range (IsTouchedWithin), which looks at its info, and copies the rest as
+    // runs whose infos follow the lines. With too many such notes to keep, AreInfosAsRead is false
+    // from then on, and the saves look at every field.
+    void NoteInfoSet(std::uint32_t Begin, std::uint32_t End, bool OfChunk) noexcept;
+    // IsEditedWithin and FirstEditFrom with the infos set counted as edits.
+    bool IsTouchedWithin(std::uint32_t Begin, std::uint32_t End) const noexcept;
+    std::uint32_t FirstTouchFrom(std::uint32_t Pos) const noexcept;
 
     // A save of what was read here, to a file that infos name by pFile: each run of this body
     // that the saved text holds as it was, and by how many lines the saved text is ahead there.
@@ -126,13 +132,25 @@ public:
 
 private:
     friend class kvx_CUtilSnkOrigin;
-    void SortEdits() const noexcept;
+    // Positions of the body, each noted once: position * 2, + 1 for a chunk; sorted and without
+    // repeats on request (what came after m_SortedCnt).
+    struct SNotes {
+        mutable std::vector<std::uint64_t, kvx_CUtilAllocator<std::uint64_t>> m_Keys;
+        mutable std::size_t m_SortedCnt = 0;
+
+        // False when there is no room for the note (Max notes kept, or no memory).
+        bool Add(std::uint64_t Key, std::size_t Max) noexcept;
+        void Drop() noexcept;
+        bool AnyWithin(std::uint32_t Begin, std::uint32_t End) const noexcept;
+        std::uint32_t FirstFrom(std::uint32_t Pos) const noexcept;
+        bool Has(std::uint64_t Key) const noexcept;
+        void Sort() const noexcept;
+    };
 
     const kvx_CUtilStr m_Text;
     const kvx_CUtilStr m_Body;
-    // Position * 2 + 1 for a chunk; sorted and without repeats from m_SortedCnt on request.
-    mutable std::vector<std::uint64_t, kvx_CUtilAllocator<std::uint64_t>> m_Edits;
-    mutable std::size_t m_SortedCnt = 0;
+    SNotes m_Edits;
+    SNotes m_InfoSets;  // NoteInfoSet
     bool m_AllEdited = false;  // too many notes to keep (or no memory for one): all count as edited
     bool m_InfosAsRead = true;
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSavedAs;  // SetSavedAs
@@ -468,7 +486,7 @@ private:
     }
     void NoteInfoSet() noexcept {
         if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
-            pSource->NoteInfoSet(m_Place.GetSpanBegin(), m_Place.GetSpanEnd());
+            pSource->NoteInfoSet(m_Place.GetSpanBegin(), m_Place.GetSpanEnd(), false);
     }
     // The one-element array that the array getters show of a scalar; kept apart from the field
     // (few fields are ever read so), for as long as the value stays.
@@ -500,7 +518,7 @@ public:
     kvx_CUtilSnkInfo GetInfoRef() const noexcept { return m_Place.GetInfo(true); }
     void SetInfo(const kvx_CUtilSnkInfo& Info) {
         if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
-            pSource->NoteInfoSet(m_Place.GetSpanBegin(), m_Place.GetSpanEnd());
+            pSource->NoteInfoSet(m_Place.GetSpanBegin(), m_Place.GetSpanEnd(), true);
         m_Place.SetInfo(Info);
     }
     void SetInfo(const kvx_CUtilStr& Text) { SetInfo(kvx_CUtilSnkInfo(Text)); }

@@ -72,7 +72,9 @@ public:
     // (kvx_CUtilSnkSource::AreInfosAsRead), the fields of such parts are not visited: the text
     // notes by how many lines each part moved, and their infos follow (TakeSaved). Moved receives
     // the fields that need an info of their own, with the line they are written on: those written
-    // anew, and (once infos were set) every field whose info is not "<InfoName>:<line>" there.
+    // anew, those whose info was set since they were read (kvx_CUtilSnkSource::NoteInfoSet) and
+    // is not "<InfoName>:<line>" there, and every such field once the infos set were too many to
+    // note.
     // The text comes in pieces (kvx_CUtilSnkTextPieces).
     static kvx_CUtilSnkTextPieces WriteSaved(const kvx_CUtilSnkChunk* pChunk,
                                              const kvx_CUtilStr& InfoName,
