@@ -79,6 +79,12 @@ void Row(const char* pWhat, double Seconds, double Plain) {
     std::printf("  %-48s %8.3fs  %6.2f x plain write()\n", pWhat, Seconds, Seconds / Plain);
 }
 
+// A block of two steps: its plain write() anchor and the step measured against it.
+void AnchoredRow(const char* pWhat, const std::vector<double>& Times) {
+    Row("plain write()", Times[0], Times[0]);
+    Row(pWhat, Times[1], Times[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,30 +166,22 @@ int main(int argc, char** argv) {
     ::unlink(OtherPath.c_str());
 
     std::printf("  unchanged document, as opened from its file:\n");
-    Row("plain write()", Same[0], Same[0]);
-    Row("plain write() + fsync", Same[1], Same[0]);
+    AnchoredRow("plain write() + fsync", Same);
     Row("plain write() + fsync, written behind as a save", Same[2], Same[0]);
     Row("the tree as text (in memory)", Same[3], Same[0]);
     Row("atomic write of the text (temp, fsync, rename)", Same[4], Same[0]);
     Row("save: text, atomic write, infos, stamp", Same[5], Same[0]);
     std::printf("  one value changed in the middle:\n");
-    Row("plain write()", Edited[0], Edited[0]);
-    Row("save", Edited[1], Edited[0]);
+    AnchoredRow("save", Edited);
     std::printf("  one field added near the start (every later line moves):\n");
-    Row("plain write()", Moved[0], Moved[0]);
-    Row("the first save after it", Moved[1], Moved[0]);
-    Row("plain write()", AfterMoved[0], AfterMoved[0]);
-    Row("the saves after it", AfterMoved[1], AfterMoved[0]);
+    AnchoredRow("the first save after it", Moved);
+    AnchoredRow("the saves after it", AfterMoved);
     std::printf("  a jump gave one field far below its own info:\n");
-    Row("plain write()", Jumped[0], Jumped[0]);
-    Row("the first save after it", Jumped[1], Jumped[0]);
-    Row("plain write()", AfterJumped[0], AfterJumped[0]);
-    Row("the saves after it", AfterJumped[1], AfterJumped[0]);
-    Row("plain write()", MovedAfterJump[0], MovedAfterJump[0]);
-    Row("then a field added above it, the save", MovedAfterJump[1], MovedAfterJump[0]);
+    AnchoredRow("the first save after it", Jumped);
+    AnchoredRow("the saves after it", AfterJumped);
+    AnchoredRow("then a field added above it, the save", MovedAfterJump);
     std::printf("  Save As, to another name each time:\n");
-    Row("plain write()", SaveAs[0], SaveAs[0]);
-    Row("Save As", SaveAs[1], SaveAs[0]);
+    AnchoredRow("Save As", SaveAs);
     const std::pair<const char*, double> Goals[] = {
         {"save / plain write()", Same[5] / Same[0]},
         {"save after one change / plain write()", Edited[1] / Edited[0]},

@@ -45,6 +45,15 @@ protected:
     wxString ListText(long Row, int Column) {
         return Frame().GetMsgList()->GetItemText(Row, Column);
     }
+    // Types a grip into items[3], which has none: the edit makes the field.
+    void AddGripToItem3() {
+        ASSERT_TRUE(Frame().SelectChunk("items[3]"));
+        auto* pText = RowCtrlOf<wxTextCtrl>("Grip x");
+        ASSERT_NE(pText, nullptr);
+        pText->SetValue("0.5");
+        kvx_TestYield();
+        ASSERT_NE(ChunkAt("items[3]")->FindField("grip"), nullptr);
+    }
     void DoubleClickRow(long Row) {
         kvx_CEditMsgList* pList = Frame().GetMsgList();
         wxRect Rect;
@@ -155,12 +164,7 @@ TEST_F(EditMessages, FindListsHitsAndJumpsToEach) {
 // own and the jump finds its control.
 TEST_F(EditMessages, JumpFindsAFieldMadeByAnEdit) {
     StartExample();
-    ASSERT_TRUE(Frame().SelectChunk("items[3]"));
-    auto* pText = RowCtrlOf<wxTextCtrl>("Grip x");
-    ASSERT_NE(pText, nullptr);
-    pText->SetValue("0.5");
-    kvx_TestYield();
-    ASSERT_NE(ChunkAt("items[3]")->FindField("grip"), nullptr);
+    AddGripToItem3();
     ASSERT_TRUE(Frame().SelectChunk(""));
     EXPECT_TRUE(Frame().JumpToField("items[3]", "grip"));
     EXPECT_TRUE(IsWithin(Focus(), RowCtrl("Grip x")));
@@ -180,14 +184,7 @@ TEST_F(EditMessages, AJumpedFieldsInfoFollowsTheSaves) {
     } Steps[] = {
         {"the jump", [] {}},
         {"a field added above it",
-         [&] {
-             ASSERT_TRUE(Frame().SelectChunk("items[3]"));
-             auto* pText = RowCtrlOf<wxTextCtrl>("Grip x");
-             ASSERT_NE(pText, nullptr);
-             pText->SetValue("0.5");
-             kvx_TestYield();
-             ASSERT_NE(ChunkAt("items[3]")->FindField("grip"), nullptr);
-         }},
+         [&] { AddGripToItem3(); }},
         {"undone", [&] { Key('Z', wxMOD_CONTROL); }},
         {"redone", [&] { Key('Y', wxMOD_CONTROL); }},
     };
