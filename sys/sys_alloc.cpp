@@ -128,27 +128,31 @@ std::atomic<bool> g_CanPopulate{true};
 
 }  // namespace
 
-void kvx_SysPrefault(void* pMem, std::size_t Size) noexcept {
+bool kvx_SysPrefault(void* pMem, std::size_t Size) noexcept {
     static const std::uintptr_t s_Page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t At = reinterpret_cast<std::uintptr_t>(pMem);
     const std::uintptr_t Begin = (At + s_Page - 1) & ~(s_Page - 1);
     const std::uintptr_t End = (At + Size) & ~(s_Page - 1);
     if (End <= Begin + s_Page || !g_CanPopulate.load(std::memory_order_relaxed))
-        return;
+        return false;
     // A hint: the caller's errno stays as it was.
     const int Errno = errno;
     // A heap block handed out again is mostly in use already. Its first page may hold the heap's
     // own bookkeeping, so the second one tells.
     unsigned char Resident = 0;
-    if (::mincore(reinterpret_cast<void*>(Begin + s_Page), s_Page, &Resident) == 0 &&
-        !(Resident & 1) &&
+    const bool Fresh = ::mincore(reinterpret_cast<void*>(Begin + s_Page), s_Page, &Resident) == 0 &&
+                       !(Resident & 1);
+    if (Fresh &&
         ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_POPULATE_WRITE) != 0 &&
         errno == EINVAL)
         g_CanPopulate.store(false, std::memory_order_relaxed);
     errno = Errno;
+    return Fresh;
 }
 #else
-void kvx_SysPrefault(void*, std::size_t) noexcept {}
+bool kvx_SysPrefault(void*, std::size_t) noexcept {
+    return false;
+}
 #endif
 
 void kvx_SysAllocFailAfter(long long Skip) noexcept {

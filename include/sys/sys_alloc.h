@@ -37,8 +37,8 @@ KVX_EXPORT bool kvx_SysAllocGetPlace(const void* pMem, const char** ppFile, int*
 // touched since the system handed them out), for a block that is about to be filled: one call
 // costs less than the page fault that each page would take on its first touch. Pages in use are
 // left as they are (a block the heap hands out again costs one look); where the system cannot do
-// it, nothing happens.
-KVX_EXPORT void kvx_SysPrefault(void* pMem, std::size_t Size) noexcept;
+// it, nothing happens. True when the pages were found fresh.
+KVX_EXPORT bool kvx_SysPrefault(void* pMem, std::size_t Size) noexcept;
 
 // For tests of what an exhausted heap leaves behind: after Skip more blocks of any form above, the
 // next one throws std::bad_alloc, once. A negative Skip turns it off (the default). Nothing fails

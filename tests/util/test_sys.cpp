@@ -140,7 +140,7 @@ TEST(SysAlloc, PrefaultBacksFreshPagesAndKeepsBytesInUse) {
     constexpr std::size_t kSize = 4 << 20;  // beyond the heap's threshold: fresh pages of their own
     constexpr std::size_t kPage = 4096;
     auto* pFresh = static_cast<unsigned char*>(kvx_SysNewFunc(kSize));
-    kvx_SysPrefault(pFresh, kSize);
+    EXPECT_TRUE(kvx_SysPrefault(pFresh, kSize));
     const long Before = ThreadPageFaults();
     TouchPages(pFresh, kSize, kPage);
     // Only the partial pages at the ends may fault (and the first was touched by the heap).
@@ -148,7 +148,7 @@ TEST(SysAlloc, PrefaultBacksFreshPagesAndKeepsBytesInUse) {
 
     for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
         pFresh[Ofs] = static_cast<unsigned char>(Ofs * 7);
-    kvx_SysPrefault(pFresh, kSize);
+    EXPECT_FALSE(kvx_SysPrefault(pFresh, kSize));
     std::size_t Changed = 0;
     for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
         Changed += pFresh[Ofs] != static_cast<unsigned char>(Ofs * 7);

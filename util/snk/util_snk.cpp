@@ -1066,8 +1066,13 @@ __attribute__((noinline)) void kvx_CUtilSnkPool::NewBlock(std::size_t Size) {
     while (BlockSize < kPoolHead + Size)
         BlockSize *= 2;
     auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewFunc(BlockSize));
-    // The block fills up at once: fresh pages come in one step, not a fault at a time.
-    kvx_SysPrefault(pNew, BlockSize);
+    // The block fills up at once: fresh pages come in one step, not a fault at a time. The blocks
+    // that a tree before gave back come in runs, all in use: after one of them the next few are
+    // taken without a look, which costs a call of the system.
+    if (m_BlocksUnlooked > 0)
+        --m_BlocksUnlooked;
+    else if (!kvx_SysPrefault(pNew, BlockSize))
+        m_BlocksUnlooked = 7;
     *pNew = kvx_SUtilSnkPoolBlock{{&ReleaseLent}, 1, BlockSize, kPoolHead};
     if (m_pBlock)
         ReleasePoolBlock(m_pBlock);

@@ -68,6 +68,8 @@ private:
 
     kvx_SUtilSnkPoolBlock* m_pBlock = nullptr;
     std::size_t m_NextBlockSize = 4096;
+    // New blocks still to take without a look at their pages (NewBlock).
+    int m_BlocksUnlooked = 0;
     // The names made so far, by hash: open addressing, at most half full. Each slot keeps a
     // reference of its name, so the table lives no longer than the pool.
     struct SNameSlot {
