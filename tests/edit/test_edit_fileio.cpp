@@ -9,6 +9,8 @@
 #include <functional>
 #include <random>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -373,6 +375,49 @@ TEST(EditFileIo, WriteFailingBeyondTheFirstWindowLeavesTheOldFile) {
     EXPECT_EQ(WEXITSTATUS(Status), 0) << "the save did not fail as it should";
     EXPECT_EQ(Dir.Read("doc.kvx"), "old = 1\n");
     EXPECT_EQ(Dir.List(), std::vector<std::string>{"doc.kvx"});
+}
+
+// Checks saves onto a full disk (a file system of 1 MB of this process's own, where it may mount
+// one): the room a new file asks for is not there, the writing fails, and the old file stays as it
+// was with nothing left beside it; a hard-linked file whose safe copy does not fit is not touched,
+// and one whose copy fits but whose new text does not gets its old content back.
+TEST(EditFileIo, SaveOntoAFullDiskKeepsTheOldFile) {
+    // Mounted in a namespace of the process's own, so that nothing outside it sees the mount.
+    kvx_CEditTestDir Dir;
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", Dir.Path().c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "a file system of its own needs the right to mount one";
+    struct SCase {
+        const char* m_pLabel;
+        std::size_t m_OldSize;
+        bool m_Linked;
+        const char* m_pError;
+    } const kCases[] = {
+        {"plain file", 300 << 10, false, "writing failed"},
+        {"linked, no room for the safe copy", 600 << 10, true,
+         "keeping the old content safe failed"},
+        {"linked, the new text does not fit", 300 << 10, true, "cannot write"},
+    };
+    for (const SCase& Case : kCases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        const std::string Old(Case.m_OldSize, 'o');
+        Dir.Write("doc.kvx", Old);
+        std::vector<std::string> Names{"doc.kvx"};
+        if (Case.m_Linked) {
+            ASSERT_EQ(::link(Dir.File("doc.kvx").c_str(), Dir.File("other.kvx").c_str()), 0);
+            Names.push_back("other.kvx");
+        }
+        std::string Error;
+        EXPECT_FALSE(
+            kvx_EditWriteFileAtomic(Dir.File("doc.kvx"), std::string(2 << 20, '#'), Error));
+        EXPECT_NE(Error.find(Case.m_pError), std::string::npos) << Error;
+        EXPECT_TRUE(Dir.Read("doc.kvx") == Old) << "the old file changed";
+        EXPECT_EQ(Dir.List(), Names);
+        for (const std::string& Name : Names)
+            ::unlink(Dir.File(Name).c_str());
+    }
+    EXPECT_EQ(::umount(Dir.Path().c_str()), 0);
 }
 
 // Checks that a replaced file keeps its owner and group where the user may set them, and that

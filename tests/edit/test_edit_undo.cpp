@@ -136,6 +136,70 @@ TEST(EditUndo, UndoAndRedoRestoreEveryKindOfEdit) {
     }
 }
 
+// The texts of 16 bytes to 2 KB of a read document stand in the reader's blocks. Checks the edits
+// that move, copy, grow and drop them (an array grown past its end, a chunk duplicated, a field
+// renamed, one pasted from a document already closed, a text grown, a chunk removed): each undo
+// and redo gives the document as it was, and once the document and its history are gone a copy
+// taken from it still holds its texts and nothing else is left.
+TEST(EditUndo, LongTextsOfTheReadDocumentSurviveEveryEdit) {
+    const std::string L = "a text long enough to stand in the reader's blocks";
+    auto Q = [](const std::string& Text) { return "\"" + Text + "\""; };
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pClip;
+    {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(
+            "title = " + Q(L + " 1") + "\ntags = [" + Q(L + " 2") + " " + Q(L + " 3") +
+            "]\nitems = [ { name = " + Q(L + " 4") + " } { name = " + Q(L + " 5") + " } ]\n");
+        auto Items = [&]() -> kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& {
+            return pDoc->FindField("items")->ModChunkArr();
+        };
+        const CEdit kEdits[] = {
+            [](kvx_CUtilSnkChunk& R) {
+                kvx_CUtilArray<kvx_CUtilStr>& Tags = R.FindField("tags")->ModStrArr();
+                Tags.SetAtExpand(3, Tags[0]);
+            },
+            [&](kvx_CUtilSnkChunk&) {
+                Items().InsertBack(kvx_CUtilSnkWork::CloneChunk(Items().GetAt(0)));
+            },
+            [](kvx_CUtilSnkChunk& R) { ASSERT_TRUE(R.RenameField(0, "heading")); },
+            [&](kvx_CUtilSnkChunk& R) {
+                kvx_CUtilPtr<kvx_CUtilSnkChunk> pOther = kvx_EditTestChunk("p = " + Q(L + " 6"));
+                kvx_CUtilSnkWork::CopyFieldRec(R.FetchField("pasted"), pOther->FindField("p"));
+            },
+            [&](kvx_CUtilSnkChunk&) {
+                kvx_CUtilSnkField* pName = Items().GetAt(1)->FindField("name");
+                pName->SetStr(pName->GetStrVal() + kvx_CUtilStr(", grown past its bytes"));
+            },
+            [&](kvx_CUtilSnkChunk&) { Items().Remove(0); },
+        };
+        kvx_CEditUndo Undo;
+        Undo.Reset(pDoc);
+        std::vector<std::string> Texts{kvx_EditTestText(pDoc.Get())};
+        for (const CEdit& Edit : kEdits) {
+            Edit(*pDoc);
+            ASSERT_NE(Undo.Record("", "edit"), nullptr) << Texts.size();
+            Texts.push_back(kvx_EditTestText(pDoc.Get()));
+        }
+        EXPECT_EQ(Texts.back(),
+                  kvx_EditTestNorm("heading = " + Q(L + " 1") + " tags = [" + Q(L + " 2") + " " +
+                                   Q(L + " 3") + " \"\" " + Q(L + " 2") + "] items = [ { name = " +
+                                   Q(L + " 5, grown past its bytes") + " } { name = " +
+                                   Q(L + " 4") + " } ] pasted = " + Q(L + " 6")));
+        pClip = kvx_CUtilSnkWork::CloneChunk(Items().GetAt(1));
+        for (std::size_t Step = Texts.size() - 1; Step > 0; --Step) {
+            ASSERT_NE(Undo.Undo(), nullptr);
+            EXPECT_EQ(kvx_EditTestText(pDoc.Get()), Texts[Step - 1]) << "undo of step " << Step;
+        }
+        for (std::size_t Step = 1; Step < Texts.size(); ++Step) {
+            ASSERT_NE(Undo.Redo(), nullptr);
+            EXPECT_EQ(kvx_EditTestText(pDoc.Get()), Texts[Step]) << "redo of step " << Step;
+        }
+    }
+    EXPECT_EQ(kvx_EditTestText(pClip.Get()), kvx_EditTestNorm("name = " + Q(L + " 4")));
+    pClip = nullptr;
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
 // Checks that an edit that leaves the document as it was makes no step, and that a chunk path
 // that names nothing compares the whole document instead of losing the edit.
 TEST(EditUndo, RecordsOnlyRealChanges) {

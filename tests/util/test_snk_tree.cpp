@@ -223,6 +223,80 @@ TEST(SnkInfo, PlacesStayRightWhileOtherThreadsRead) {
     EXPECT_EQ(WrongHere, 0);
 }
 
+// Each worker reads documents with long strings (made in the reader's blocks), copies them,
+// releases the originals, edits and saves the copies (to text, the infos then naming the saved
+// file through an origin of their own) and releases them, while this thread looks up the infos and
+// spans of its own tree: sources and origins take slots and give them back on every thread at
+// once. Each document belongs to one thread; only the table of slots is shared.
+TEST(SnkInfo, CopiesAndSavesOnThreadsKeepTheirPlaces) {
+    constexpr int kThreadCnt = 4;
+    constexpr int kDocCnt = 400;
+    kvx_TChunkPtr pMine = kvx_TestSnkRead("a = 1\nb = \"x\"\n", "mine");
+    std::atomic<int> Finished{0};
+    std::vector<std::string> Wrong(kThreadCnt);
+    std::vector<std::thread> Threads;
+    for (int Thread = 0; Thread < kThreadCnt; ++Thread)
+        Threads.emplace_back([&, Thread] {
+            std::string& Fault = Wrong[std::size_t(Thread)];
+            auto Expect = [&](bool Ok, const std::string& What) {
+                if (!Ok && Fault.empty())
+                    Fault = What;
+            };
+            std::vector<kvx_TChunkPtr> Saved;
+            for (int Idx = 0; Idx < kDocCnt && Fault.empty(); ++Idx) {
+                const std::string Name = std::to_string(Thread) + "/" + std::to_string(Idx);
+                const std::string Long = "a text long enough to be lent, of " + Name;
+                const std::string Text = "# " + Name + "\nv = \"" + Long + "\"\narr = [\"" + Long +
+                                         "\" \"x\"]\nc = {\n    n = " + std::to_string(Idx) + "\n}\n";
+                kvx_CUtilMsgHandlerRecord Record;
+                kvx_TChunkPtr pRead = kvx_CUtilSnkText::Read(&Record, Name.c_str(), Text);
+                if (!pRead) {
+                    Expect(false, Name + " did not read");
+                    break;
+                }
+                kvx_TChunkPtr pCopy = kvx_CUtilSnkWork::CloneChunk(pRead.Get());
+                pRead = nullptr;
+                pCopy->FindField("arr")->ModStrArr().SetAtExpand(3, kvx_CUtilStr(Long.c_str()));
+                const std::string Saving = "saved " + Name;
+                std::vector<kvx_SUtilSnkTextPlace> Moved;
+                const kvx_CUtilSnkTextPieces Pieces =
+                    kvx_CUtilSnkText::WriteSaved(pCopy.Get(), Saving.c_str(), Moved);
+                const std::string Written(Pieces.Join().GetView());
+                kvx_CUtilSnkText::TakeSaved(Pieces, Moved, Saving.c_str());
+                const std::string Arr = "arr = [\"" + Long + "\" \"x\" \"\" \"" + Long + "\"]";
+                const std::string Want = "# " + Name + "\nv = \"" + Long + "\"\n" + Arr +
+                                         "\nc = {\n    n = " + std::to_string(Idx) + "\n}\n";
+                Expect(Written == Want, Name + " saved as: " + Written);
+                const kvx_CUtilSnkField* pV = pCopy->FindField("v");
+                Expect(pV->GetInfo() == (Saving + ":2").c_str(),
+                       Name + " v: " + pV->GetInfo().GetStr());
+                Expect(pV->GetSpan().GetText() == "v = \"" + Long + "\"", Name + " v's span");
+                Expect(pCopy->FindField("arr")->GetInfo() == (Saving + ":3").c_str(),
+                       Name + " arr: " + pCopy->FindField("arr")->GetInfo().GetStr());
+                const kvx_CUtilSnkField* pN = pCopy->FindField("c")->GetChunk()->FindField("n");
+                Expect(pN->GetInfo() == (Saving + ":5").c_str(),
+                       Name + " n: " + pN->GetInfo().GetStr());
+                Saved.push_back(pCopy);
+                // Every other copy goes again at once, the rest at the end.
+                if (Idx % 2 == 1)
+                    Saved.erase(Saved.begin());
+            }
+            ++Finished;
+        });
+    int WrongHere = 0;
+    const kvx_CUtilSnkField* pA = pMine->GetFieldAt(0);
+    const kvx_CUtilSnkField* pB = pMine->GetFieldAt(1);
+    while (Finished.load() < kThreadCnt)
+        if (pA->GetInfo() != kvx_CUtilStr("mine:1") || pB->GetInfo() != kvx_CUtilStr("mine:2") ||
+            pB->GetSpan().GetText() != "b = \"x\"")
+            ++WrongHere;
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    for (int Thread = 0; Thread < kThreadCnt; ++Thread)
+        EXPECT_EQ(Wrong[std::size_t(Thread)], "") << "thread " << Thread;
+    EXPECT_EQ(WrongHere, 0);
+}
+
 TEST(SnkTypeName, EveryTypeHasItsName) {
     struct SCase {
         kvx_EUtilSnkType m_Type;

@@ -124,10 +124,11 @@ long ThreadPageFaults() {
     return Usage.ru_minflt;
 }
 
-// One byte written into each page. Not instrumented: the address sanitizer's look at its shadow
-// for each store would fault in the shadow's pages and count them.
-__attribute__((no_sanitize("address"))) void TouchPages(unsigned char* pMem, std::size_t Size,
-                                                        std::size_t Page) {
+// One byte written into each page. Not instrumented: a sanitizer's look at its shadow for each
+// store (the address or the thread sanitizer's) would fault in the shadow's pages and count them.
+__attribute__((no_sanitize("address", "thread"))) void TouchPages(unsigned char* pMem,
+                                                                  std::size_t Size,
+                                                                  std::size_t Page) {
     for (std::size_t Ofs = 0; Ofs < Size; Ofs += Page)
         static_cast<volatile unsigned char*>(pMem)[Ofs] = 1;
 }
