@@ -303,6 +303,36 @@ TEST(SnkTextRead, ReadFile) {
     kvx_TestSnkExpectMsg(Record, {"util/snk/text.file_read", Path.c_str(), "cannot read the file"});
 }
 
+// Checks that a regular file is read in one go into a buffer of its size, which the tree keeps: as
+// many heap calls as a read of the same text from memory (which copies it once), sizes at and
+// around the reader's 64 KB room included.
+TEST(SnkTextRead, ReadFileTakesOneBufferOfTheFilesSize) {
+    const std::string Path = ::testing::TempDir() + "snk_text_read_one_buffer.kvx";
+    for (std::size_t Size : {std::size_t(20), std::size_t(65535), std::size_t(65536),
+                             std::size_t(65537), std::size_t(3) << 20}) {
+        SCOPED_TRACE(Size);
+        const std::string Text = "s = \"" + std::string(Size - 7, 'x') + "\"\n";
+        std::FILE* pFile = std::fopen(Path.c_str(), "wb");
+        ASSERT_NE(pFile, nullptr);
+        std::fwrite(Text.data(), 1, Text.size(), pFile);
+        std::fclose(pFile);
+        auto CallsOf = [](auto Read) {
+            const long long Before = kvx_SysTotalAllocCount();
+            kvx_TChunkPtr pChunk = Read();
+            EXPECT_TRUE(pChunk);
+            return kvx_SysTotalAllocCount() - Before;
+        };
+        kvx_CUtilMsgHandlerRecord Record;
+        const long long FromMemory = CallsOf(
+            [&] { return kvx_CUtilSnkText::Read(&Record, Path.c_str(), Text); });
+        const long long FromFile = CallsOf(
+            [&] { return kvx_CUtilSnkText::ReadFile(&Record, Path.c_str()); });
+        EXPECT_EQ(FromFile, FromMemory);
+        EXPECT_EQ(Record.GetCnt(), 0);
+    }
+    std::remove(Path.c_str());
+}
+
 // Checks that a directory, which opens but has no bytes to read, is reported as unreadable.
 TEST(SnkTextRead, ReadFileOfADirectoryFails) {
     kvx_CUtilMsgHandlerRecord Record;

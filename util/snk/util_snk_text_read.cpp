@@ -659,16 +659,18 @@ namespace {
 // set) on an error; a file too big for the memory at hand (or for a string) gives ENOMEM.
 bool ReadWhole(std::FILE* pFile, kvx_CUtilStr& Text) try {
     struct stat Stat {};
+    // One byte more than the file, so that the first read already meets its end: a room of the
+    // file's size alone filled whole, and the read after it grew the buffer to twice the file,
+    // copied it there and left the tree's source holding that.
     if (::fstat(::fileno(pFile), &Stat) == 0 && S_ISREG(Stat.st_mode) && Stat.st_size > 0)
-        Text.Reserve(std::size_t(Stat.st_size));
+        Text.Reserve(std::size_t(Stat.st_size) + 1);
     // Files that grow while they are read, and those without a size, read on to their end.
     for (;;) {
         const int Had = Text.GetLen();
         const int Free = Text.GetCapacity() - Had;
         const std::size_t Room = Free > 0 ? std::size_t(Free) : 65536;
+        // A large room's fresh pages come in one step (kvx_CUtilStr::AppendRoom).
         char* pRoom = Text.AppendRoom(Room);
-        // The file's read fills the room whole: its fresh pages come in one step.
-        kvx_SysPrefault(pRoom, Room);
         std::size_t Got = std::fread(pRoom, 1, Room, pFile);
         Text.Truncate(Had + int(Got));
         if (Got < Room)

@@ -118,6 +118,10 @@ public:
         char* pAt = FittingRoom(Cnt);
         if (!pAt)
             pAt = AppendGrowing({}, Cnt);
+        // The zeros fill the room whole (a file's read then fills it again): fresh pages come in
+        // one step, before the zeros touch them one by one.
+        if (Cnt >= kPrefaultMin)
+            kvx_SysPrefault(pAt, Cnt);
         std::memset(pAt, 0, Cnt);
         return pAt;
     }
