@@ -179,12 +179,33 @@ TEST(SnkInfo, ManySourcesKeepTheirOwnPlaces) {
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
 }
 
+namespace {
+
+// Looks up the infos and spans of Mine, read from kMine as "mine", until all the Threads are
+// finished, then joins them: the lookups that went wrong.
+constexpr const char* kMine = "a = 1\nb = \"x\"\n";
+int LookUpMineWhileThreadsRun(const kvx_CUtilSnkChunk& Mine, std::vector<std::thread>& Threads,
+                              const std::atomic<int>& Finished) {
+    int Wrong = 0;
+    const kvx_CUtilSnkField* pA = Mine.GetFieldAt(0);
+    const kvx_CUtilSnkField* pB = Mine.GetFieldAt(1);
+    while (Finished.load() < int(Threads.size()))
+        if (pA->GetInfo() != kvx_CUtilStr("mine:1") || pB->GetInfo() != kvx_CUtilStr("mine:2") ||
+            pB->GetSpan().GetText() != "b = \"x\"")
+            ++Wrong;
+    for (std::thread& Thread : Threads)
+        Thread.join();
+    return Wrong;
+}
+
+}  // namespace
+
 // Documents are read on worker threads while the infos and spans of another tree are looked up:
 // the table of slots grows, and slots are given back and taken again, under those lookups.
 TEST(SnkInfo, PlacesStayRightWhileOtherThreadsRead) {
     constexpr int kThreadCnt = 4;
     constexpr int kReadCnt = 3000;
-    kvx_TChunkPtr pMine = kvx_TestSnkRead("a = 1\nb = \"x\"\n", "mine");
+    kvx_TChunkPtr pMine = kvx_TestSnkRead(kMine, "mine");
     std::atomic<int> Finished{0};
     std::atomic<int> WrongOnThreads{0};
     std::vector<std::thread> Threads;
@@ -210,15 +231,7 @@ TEST(SnkInfo, PlacesStayRightWhileOtherThreadsRead) {
                     ++WrongOnThreads;
             ++Finished;
         });
-    int WrongHere = 0;
-    const kvx_CUtilSnkField* pA = pMine->GetFieldAt(0);
-    const kvx_CUtilSnkField* pB = pMine->GetFieldAt(1);
-    while (Finished.load() < kThreadCnt)
-        if (pA->GetInfo() != kvx_CUtilStr("mine:1") || pB->GetInfo() != kvx_CUtilStr("mine:2") ||
-            pB->GetSpan().GetText() != "b = \"x\"")
-            ++WrongHere;
-    for (std::thread& Thread : Threads)
-        Thread.join();
+    const int WrongHere = LookUpMineWhileThreadsRun(*pMine, Threads, Finished);
     EXPECT_EQ(WrongOnThreads.load(), 0);
     EXPECT_EQ(WrongHere, 0);
 }
@@ -231,7 +244,7 @@ TEST(SnkInfo, PlacesStayRightWhileOtherThreadsRead) {
 TEST(SnkInfo, CopiesAndSavesOnThreadsKeepTheirPlaces) {
     constexpr int kThreadCnt = 4;
     constexpr int kDocCnt = 400;
-    kvx_TChunkPtr pMine = kvx_TestSnkRead("a = 1\nb = \"x\"\n", "mine");
+    kvx_TChunkPtr pMine = kvx_TestSnkRead(kMine, "mine");
     std::atomic<int> Finished{0};
     std::vector<std::string> Wrong(kThreadCnt);
     std::vector<std::thread> Threads;
@@ -283,15 +296,7 @@ TEST(SnkInfo, CopiesAndSavesOnThreadsKeepTheirPlaces) {
             }
             ++Finished;
         });
-    int WrongHere = 0;
-    const kvx_CUtilSnkField* pA = pMine->GetFieldAt(0);
-    const kvx_CUtilSnkField* pB = pMine->GetFieldAt(1);
-    while (Finished.load() < kThreadCnt)
-        if (pA->GetInfo() != kvx_CUtilStr("mine:1") || pB->GetInfo() != kvx_CUtilStr("mine:2") ||
-            pB->GetSpan().GetText() != "b = \"x\"")
-            ++WrongHere;
-    for (std::thread& Thread : Threads)
-        Thread.join();
+    const int WrongHere = LookUpMineWhileThreadsRun(*pMine, Threads, Finished);
     for (int Thread = 0; Thread < kThreadCnt; ++Thread)
         EXPECT_EQ(Wrong[std::size_t(Thread)], "") << "thread " << Thread;
     EXPECT_EQ(WrongHere, 0);
