@@ -126,6 +126,15 @@ namespace {
 // Cleared when the kernel does not know the request (before Linux 5.14).
 std::atomic<bool> g_CanPopulate{true};
 
+// True when the kernel does not know MADV_POPULATE_WRITE. A request of no bytes tells: the kernel
+// refuses an unknown one before it looks at the range, and answers a known one at once. A failure
+// of the request with its bytes (EINVAL too for memory that cannot be written, such as a
+// read-only mapping) tells nothing of the next.
+bool IsPopulateUnknown(std::uintptr_t PageAt) noexcept {
+    return ::madvise(reinterpret_cast<void*>(PageAt), 0, MADV_POPULATE_WRITE) != 0 &&
+           errno == EINVAL;
+}
+
 }  // namespace
 
 bool kvx_SysPrefault(void* pMem, std::size_t Size) noexcept {
@@ -144,7 +153,7 @@ bool kvx_SysPrefault(void* pMem, std::size_t Size) noexcept {
                        !(Resident & 1);
     if (Fresh &&
         ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_POPULATE_WRITE) != 0 &&
-        errno == EINVAL)
+        errno == EINVAL && IsPopulateUnknown(Begin))
         g_CanPopulate.store(false, std::memory_order_relaxed);
     errno = Errno;
     return Fresh;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -133,19 +135,25 @@ __attribute__((no_sanitize("address", "thread"))) void TouchPages(unsigned char*
         static_cast<volatile unsigned char*>(pMem)[Ofs] = 1;
 }
 
+constexpr std::size_t kPrefaultPage = 4096;
+
+// Prefaults a fresh block of Size bytes and checks that filling it then takes no page fault but
+// at the partial pages at its ends (and the first, which the heap touched).
+void ExpectPrefaultedBlockFillsWithoutFaults(unsigned char* pFresh, std::size_t Size) {
+    EXPECT_TRUE(kvx_SysPrefault(pFresh, Size));
+    const long Before = ThreadPageFaults();
+    TouchPages(pFresh, Size, kPrefaultPage);
+    EXPECT_LE(ThreadPageFaults() - Before, 2) << "of " << Size / kPrefaultPage << " pages";
+}
+
 }  // namespace
 
 // Checks that a prefaulted fresh block takes no page fault when it is filled, and that a block in
 // use keeps its bytes.
 TEST(SysAlloc, PrefaultBacksFreshPagesAndKeepsBytesInUse) {
     constexpr std::size_t kSize = 4 << 20;  // beyond the heap's threshold: fresh pages of their own
-    constexpr std::size_t kPage = 4096;
     auto* pFresh = static_cast<unsigned char*>(kvx_SysNewFunc(kSize));
-    EXPECT_TRUE(kvx_SysPrefault(pFresh, kSize));
-    const long Before = ThreadPageFaults();
-    TouchPages(pFresh, kSize, kPage);
-    // Only the partial pages at the ends may fault (and the first was touched by the heap).
-    EXPECT_LE(ThreadPageFaults() - Before, 2) << "of " << kSize / kPage << " pages";
+    ExpectPrefaultedBlockFillsWithoutFaults(pFresh, kSize);
 
     for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
         pFresh[Ofs] = static_cast<unsigned char>(Ofs * 7);
@@ -154,6 +162,42 @@ TEST(SysAlloc, PrefaultBacksFreshPagesAndKeepsBytesInUse) {
     for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
         Changed += pFresh[Ofs] != static_cast<unsigned char>(Ofs * 7);
     EXPECT_EQ(Changed, 0u);
+    kvx_SysDeleteFunc(pFresh);
+}
+
+// Checks memory the prefault cannot take as a fresh block: pages in use behind a fresh second
+// page keep their bytes, and memory that cannot be written (the request fails) is left as it was
+// and errno too, while the next fresh block is still backed in one step.
+TEST(SysAlloc, PrefaultKeepsPagesInUseAndOutlivesAFailure) {
+    constexpr std::size_t kPages = 8;
+    constexpr std::size_t kSize = kPages * kPrefaultPage;
+    auto* pMixed = static_cast<unsigned char*>(
+        ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pMixed, MAP_FAILED);
+    auto Byte = [](std::size_t Ofs) { return static_cast<unsigned char>(Ofs * 7 + 1); };
+    // Pages 1 and 2 fresh, the others in use.
+    auto InUse = [](std::size_t Ofs) { return Ofs / kPrefaultPage < 1 || Ofs / kPrefaultPage > 2; };
+    for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
+        if (InUse(Ofs))
+            pMixed[Ofs] = Byte(Ofs);
+    EXPECT_TRUE(kvx_SysPrefault(pMixed, kSize));
+    std::size_t Changed = 0;
+    for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
+        Changed += pMixed[Ofs] != (InUse(Ofs) ? Byte(Ofs) : 0);
+    EXPECT_EQ(Changed, 0u);
+    ::munmap(pMixed, kSize);
+
+    void* pReadOnly = ::mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pReadOnly, MAP_FAILED);
+    errno = 0;
+    kvx_SysPrefault(pReadOnly, kSize);
+    EXPECT_EQ(errno, 0);
+    EXPECT_EQ(static_cast<unsigned char*>(pReadOnly)[kSize - 1], 0);
+    ::munmap(pReadOnly, kSize);
+
+    constexpr std::size_t kFreshSize = 4 << 20;
+    auto* pFresh = static_cast<unsigned char*>(kvx_SysNewFunc(kFreshSize));
+    ExpectPrefaultedBlockFillsWithoutFaults(pFresh, kFreshSize);
     kvx_SysDeleteFunc(pFresh);
 }
 #endif
