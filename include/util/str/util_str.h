@@ -155,7 +155,9 @@ public:
     // The string alone uses the memory: it changes its text there while the text fits in the
     // bytes lent, and lets go of them (pLender->m_pRelease) when it is destroyed or a change needs
     // more room, which moves the text to the heap. A copy is the heap's; a move takes the lent
-    // memory along.
+    // memory along, and with it the lender's count, which is a plain one like every count of the
+    // data tree: a lent text moved out of a tree stays on the tree's thread (hand a copy to
+    // another thread, not the text itself).
     void AdoptLent(void* pMem, std::string_view Text, kvx_SUtilLender* pLender) noexcept {
         const auto Cap = THeadCap(Text.size());
         std::memcpy(pMem, &Cap, sizeof Cap);
