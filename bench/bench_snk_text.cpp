@@ -256,7 +256,7 @@ struct SReadRound {
 };
 
 // Out of line, so that a profile counts RapidJSON's parse on its own (callgrind's --toggle-collect).
-__attribute__((noinline)) void ParseJson(rapidjson::Document& Json, const std::string& Text) {
+[[gnu::noinline]] void ParseJson(rapidjson::Document& Json, const std::string& Text) {
     Json.Parse(Text.data(), Text.size());
 }
 

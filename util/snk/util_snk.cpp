@@ -1060,7 +1060,7 @@ void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
 }
 
 // Out of line: the objects made in a block's room, many per block, pay nothing for it.
-__attribute__((noinline)) void kvx_CUtilSnkPool::NewBlock(std::size_t Size) {
+[[gnu::noinline]] void kvx_CUtilSnkPool::NewBlock(std::size_t Size) {
     // Blocks grow, so that a small description takes little and a large document few blocks.
     std::size_t BlockSize = m_NextBlockSize;
     while (BlockSize < kPoolHead + Size)

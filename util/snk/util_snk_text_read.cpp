@@ -345,7 +345,7 @@ private:
     // A value's string is made in the pool's block when it is long, so that the tree's strings
     // cost no heap call to make or to release. Out of line, so that the loops that read fields
     // and arrays stay small enough to inline.
-    __attribute__((noinline)) kvx_CUtilStr ValStrOf(const SStrScan& Scan) {
+    [[gnu::noinline]] kvx_CUtilStr ValStrOf(const SStrScan& Scan) {
         if (!Scan.m_HasEscape)
             return m_Pool.NewStr(Scan.m_Inner);
         return m_Pool.NewStr(StrOf(Scan).GetView());
@@ -360,7 +360,7 @@ private:
 
     // The numbers that are not plain, and those that do not read; out of line, so that the plain
     // ones pay nothing for the messages.
-    __attribute__((noinline)) bool ReadOtherNumber(kvx_SUtilSnkNum& Num, bool& Ok) {
+    [[gnu::noinline]] bool ReadOtherNumber(kvx_SUtilSnkNum& Num, bool& Ok) {
         SPos Start = Here();
         bool HasFloatMark = false;
         const char* pEnd = TokenEnd(HasFloatMark);
@@ -561,7 +561,7 @@ private:
 
     // Flattened, so that the element's append to the scratch array is inlined too: the
     // compiler would leave it a call of its own for every number of an array.
-    __attribute__((flatten)) bool ReadNumberElem(SArrayState& State, const SPos& Start) {
+    [[gnu::flatten]] bool ReadNumberElem(SArrayState& State, const SPos& Start) {
         kvx_SUtilSnkNum Num;
         bool Ok = false;
         if (!ReadNumber(Num, Ok))
@@ -588,7 +588,7 @@ private:
     }
 
     // A float among ints and a mismatch; out of line, as for numbers.
-    __attribute__((noinline)) bool FitOtherElem(SArrayState& State, EElem Elem, const SPos& Start) {
+    [[gnu::noinline]] bool FitOtherElem(SArrayState& State, EElem Elem, const SPos& Start) {
         if (State.m_Elem == EElem::Int && Elem == EElem::Float && !State.m_Typed) {
             for (int Val : m_Ints)
                 m_Floats.push_back(float(Val));
