@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "gui/interf/gui_interf_str.h"
@@ -259,6 +260,13 @@ mode_t NewFileMode() {
     return 0666 & ~Mask;
 }
 
+// Adds What to the list of what a save could not keep.
+void NoteLost(std::string& Lost, const kvx_CUtilStr& What) {
+    if (!Lost.empty())
+        Lost += "; ";
+    Lost += StdOf(What);
+}
+
 // Gives the new file the owner and group of the old one where this user may (a user may give a
 // file to a group of theirs, only root to another owner). What could not be kept is said in Lost.
 void KeepOwner(int Fd, const struct stat& Old, std::string& Lost) {
@@ -267,17 +275,125 @@ void KeepOwner(int Fd, const struct stat& Old, std::string& Lost) {
     if (::fchown(Fd, Old.st_uid, Old.st_gid) == 0)
         return;
     bool GroupKept = ::fchown(Fd, uid_t(-1), Old.st_gid) == 0;
-    Lost =
-        Old.st_uid != ::geteuid()
-            ? StdOf(kvx_UtilMsgPart("its owner (user [1]) could not be kept: it belongs to you now",
-                                    {kvx_CUtilStr(std::to_string(Old.st_uid).c_str())}))
-            : std::string();
-    if (!GroupKept) {
-        if (!Lost.empty())
-            Lost += "; ";
-        Lost += StdOf(kvx_UtilMsgPart("its group ([1]) could not be kept",
-                                      {kvx_CUtilStr(std::to_string(Old.st_gid).c_str())}));
+    if (Old.st_uid != ::geteuid())
+        NoteLost(Lost,
+                 kvx_UtilMsgPart("its owner (user [1]) could not be kept: it belongs to you now",
+                                 {kvx_CUtilStr(std::to_string(Old.st_uid).c_str())}));
+    if (!GroupKept)
+        NoteLost(Lost, kvx_UtilMsgPart("its group ([1]) could not be kept",
+                                       {kvx_CUtilStr(std::to_string(Old.st_gid).c_str())}));
+}
+
+// The extended attributes of a file, read through its descriptor or, where it could not be opened
+// (a file its owner may write but not read), through its path.
+class CXattrSource {
+public:
+    CXattrSource(int Fd, const std::string& Path) : m_Fd(Fd), m_Path(Path) {}
+
+    // The names of the attributes; false (errno set) when they cannot be listed.
+    bool Names(std::vector<std::string>& Names) const {
+        std::string Buf;
+        if (!Fill(Buf, [&](char* p, std::size_t Size) {
+                return m_Fd >= 0 ? ::flistxattr(m_Fd, p, Size)
+                                 : ::llistxattr(m_Path.c_str(), p, Size);
+            }))
+            return false;
+        // Each name ends with a zero byte.
+        for (std::size_t At = 0; At < Buf.size();) {
+            const std::size_t End = std::min(Buf.find('\0', At), Buf.size());
+            Names.push_back(Buf.substr(At, End - At));
+            At = End + 1;
+        }
+        return true;
     }
+    // The value of the attribute Name; false (errno set) when it cannot be read.
+    bool Value(const std::string& Name, std::string& Value) const {
+        return Fill(Value, [&](char* p, std::size_t Size) {
+            return m_Fd >= 0 ? ::fgetxattr(m_Fd, Name.c_str(), p, Size)
+                             : ::lgetxattr(m_Path.c_str(), Name.c_str(), p, Size);
+        });
+    }
+
+private:
+    // Asks Get for the size, then for the bytes; again when they grew in between.
+    template <class FGet>
+    static bool Fill(std::string& Buf, FGet Get) {
+        for (;;) {
+            ssize_t Size = Get(nullptr, 0);
+            if (Size < 0)
+                return false;
+            Buf.assign(std::size_t(Size), '\0');
+            Size = Get(Buf.data(), Buf.size());
+            if (Size >= 0) {
+                Buf.resize(std::size_t(Size));
+                return true;
+            }
+            if (errno != ERANGE)
+                return false;
+        }
+    }
+
+    int m_Fd;
+    const std::string& m_Path;
+};
+
+// The access control list is stored as this attribute; a file that has none is governed by its
+// permission bits alone.
+constexpr const char* kAclAttr = "system.posix_acl_access";
+
+// What a save lost when the attribute Name could not be given to the new file, Why the system's
+// reason. A lost access control list is said as such: the file is then open to whom its
+// permission bits let in, which may be more than the list did.
+kvx_CUtilStr XattrLost(const std::string& Name, const char* Why) {
+    if (Name == kAclAttr)
+        return kvx_UtilMsgPart(
+            "its access control list ([1]) could not be kept ([2]): now only its permission bits "
+            "say who may use it",
+            {Name.c_str(), Why});
+    return kvx_UtilMsgPart("its extended attribute \"[1]\" could not be kept ([2])",
+                           {Name.c_str(), Why});
+}
+
+// Gives the new file (Fd) the extended attributes of the old one at Target (Old its metadata):
+// its user attributes, its access control list, and its security label where this process may
+// set one. An access control list the new file took from its directory's default one, which the
+// old file did not have, is taken away again, so that no one gets access the old file did not
+// give. A file system without extended attributes has nothing to keep. What could not be kept is
+// said in Lost, by its name.
+void KeepXattrs(int Fd, const std::string& Target, const struct stat& Old, std::string& Lost) {
+    CFd OldFd(::open(Target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat Opened {};
+    const bool SameFile = OldFd.Get() >= 0 && ::fstat(OldFd.Get(), &Opened) == 0 &&
+                          Opened.st_dev == Old.st_dev && Opened.st_ino == Old.st_ino;
+    const CXattrSource From(SameFile ? OldFd.Get() : -1, Target);
+    const CXattrSource Into(Fd, Target);
+    std::vector<std::string> Names;
+    if (!From.Names(Names)) {
+        if (errno != ENOTSUP)
+            NoteLost(Lost, kvx_UtilMsgPart("its extended attributes could not be read ([1])",
+                                           {std::strerror(errno)}));
+        return;
+    }
+    bool HasAcl = false;
+    for (const std::string& Name : Names) {
+        HasAcl = HasAcl || Name == kAclAttr;
+        std::string Value, Now;
+        if (!From.Value(Name, Value)) {
+            // Gone since it was listed: nothing left to keep.
+            if (errno != ENODATA)
+                NoteLost(Lost, XattrLost(Name, std::strerror(errno)));
+            continue;
+        }
+        // One the new file has already (a label its directory gives) is not set again.
+        if (Into.Value(Name, Now) && Now == Value)
+            continue;
+        if (::fsetxattr(Fd, Name.c_str(), Value.data(), Value.size(), 0) != 0)
+            NoteLost(Lost, XattrLost(Name, std::strerror(errno)));
+    }
+    if (!HasAcl && ::fremovexattr(Fd, kAclAttr) != 0 && errno != ENODATA && errno != ENOTSUP)
+        NoteLost(Lost, kvx_UtilMsgPart("the access control list its directory gives new files "
+                                       "could not be taken off it ([1])",
+                                       {std::strerror(errno)}));
 }
 
 void SyncDir(const std::string& Dir) {
@@ -657,8 +773,11 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::str
     if (::fchmod(Fd.Get(), Exists ? (Old.st_mode & 07777) : NewFileMode()) != 0)
         return Fail(kvx_UtilTr("setting the permissions failed"));
     std::string Lost;
-    if (Exists)
+    // The attributes after the owner: a change of owner takes some of them away (capabilities).
+    if (Exists) {
         KeepOwner(Fd.Get(), Old, Lost);
+        KeepXattrs(Fd.Get(), Target, Old, Lost);
+    }
     if (::fsync(Fd.Get()) != 0)
         return Fail(kvx_UtilTr("flushing to disk failed"));
     if (!Fd.Close())

@@ -66,14 +66,15 @@ std::string kvx_EditFinalTarget(const std::string& Path);
 
 // Replaces the file at Path by Text so that at every moment the file is either the old or the new
 // one: Text goes to a temporary file in the same directory (named "<file>.kvx-save-XXXXXX"), which
-// is flushed to disk (fsync), given the old file's permissions, owner and group and renamed over
-// the file; then the directory is flushed. A path that is a symbolic link is written through the
+// is flushed to disk (fsync), given the old file's permissions, owner, group and extended
+// attributes (its access control list among them) and renamed over the file; then the directory
+// is flushed. A path that is a symbolic link is written through the
 // link (and a chain of them). A file with several hard links is written in place instead, after a
 // copy of the old content is safe on disk ("<file>.kvx-keep-XXXXXX"), so that every link sees the
 // new content; a failed write puts the old content back. On failure the temporary file is removed,
 // Path is untouched, and the result is false with Error saying what failed and why. Lost, when
-// given, receives what of the old file could not be kept (its owner, its group), "" when everything
-// was.
+// given, receives what of the old file could not be kept (its owner, its group, an attribute by
+// its name), "" when everything was: the save itself goes on.
 bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error,
                              std::string* pLost = nullptr);
 // The same for a text given in pieces, written one after the other.

@@ -32,8 +32,10 @@ std::string kvx_EditTestNorm(const std::string& Text) {
     return kvx_EditTestText(kvx_EditTestChunk(Text).Get());
 }
 
-kvx_CEditTestDir::kvx_CEditTestDir() {
-    std::string Templ = (std::filesystem::temp_directory_path() / "kvx_edit_test_XXXXXX").string();
+kvx_CEditTestDir::kvx_CEditTestDir(const std::string& Base) {
+    const std::filesystem::path Below =
+        Base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::absolute(Base);
+    std::string Templ = (Below / "kvx_edit_test_XXXXXX").string();
     if (!::mkdtemp(Templ.data()))
         ADD_FAILURE() << "no temporary directory";
     m_Path = Templ;

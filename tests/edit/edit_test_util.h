@@ -17,10 +17,11 @@ std::string kvx_EditTestNorm(const std::string& Text);
 // A socket file at Path, as a server leaves one behind.
 void kvx_EditTestMakeSocket(const std::string& Path);
 
-// A directory of its own below the system's temporary directory, removed with what it holds.
+// A directory of its own below the system's temporary directory (or below Base), removed with
+// what it holds.
 class kvx_CEditTestDir {
 public:
-    kvx_CEditTestDir();
+    explicit kvx_CEditTestDir(const std::string& Base = std::string());
     ~kvx_CEditTestDir();
     const std::string& Path() const noexcept { return m_Path; }
     std::string File(const std::string& Name) const { return m_Path + "/" + Name; }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 
 #include <sched.h>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "edit_doc.h"
@@ -445,6 +448,168 @@ TEST(EditFileIo, OwnerAndGroupAreKeptOrReported) {
     EXPECT_NE(Lost.find("its owner (user 1234) could not be kept"), std::string::npos) << Lost;
     EXPECT_NE(Lost.find("its group (2345) could not be kept"), std::string::npos) << Lost;
     EXPECT_EQ(ModeOf(Dir.File("doc.kvx")), mode_t(0666)) << "the permissions are kept";
+}
+
+namespace {
+
+// The value of the extended attribute Name of the file at Path; none when it has no such one.
+std::optional<std::string> XattrOf(const std::string& Path, const char* pName) {
+    std::string Value(65536, '\0');
+    const ssize_t Size = ::getxattr(Path.c_str(), pName, Value.data(), Value.size());
+    if (Size < 0)
+        return std::nullopt;
+    Value.resize(std::size_t(Size));
+    return Value;
+}
+
+bool SetXattr(const std::string& Path, const char* pName, const std::string& Value) {
+    return ::setxattr(Path.c_str(), pName, Value.data(), Value.size(), 0) == 0;
+}
+
+constexpr const char* kAcl = "system.posix_acl_access";
+
+// An access control list as the system stores it (what setfacl -m u:1234:rw writes on a file of
+// mode 0640): the owner, user 1234 and the mask may read and write, the group read, others nothing.
+std::string AclGivingUser1234() {
+    struct SEntry {
+        std::uint16_t m_Tag, m_Perm;
+        std::uint32_t m_Id;
+    } const Entries[] = {
+        {0x01, 6, ~0u}, {0x02, 6, 1234}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    const std::uint32_t Version = 2;
+    std::string Acl(reinterpret_cast<const char*>(&Version), sizeof Version);
+    for (const SEntry& Entry : Entries) {
+        Acl.append(reinterpret_cast<const char*>(&Entry.m_Tag), 2);
+        Acl.append(reinterpret_cast<const char*>(&Entry.m_Perm), 2);
+        Acl.append(reinterpret_cast<const char*>(&Entry.m_Id), 4);
+    }
+    return Acl;
+}
+
+// A test directory on a file system that takes user attributes: below the temporary directory,
+// or else below the working directory (the build directory, on the disk, where the temporary
+// directory is a tmpfs without them). Null when neither does.
+std::unique_ptr<kvx_CEditTestDir> DirWithXattrs() {
+    for (const char* pBase : {"", "."}) {
+        auto pDir = std::make_unique<kvx_CEditTestDir>(pBase);
+        pDir->Write("probe", "");
+        const bool Takes = SetXattr(pDir->File("probe"), "user.probe", "1");
+        ::unlink(pDir->File("probe").c_str());
+        if (Takes)
+            return pDir;
+    }
+    return nullptr;
+}
+
+// Saves over doc.kvx in Dir in each of the ways a save replaces a file (a plain file, through a
+// symbolic link, a file with a second hard link) after Set gave it an attribute; the attribute
+// Name must have the same value afterwards, and the save must say that nothing was lost.
+void ExpectAttrKeptOverEveryShape(const kvx_CEditTestDir& Dir, const char* pName,
+                                  const std::string& Value) {
+    struct {
+        const char* m_pLabel;
+        const char* m_pSavedAs;
+        bool m_HardLink;
+    } const Cases[] = {
+        {"plain file", "doc.kvx", false},
+        {"through a symbolic link", "link.kvx", false},
+        {"hard-linked, written in place", "doc.kvx", true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        Dir.Write("doc.kvx", "old = 1\n");
+        ::chmod(Dir.File("doc.kvx").c_str(), 0640);
+        ASSERT_TRUE(SetXattr(Dir.File("doc.kvx"), pName, Value)) << std::strerror(errno);
+        const std::optional<std::string> Before = XattrOf(Dir.File("doc.kvx"), pName);
+        const mode_t ModeBefore = ModeOf(Dir.File("doc.kvx"));
+        std::filesystem::create_symlink("doc.kvx", Dir.File("link.kvx"));
+        if (Case.m_HardLink) {
+            ASSERT_EQ(::link(Dir.File("doc.kvx").c_str(), Dir.File("other.kvx").c_str()), 0);
+        }
+        std::string Error, Lost;
+        ASSERT_TRUE(kvx_EditWriteFileAtomic(Dir.File(Case.m_pSavedAs), "new = 2\n", Error, &Lost))
+            << Error;
+        EXPECT_EQ(Dir.Read("doc.kvx"), "new = 2\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(Dir.File("link.kvx")));
+        EXPECT_EQ(XattrOf(Dir.File("doc.kvx"), pName), Before);
+        EXPECT_EQ(ModeOf(Dir.File("doc.kvx")), ModeBefore);
+        EXPECT_EQ(Lost, "");
+        for (const char* pFile : {"doc.kvx", "link.kvx", "other.kvx"})
+            ::unlink(Dir.File(pFile).c_str());
+    }
+}
+
+}  // namespace
+
+// Checks that a user attribute of the file (a tag, a note of another program) is on the file
+// after a save, however the save replaces it.
+TEST(EditFileIo, UserAttributeIsKept) {
+    std::unique_ptr<kvx_CEditTestDir> pDir = DirWithXattrs();
+    if (!pDir)
+        GTEST_SKIP() << "neither the temporary nor the working directory takes user attributes";
+    ExpectAttrKeptOverEveryShape(*pDir, "user.note", "sent to the printer");
+}
+
+// Checks that the file's access control list is kept by a save, so that it gives no one more or
+// less access than before; and that a save over a file without one does not leave it with the
+// list its directory gives new files.
+TEST(EditFileIo, AccessControlListIsKept) {
+    std::unique_ptr<kvx_CEditTestDir> pDir = DirWithXattrs();
+    if (!pDir)
+        GTEST_SKIP() << "neither the temporary nor the working directory takes attributes";
+    pDir->Write("probe", "");
+    const bool Takes = SetXattr(pDir->File("probe"), kAcl, AclGivingUser1234());
+    ::unlink(pDir->File("probe").c_str());
+    if (!Takes)
+        GTEST_SKIP() << "the file system takes no access control lists";
+    ExpectAttrKeptOverEveryShape(*pDir, kAcl, AclGivingUser1234());
+
+    pDir->Write("doc.kvx", "old = 1\n");
+    ::chmod(pDir->File("doc.kvx").c_str(), 0640);
+    ASSERT_TRUE(SetXattr(pDir->Path(), "system.posix_acl_default", AclGivingUser1234()));
+    std::string Error, Lost;
+    ASSERT_TRUE(kvx_EditWriteFileAtomic(pDir->File("doc.kvx"), "new = 2\n", Error, &Lost)) << Error;
+    EXPECT_EQ(XattrOf(pDir->File("doc.kvx"), kAcl), std::nullopt)
+        << "user 1234 got access the old file did not give";
+    EXPECT_EQ(ModeOf(pDir->File("doc.kvx")), mode_t(0640));
+    EXPECT_EQ(Lost, "");
+}
+
+// Checks an attribute the saving user may not give the new file (file capabilities, which only a
+// privileged user sets): the save goes on, keeps what it can, and says in the message list which
+// attribute of which file was not kept.
+TEST(EditFileIo, AttributeThatCannotBeKeptIsReported) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file capabilities needs root";
+    std::unique_ptr<kvx_CEditTestDir> pDir = DirWithXattrs();
+    if (!pDir)
+        GTEST_SKIP() << "neither the temporary nor the working directory takes user attributes";
+    pDir->Write("doc.kvx", "old = 1\n");
+    ::chmod(pDir->Path().c_str(), 0777);
+    ::chmod(pDir->File("doc.kvx").c_str(), 0666);
+    // Revision 2 capabilities: the right to bind a low port, permitted.
+    const std::uint32_t Caps[5] = {0x02000000, 1u << 10, 0, 0, 0};
+    if (!SetXattr(pDir->File("doc.kvx"), "security.capability",
+                  std::string(reinterpret_cast<const char*>(Caps), sizeof Caps)))
+        GTEST_SKIP() << "the file system takes no capabilities: " << std::strerror(errno);
+    ASSERT_TRUE(SetXattr(pDir->File("doc.kvx"), "user.note", "sent to the printer"));
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk("new = 2\n");
+    kvx_CUtilMsgHandlerRecord Msgs;
+    const kvx_CUtilStr Path(pDir->File("doc.kvx").c_str());
+    ASSERT_EQ(::seteuid(65534), 0);
+    const bool Saved = kvx_EditSaveDoc(&Msgs, pDoc.Get(), Path);
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_TRUE(Saved);
+    EXPECT_EQ(kvx_EditTestNorm(pDir->Read("doc.kvx")), kvx_EditTestNorm("new = 2\n"));
+    EXPECT_EQ(XattrOf(pDir->File("doc.kvx"), "user.note"), "sent to the printer");
+    EXPECT_EQ(XattrOf(pDir->File("doc.kvx"), "security.capability"), std::nullopt);
+    ASSERT_EQ(Msgs.CountId("edit/file.not_kept"), 1);
+    const std::string Said(Msgs.GetEntries().front().m_Msg.GetFormatted().GetView());
+    EXPECT_NE(Said.find("saved to \"" + pDir->File("doc.kvx") + "\""), std::string::npos) << Said;
+    EXPECT_NE(Said.find("its extended attribute \"security.capability\" could not be kept"),
+              std::string::npos)
+        << Said;
+    EXPECT_EQ(Msgs.GetEntries().front().m_Level, kvx_UtilMsgLevelWarning);
 }
 
 // Checks how a file on disk is compared with what was read: metadata first, the content only
