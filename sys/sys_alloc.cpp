@@ -1,11 +1,12 @@
 // Allocation hooks.
 //
-// Every block, whatever form allocated it, starts with the same header: a check word, the source
-// place (file and line; null and 0 for the plain forms) and the size asked for. Because the layout
-// never differs, any release function can release any block, which the contract needs (an object
-// made by kvx_SysNewInfoFunc goes back through kvx_SysDeleteFunc). The place stays readable in a
-// debugger or a heap dump next to every leaked block, at the cost of one header per block and no
-// global list or lock.
+// Every block of the plain, info and array forms starts with the same header: a check word, the
+// source place (file and line; null and 0 for the plain forms) and the size asked for. Because the
+// layout never differs, any of their release functions can release any of their blocks, which the
+// contract needs (an object made by kvx_SysNewInfoFunc goes back through kvx_SysDeleteFunc). The
+// place stays readable in a debugger or a heap dump next to every leaked block, at the cost of one
+// header per block and no global list or lock. The page-aligned form alone has no header (it would
+// cost the alignment a page per block); its blocks go back only through their own release function.
 //
 // The counters are relaxed atomics: they count, they do not order other memory.
 
@@ -49,6 +50,11 @@ bool FailureDue() noexcept {
     return false;
 }
 
+void CountNew() noexcept {
+    g_LiveCnt.fetch_add(1, std::memory_order_relaxed);
+    g_TotalCnt.fetch_add(1, std::memory_order_relaxed);
+}
+
 void* AllocBlock(std::size_t Size, const char* pFile, int Line) {
     if (Size > SIZE_MAX - sizeof(SBlockHeader) || FailureDue())
         throw std::bad_alloc();
@@ -60,8 +66,7 @@ void* AllocBlock(std::size_t Size, const char* pFile, int Line) {
     pHeader->m_Line = Line;
     pHeader->m_pFile = pFile;
     pHeader->m_Size = Size;
-    g_LiveCnt.fetch_add(1, std::memory_order_relaxed);
-    g_TotalCnt.fetch_add(1, std::memory_order_relaxed);
+    CountNew();
     return pHeader + 1;
 }
 
@@ -118,6 +123,23 @@ void* kvx_SysNewArrayInfoFunc(std::size_t Size, const char* pFile, int Line) {
 
 void kvx_SysDeleteArrayInfoFunc(void* pMem, const char*, int) noexcept {
     ReleaseBlock("kvx_SysDeleteArrayInfoFunc", pMem);
+}
+
+void* kvx_SysNewPagesFunc(std::size_t Pages) {
+    if (Pages == 0 || Pages > SIZE_MAX / kvx_kSysPageSize || FailureDue())
+        throw std::bad_alloc();
+    void* pMem = nullptr;
+    if (::posix_memalign(&pMem, kvx_kSysPageSize, kvx_SysPagesRoom(Pages)) != 0)
+        throw std::bad_alloc();
+    CountNew();
+    return pMem;
+}
+
+void kvx_SysDeletePagesFunc(void* pMem) noexcept {
+    if (!pMem)
+        return;
+    g_LiveCnt.fetch_sub(1, std::memory_order_relaxed);
+    std::free(pMem);
 }
 
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)

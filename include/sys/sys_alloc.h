@@ -25,6 +25,23 @@ KVX_EXPORT void kvx_SysDeleteArrayFunc(void* pMem) noexcept;
 KVX_EXPORT void* kvx_SysNewArrayInfoFunc(std::size_t Size, const char* pFile, int Line);
 KVX_EXPORT void kvx_SysDeleteArrayInfoFunc(void* pMem, const char* pFile, int Line) noexcept;
 
+// Page-aligned form, for allocators that find a block from the 4 KB page an address lies in
+// (kvx_kSysPageSize, whatever the system's own page size). A block of Pages pages starts at a page
+// boundary and holds kvx_SysPagesRoom(Pages) bytes, so that blocks of whole pages follow one
+// another without a page lost between them. These blocks carry no header: release them only with
+// kvx_SysDeletePagesFunc (null is ignored); kvx_SysAllocGetPlace does not know them. They count,
+// and fail on request, as every other form does.
+constexpr std::size_t kvx_kSysPageSize = 4096;
+// The heap's bookkeeping of an allocated block is one word before it, which the block before may
+// not use (glibc's chunk size; the word before that is the previous block's own last word): a
+// page-aligned block that leaves that word free ends exactly where the next page-aligned block can
+// begin, where one of whole pages would push the next a page further.
+constexpr std::size_t kvx_SysPagesRoom(std::size_t Pages) noexcept {
+    return Pages * kvx_kSysPageSize - sizeof(std::size_t);
+}
+KVX_EXPORT void* kvx_SysNewPagesFunc(std::size_t Pages);
+KVX_EXPORT void kvx_SysDeletePagesFunc(void* pMem) noexcept;
+
 // Number of blocks handed out and not yet released, over all forms above.
 KVX_EXPORT long long kvx_SysLiveAllocCount() noexcept;
 // Number of blocks handed out since the process started.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <random>
 #include <cstdio>
 #include <cstdlib>
@@ -422,6 +423,142 @@ TEST(SnkTextRead, LongStringsAreMadeInTheTreesBlocks) {
     Copy = kvx_CUtilStr();
     ArrCopy = {};
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// A document that fills many pages of the reader's blocks with everything they hold, in sizes
+// that leave every kind of object at a page's end somewhere: fields and chunks, int arrays of 1
+// to 512 elements and strings of 16 to 2,047 bytes, both lent up to the largest.
+struct SPagesDoc {
+    static constexpr int kItems = 360;
+    static int ArrCnt(int Item) { return 1 + (Item * 37) % 512; }
+    static std::string StrVal(int Item) {
+        return std::string(std::size_t(16 + (Item * 131) % 2032), char('a' + Item % 26));
+    }
+    static std::string Text() {
+        std::string Text;
+        for (int Item = 0; Item < kItems; ++Item) {
+            const std::string Tag = std::to_string(Item);
+            Text += "i" + Tag + " = " + Tag + "\na" + Tag + " = [";
+            for (int Elem = 0; Elem < ArrCnt(Item); ++Elem)
+                Text += " " + std::to_string(Item + Elem);
+            Text += " ]\ns" + Tag + " = \"" + StrVal(Item) + "\"\nt" + Tag + " = [\"" +
+                    StrVal(Item + 1) + "\"]\nc" + Tag + " = { x = " + Tag + " }\n";
+        }
+        return Text;
+    }
+    // Whether the values of item Item in Doc are the ones written.
+    static bool IsItemIntact(const kvx_CUtilSnkChunk& Doc, int Item) {
+        const std::string Tag = std::to_string(Item);
+        const kvx_CUtilSnkField* pInt = Doc.FindField(("i" + Tag).c_str());
+        const kvx_CUtilSnkField* pArr = Doc.FindField(("a" + Tag).c_str());
+        const kvx_CUtilSnkField* pStr = Doc.FindField(("s" + Tag).c_str());
+        const kvx_CUtilSnkField* pStrs = Doc.FindField(("t" + Tag).c_str());
+        const kvx_CUtilSnkField* pSub = Doc.FindField(("c" + Tag).c_str());
+        if (!pInt || !pArr || !pStr || !pStrs || !pSub || pInt->GetIntVal() != Item ||
+            pStr->GetStrVal().GetView() != StrVal(Item) || !IsArrIntact(pArr->GetIntArr(), Item) ||
+            pStrs->GetStrArr().GetCnt() != 1 || pStrs->GetStrArr()[0].GetView() != StrVal(Item + 1))
+            return false;
+        const kvx_CUtilSnkField* pX = pSub->GetChunk()->FindField("x");
+        return pX && pX->GetIntVal() == Item;
+    }
+    static bool IsArrIntact(const kvx_CUtilArray<int>& Arr, int Item) {
+        if (Arr.GetCnt() != ArrCnt(Item))
+            return false;
+        for (int Elem = 0; Elem < Arr.GetCnt(); ++Elem)
+            if (Arr[Elem] != Item + Elem)
+                return false;
+        return true;
+    }
+};
+
+// Whether the Size bytes at pAt lie in one 4 KB page.
+bool IsInOnePage(const void* pAt, std::size_t Size) {
+    const auto At = reinterpret_cast<std::uintptr_t>(pAt);
+    return At / kvx_kSysPageSize == (At + Size - 1) / kvx_kSysPageSize;
+}
+
+// Checks that what the reader makes in its blocks never crosses a page's end (each page begins
+// with its block's address, which a crossing object would overwrite or be overwritten by), that
+// it all reads back intact, and that parts kept beyond the tree, fields and moved-out arrays and
+// strings alike, keep their blocks until they go.
+TEST(SnkTextRead, BlocksPagesHoldObjectsWhole) {
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    std::vector<kvx_CUtilPtr<kvx_CUtilSnkField>> Kept;
+    std::vector<kvx_CUtilArray<int>> MovedArrs;
+    std::vector<kvx_CUtilStr> MovedStrs;
+    long long LiveWithTree = 0;
+    {
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(SPagesDoc::Text());
+        ASSERT_TRUE(pDoc);
+        LiveWithTree = kvx_SysLiveAllocCount();
+        int Straddling = 0;
+        for (int Idx = 0; Idx < pDoc->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField* pField = pDoc->GetFieldAt(Idx);
+            Straddling += !IsInOnePage(pField, sizeof *pField);
+            Straddling += !IsInOnePage(&pField->GetName(), sizeof(kvx_CUtilStr));
+            const kvx_CUtilArray<int>& Arr = pField->GetIntArr();
+            if (pField->GetType() == kvx_EUtilSnkType::IntArray)
+                Straddling += !IsInOnePage(Arr.GetData(), sizeof(int) * std::size_t(Arr.GetCnt()));
+            const kvx_CUtilStr& Str = pField->GetType() == kvx_EUtilSnkType::StrArray
+                                          ? pField->GetStrArr()[0]
+                                          : pField->GetStrVal();
+            EXPECT_EQ(Str.IsLent(), Str.GetLen() > kvx_CUtilStr::kInlineCap);
+            if (Str.IsLent())
+                Straddling += !IsInOnePage(Str.GetStr(), std::size_t(Str.GetLen()) + 1);
+            if (const kvx_CUtilSnkChunk* pSub = pField->GetChunk())
+                Straddling += !IsInOnePage(pSub, sizeof *pSub);
+        }
+        EXPECT_EQ(Straddling, 0);
+        for (int Item = 0; Item < SPagesDoc::kItems; ++Item)
+            ASSERT_TRUE(SPagesDoc::IsItemIntact(*pDoc, Item)) << "item " << Item;
+        // Parts of the first blocks only, so that the others have nothing left in them.
+        for (int Item = 0; Item < SPagesDoc::kItems / 10; Item += 7) {
+            const std::string Tag = std::to_string(Item);
+            Kept.push_back(pDoc->FindField(("c" + Tag).c_str()));
+            MovedArrs.push_back(std::move(pDoc->FindField(("a" + Tag).c_str())->ModIntArr()));
+            MovedStrs.push_back(std::move(pDoc->FindField(("t" + Tag).c_str())->ModStrArr()[0]));
+        }
+    }
+    const long long LiveKept = kvx_SysLiveAllocCount();
+    EXPECT_GT(LiveKept, LiveBefore) << "the kept parts' blocks went with the tree";
+    EXPECT_LT(LiveKept, LiveWithTree) << "the blocks nothing holds stayed";
+    for (std::size_t Idx = 0; Idx < Kept.size(); ++Idx) {
+        const int Item = int(Idx) * 7;
+        EXPECT_EQ(Kept[Idx]->GetChunk()->FindField("x")->GetIntVal(), Item);
+        EXPECT_TRUE(SPagesDoc::IsArrIntact(MovedArrs[Idx], Item)) << "item " << Item;
+        EXPECT_TRUE(MovedStrs[Idx].IsLent());
+        EXPECT_EQ(MovedStrs[Idx].GetView(), SPagesDoc::StrVal(Item + 1));
+    }
+    // The kinds let go in turn: each block goes with the last of what it holds.
+    Kept.clear();
+    MovedStrs.clear();
+    EXPECT_GT(kvx_SysLiveAllocCount(), LiveBefore) << "the moved-out arrays still hold blocks";
+    MovedArrs.clear();
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// Checks that a read that runs out of memory anywhere, a new block among the rest, gives back all
+// it had taken.
+TEST(SnkTextRead, OutOfMemoryMidReadLeaksNothing) {
+    const std::string Text = SPagesDoc::Text();
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    int Failed = 0;
+    for (long long Skip = 0;; ++Skip) {
+        kvx_SysAllocFailAfter(Skip);
+        bool Threw = false;
+        try {
+            kvx_TChunkPtr pDoc = kvx_CUtilSnkText::Read(nullptr, "doc", Text);
+            EXPECT_TRUE(pDoc);
+        } catch (const std::bad_alloc&) {
+            Threw = true;
+        }
+        kvx_SysAllocFailAfter(-1);
+        ASSERT_EQ(kvx_SysLiveAllocCount(), LiveBefore) << "after a failure at block " << Skip;
+        if (!Threw)
+            break;
+        ++Failed;
+    }
+    EXPECT_GT(Failed, 20) << "the read took fewer blocks than its pages need";
 }
 
 // ----- writing

@@ -368,3 +368,30 @@ TEST(SysAlloc, FailAfterThrowsOnceAtTheBlockAsked) {
     EXPECT_NO_THROW(pOff = kvx_SysNewFunc(8)) << "turned off before it was due";
     kvx_SysDeleteFunc(pOff);
 }
+
+// Checks the page-aligned form: its blocks start at a page, hold their room whole, count as the
+// other forms' do and fail on request like them.
+TEST(SysAlloc, PageBlocksAreAlignedCountedAndFailOnRequest) {
+    const long long Live = kvx_SysLiveAllocCount();
+    const std::size_t kPages[] = {1, 2, 16, 3, 16};
+    std::vector<unsigned char*> Blocks;
+    for (std::size_t Pages : kPages) {
+        auto* pBlock = static_cast<unsigned char*>(kvx_SysNewPagesFunc(Pages));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pBlock) % kvx_kSysPageSize, 0u);
+        std::memset(pBlock, int(Pages), kvx_SysPagesRoom(Pages));
+        Blocks.push_back(pBlock);
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Live + 5);
+    for (std::size_t Idx = 0; Idx < Blocks.size(); ++Idx)
+        EXPECT_TRUE(Blocks[Idx][0] == kPages[Idx] &&
+                    Blocks[Idx][kvx_SysPagesRoom(kPages[Idx]) - 1] == kPages[Idx])
+            << "block " << Idx << " overlaps another";
+    kvx_SysAllocFailAfter(1);
+    void* pFirst = kvx_SysNewPagesFunc(1);
+    EXPECT_THROW(kvx_SysNewPagesFunc(1), std::bad_alloc);
+    kvx_SysDeletePagesFunc(pFirst);
+    for (unsigned char* pBlock : Blocks)
+        kvx_SysDeletePagesFunc(pBlock);
+    kvx_SysDeletePagesFunc(nullptr);
+    EXPECT_EQ(kvx_SysLiveAllocCount(), Live);
+}

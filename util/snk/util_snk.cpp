@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -300,15 +301,18 @@ const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Pool blocks (util_snk_pool.h)
 
-// The head of a block; objects follow it, aligned as the strictest of them needs.
+// The head of a block; objects follow it. A block is whole pages (kvx_SysNewPagesFunc), each
+// beginning with a pointer to the block's lender (the first page with the head itself, whose
+// first member is that pointer), and no object, lent array or lent string crosses a page's end:
+// everything in a block finds the block from its page (kvx_UtilLenderOf, BlockOf) and carries no
+// pointer or distance of its own.
 struct kvx_SUtilSnkPoolBlock {
-    // What the block's lent arrays name to give their storage back (first, so that the lender is
-    // the block itself).
+    // &m_Lender, as at the start of every page of the block.
+    kvx_SUtilLender* m_pPageLender;
+    // What the block's lent arrays and strings name to give their storage back.
     kvx_SUtilLender m_Lender;
     // Objects alive in the block, plus one while a pool still fills it.
     long long m_Live;
-    std::size_t m_Size;
-    std::size_t m_Used;
 };
 
 namespace {
@@ -320,29 +324,45 @@ static_assert(alignof(kvx_CUtilSnkField) <= kPoolAlign && alignof(kvx_CUtilSnkCh
               "pool objects need a wider alignment");
 constexpr std::size_t kPoolHead =
     (sizeof(kvx_SUtilSnkPoolBlock) + kPoolAlign - 1) / kPoolAlign * kPoolAlign;
+// Each page after the first begins with the pointer to the block's lender.
+constexpr std::size_t kPoolPageHead = sizeof(kvx_SUtilLender*);
+constexpr std::size_t kPoolPage = kvx_kSysPageSize;
 // Large enough that a big document's blocks cost few calls (each new one is looked at once for
 // kvx_SysPrefault), small enough that one object still held keeps little memory alive.
-constexpr std::size_t kPoolMaxBlockSize = 65536;
+constexpr std::size_t kPoolMaxBlockPages = 16;
+
+kvx_SUtilSnkPoolBlock* BlockOfLender(kvx_SUtilLender* pLender) noexcept {
+    return reinterpret_cast<kvx_SUtilSnkPoolBlock*>(reinterpret_cast<char*>(pLender) -
+                                                    offsetof(kvx_SUtilSnkPoolBlock, m_Lender));
+}
+
+// The block that holds pObj, an object the pool made.
+kvx_SUtilSnkPoolBlock* BlockOf(const void* pObj) noexcept {
+    return BlockOfLender(kvx_UtilLenderOf(pObj));
+}
 
 void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
     if (--pBlock->m_Live == 0)
-        kvx_SysDeleteFunc(pBlock);
+        kvx_SysDeletePagesFunc(pBlock);
 }
 
-// Objects find their block from a 16-bit distance in units of the grain.
-static_assert(kPoolMaxBlockSize / kPoolAlign <= 0xFFFF, "pool blocks too large for the offsets");
+// The largest thing a block holds, a lent array or string of kLendMax bytes with its head, fits
+// in the first page after the block's head, and so in every page.
+static_assert(kPoolHead + sizeof(kvx_SUtilLentStore) + kvx_CUtilSnkPool::kLendMax <=
+                      kvx_SysPagesRoom(1) &&
+                  kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) <=
+                      kvx_SysPagesRoom(1),
+              "a lent array or string would not fit in a page of a block");
 // Lent strings find their block from their distance to it; they are short enough never to make
 // a block larger than the largest.
-static_assert(kPoolMaxBlockSize <= kvx_CUtilStr::kLentMaxDist,
+static_assert(kPoolMaxBlockPages * kPoolPage <= kvx_CUtilStr::kLentMaxDist,
               "pool blocks too large for a lent string's distance");
-static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) <=
-                  kPoolMaxBlockSize,
-              "a lent string would make a block larger than the largest");
 // A document holds millions of fields and chunks: they carry no vtable, and their members leave
-// no padding but a chunk's two bytes after its block offset. A field is a count, a type, a flag
-// and the block offset (8 bytes), a place (16: a slot and three 32-bit values), a name, and the
-// value: a string, an array or a pointer (16); 48 bytes in all. A chunk is its count and block
-// offset (8), a place, its field array (16) and its index pointer; 48 bytes too.
+// no padding. A field is a count, two spare bytes, a type and a flags byte (8 bytes), a place
+// (16: a slot and three 32-bit values), a name, and the value: a string, an array or a pointer
+// (16); 48 bytes in all. A chunk is its count, three spare bytes and a flag (8), a place, its
+// field array (16) and its index pointer; 48 bytes too. Neither keeps where its block is: the
+// block is found from the object's page.
 static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
               "fields and chunks are counted without a vtable");
 static_assert(sizeof(kvx_CUtilSnkPlace) == 16, "a place is a slot and three 32-bit values");
@@ -356,21 +376,9 @@ static_assert(sizeof(kvx_CUtilSnkChunk) == 24 + sizeof(kvx_CUtilArray<kvx_CUtilP
 static_assert(sizeof(kvx_CUtilArray<int>) == 16 && sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>) == 16,
               "the arrays of a field's value are a pointer and two counts");
 
-std::uint16_t PoolOfsOf(const void* pObj, const kvx_SUtilSnkPoolBlock* pBlock) noexcept {
-    return std::uint16_t((static_cast<const char*>(pObj) - reinterpret_cast<const char*>(pBlock)) /
-                         kPoolAlign);
-}
-
-kvx_SUtilSnkPoolBlock* PoolBlockOf(void* pObj, std::uint16_t Ofs) noexcept {
-    if (Ofs == 0)
-        return nullptr;
-    return reinterpret_cast<kvx_SUtilSnkPoolBlock*>(static_cast<char*>(pObj) -
-                                                    std::size_t(Ofs) * kPoolAlign);
-}
-
-// Gives back the lent storage of an array made by the reader (kvx_CUtilSnkPool::LendArray).
+// Gives back the lent storage of an array or string made by the reader (kvx_CUtilSnkPool).
 void ReleaseLent(kvx_SUtilLender* pLender) noexcept {
-    ReleasePoolBlock(reinterpret_cast<kvx_SUtilSnkPoolBlock*>(pLender));
+    ReleasePoolBlock(BlockOfLender(pLender));
 }
 
 }  // namespace
@@ -407,16 +415,16 @@ namespace {
 
 kvx_SUtilSnkName* NewHeapName(kvx_CUtilStr&& Str) {
     void* pMem = kvx_SysNewFunc(sizeof(kvx_SUtilSnkName));
-    return new (pMem) kvx_SUtilSnkName{1, nullptr, std::move(Str)};
+    return new (pMem) kvx_SUtilSnkName{1, false, std::move(Str)};
 }
 
 void ReleaseName(kvx_SUtilSnkName* pName) noexcept {
     if (--pName->m_RefCnt != 0)
         return;
-    kvx_SUtilSnkPoolBlock* pBlock = pName->m_pPoolBlock;
+    const bool InBlock = pName->m_InBlock;
     pName->~kvx_SUtilSnkName();
-    if (pBlock)
-        ReleasePoolBlock(pBlock);
+    if (InBlock)
+        ReleasePoolBlock(BlockOf(pName));
     else
         kvx_SysDeleteFunc(pName);
 }
@@ -483,7 +491,7 @@ const kvx_CUtilArray<T>& kvx_CUtilSnkField::ScalarView(const T& Val) const {
     SScalarViews& Views = ScalarViews();
     std::lock_guard<std::mutex> Guard(Views.m_Lock);
     kvx_CUtilArray<T>& Arr = ArrayOfView<T>(Views.m_Views[this]);
-    const_cast<kvx_CUtilSnkField*>(this)->m_HasView = true;
+    const_cast<kvx_CUtilSnkField*>(this)->m_Flags |= kFlagHasView;
     Arr.SetCnt(1);
     Arr[0] = Val;
     return Arr;
@@ -509,8 +517,8 @@ kvx_CUtilSnkField::~kvx_CUtilSnkField() {
 void kvx_CUtilSnkField::DestroyLiveVal() noexcept {
     kvx_EUtilSnkType Type = m_Type;
     m_Type = kvx_EUtilSnkType::None;
-    if (m_HasView) {
-        m_HasView = false;
+    if (m_Flags & kFlagHasView) {
+        m_Flags &= ~kFlagHasView;
         DropScalarView(this);
     }
     switch (Type) {
@@ -559,13 +567,12 @@ void kvx_CUtilSnkField::SetNameUnlinked(const kvx_CUtilStr& Name) {
 }
 
 void kvx_CUtilSnkField::RefCntGotDownToZero() {
-    kvx_SUtilSnkPoolBlock* pBlock = PoolBlockOf(this, m_PoolOfs);
-    if (!pBlock) {
+    if (!(m_Flags & kFlagInBlock)) {
         delete this;
         return;
     }
     this->~kvx_CUtilSnkField();
-    ReleasePoolBlock(pBlock);
+    ReleasePoolBlock(BlockOf(this));
 }
 
 namespace {
@@ -942,13 +949,12 @@ void kvx_CUtilSnkChunk::RefCntGotDownToZero() {
 }
 
 void kvx_CUtilSnkChunk::Destroy() noexcept {
-    kvx_SUtilSnkPoolBlock* pBlock = PoolBlockOf(this, m_PoolOfs);
-    if (!pBlock) {
+    if (!m_InBlock) {
         delete this;
         return;
     }
     this->~kvx_CUtilSnkChunk();
-    ReleasePoolBlock(pBlock);
+    ReleasePoolBlock(BlockOf(this));
 }
 
 void kvx_CUtilSnkChunk::IndexAll() const {
@@ -1052,33 +1058,49 @@ kvx_CUtilSnkPool::~kvx_CUtilSnkPool() {
 
 void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
     Size = (Size + kPoolAlign - 1) / kPoolAlign * kPoolAlign;
-    if (!m_pBlock || m_pBlock->m_Used + Size > m_pBlock->m_Size)
-        NewBlock(Size);
-    void* pMem = reinterpret_cast<char*>(m_pBlock) + m_pBlock->m_Used;
-    m_pBlock->m_Used += Size;
+    if (std::size_t(m_pPageEnd - m_pFree) < Size)
+        NextPage();
+    void* pMem = m_pFree;
+    m_pFree += Size;
     return pMem;
 }
 
-// Out of line: the objects made in a block's room, many per block, pay nothing for it.
-[[gnu::noinline]] void kvx_CUtilSnkPool::NewBlock(std::size_t Size) {
+// Out of line: the objects made in a page's room, many per page, pay nothing for it. What the
+// page has left is lost (a few bytes on average, since most objects are small).
+[[gnu::noinline]] void kvx_CUtilSnkPool::NextPage() {
+    char* pPage = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(m_pPageEnd) +
+                                           kPoolPage - 1) & ~std::uintptr_t(kPoolPage - 1));
+    if (!m_pBlock || pPage >= m_pBlockEnd) {
+        NewBlock();
+        return;
+    }
+    *reinterpret_cast<kvx_SUtilLender**>(pPage) = &m_pBlock->m_Lender;
+    m_pFree = pPage + kPoolPageHead;
+    m_pPageEnd = std::min(pPage + kPoolPage, m_pBlockEnd);
+}
+
+void kvx_CUtilSnkPool::NewBlock() {
     // Blocks grow, so that a small description takes little and a large document few blocks.
-    std::size_t BlockSize = m_NextBlockSize;
-    while (BlockSize < kPoolHead + Size)
-        BlockSize *= 2;
-    auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewFunc(BlockSize));
+    const std::size_t Pages = m_NextBlockPages;
+    const std::size_t Room = kvx_SysPagesRoom(Pages);
+    auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewPagesFunc(Pages));
     // The block fills up at once: fresh pages come in one step, not a fault at a time. The blocks
     // that a tree before gave back come in runs, all in use: after one of them the next few are
     // taken without a look, which costs a call of the system.
     if (m_BlocksUnlooked > 0)
         --m_BlocksUnlooked;
-    else if (!kvx_SysPrefault(pNew, BlockSize))
+    else if (!kvx_SysPrefault(pNew, Room))
         m_BlocksUnlooked = 7;
-    *pNew = kvx_SUtilSnkPoolBlock{{&ReleaseLent}, 1, BlockSize, kPoolHead};
+    *pNew = kvx_SUtilSnkPoolBlock{&pNew->m_Lender, {&ReleaseLent}, 1};
     if (m_pBlock)
         ReleasePoolBlock(m_pBlock);
     m_pBlock = pNew;
-    if (m_NextBlockSize < kPoolMaxBlockSize)
-        m_NextBlockSize *= 2;
+    char* pBegin = reinterpret_cast<char*>(pNew);
+    m_pFree = pBegin + kPoolHead;
+    m_pBlockEnd = pBegin + Room;
+    m_pPageEnd = std::min(pBegin + kPoolPage, m_pBlockEnd);
+    if (m_NextBlockPages < kPoolMaxBlockPages)
+        m_NextBlockPages *= 2;
 }
 
 // Each object counts in its block only once it is built: a constructor that throws leaves the
@@ -1092,7 +1114,7 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name
     else
         pHint = Intern(Name);
     auto* pField = new (pMem) kvx_CUtilSnkField(pHint);
-    pField->m_PoolOfs = PoolOfsOf(pField, pBlock);
+    pField->m_Flags = kvx_CUtilSnkField::kFlagInBlock;
     ++pBlock->m_Live;
     return pField;
 }
@@ -1149,14 +1171,14 @@ kvx_SUtilSnkName* kvx_CUtilSnkPool::Intern(std::string_view Name) {
 
 kvx_SUtilSnkName* kvx_CUtilSnkPool::NewName(std::string_view Name) {
     void* pMem = Alloc(sizeof(kvx_SUtilSnkName));
-    auto* pName = new (pMem) kvx_SUtilSnkName{1, m_pBlock, kvx_CUtilStr(Name)};
+    auto* pName = new (pMem) kvx_SUtilSnkName{1, true, kvx_CUtilStr(Name)};
     ++m_pBlock->m_Live;
     return pName;
 }
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkPool::NewChunk() {
     auto* pChunk = new (Alloc(sizeof(kvx_CUtilSnkChunk))) kvx_CUtilSnkChunk;
-    pChunk->m_PoolOfs = PoolOfsOf(pChunk, m_pBlock);
+    pChunk->m_InBlock = true;
     ++m_pBlock->m_Live;
     return pChunk;
 }

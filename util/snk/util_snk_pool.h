@@ -1,7 +1,8 @@
 // Memory for the trees the text reader builds. A document of many megabytes holds hundreds of
 // thousands of fields and chunks; taking each from the heap on its own costs more than reading
-// it. The reader takes them from blocks instead (each block from the host's allocation hooks), and
-// a block goes back to the heap when the last object in it is released. Objects in a block behave
+// it. The reader takes them from blocks instead (each block whole pages of the host's allocation
+// hooks, kvx_SysNewPagesFunc, so that every object finds its block from its page), and a block
+// goes back to the heap when the last object in it is released. Objects in a block behave
 // like any others: they are reference-counted one by one and may outlive the reader and each
 // other; a block merely stays while any of its objects lives.
 #pragma once
@@ -56,10 +57,12 @@ public:
 
 private:
     kvx_CUtilStr NewLentStr(std::string_view Text);
-    // Room for Size bytes (aligned for any field or chunk) in the current block, which may be a new one.
+    // Room for Size bytes (aligned for any field or chunk) in the current page, which may be the
+    // next one or a new block's first; never across a page's end.
     void* Alloc(std::size_t Size);
-    // Starts a block with room for Size bytes after its head.
-    void NewBlock(std::size_t Size);
+    // Moves on to the next page of the block, or to a new block after the last.
+    void NextPage();
+    void NewBlock();
     // Room for Size bytes after a lent head (kvx_SUtilLentStore) that gives them back.
     void* AllocLent(std::size_t Size);
     // The pool's name object for Name (a new reference), made on the first use of the name.
@@ -67,7 +70,11 @@ private:
     kvx_SUtilSnkName* NewName(std::string_view Name);
 
     kvx_SUtilSnkPoolBlock* m_pBlock = nullptr;
-    std::size_t m_NextBlockSize = 4096;
+    // The room left in the current page, and where the block's room ends.
+    char* m_pFree = nullptr;
+    char* m_pPageEnd = nullptr;
+    char* m_pBlockEnd = nullptr;
+    std::size_t m_NextBlockPages = 1;
     // New blocks still to take without a look at their pages (NewBlock).
     int m_BlocksUnlooked = 0;
     // The names made so far, by hash: open addressing, at most half full. Each slot keeps a

@@ -2,10 +2,25 @@
 // long strings in blocks of its own.
 #pragma once
 
+#include <cstdint>
+
+#include "sys/sys_alloc.h"
+
 // The lender gives the memory of a lent store back through m_pRelease, once its user lets go.
+//
+// Lent storage lies in pages (kvx_kSysPageSize bytes, aligned to their size) that begin with a
+// pointer to their lender, and nothing lent crosses a page's end: the lender of any lent byte is
+// found from the page it lies in (kvx_UtilLenderOf), so lent memory carries no pointer or distance
+// of its own.
 struct kvx_SUtilLender {
     void (*m_pRelease)(kvx_SUtilLender* pLender) noexcept;
 };
+
+// The lender of the lent memory at pLent (see kvx_SUtilLender).
+inline kvx_SUtilLender* kvx_UtilLenderOf(const void* pLent) noexcept {
+    const std::uintptr_t Page = reinterpret_cast<std::uintptr_t>(pLent) & ~(kvx_kSysPageSize - 1);
+    return *reinterpret_cast<kvx_SUtilLender* const*>(Page);
+}
 
 // The head of a lent array's storage: the elements follow it, and once they are destroyed their
 // lender takes the memory back. The head keeps the elements' alignment up to that of a pointer.

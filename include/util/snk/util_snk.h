@@ -363,8 +363,8 @@ KVX_EXPORT const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept;
 // every count in the data tree, its count is a plain int (see kvx_CUtilSnkSource).
 struct kvx_SUtilSnkName {
     int m_RefCnt;
-    // The reader's block that holds the name, or null for a name on the heap.
-    kvx_SUtilSnkPoolBlock* m_pPoolBlock;
+    // Made in one of the reader's blocks (found from its page, kvx_CUtilSnkPool), not on the heap.
+    bool m_InBlock;
     kvx_CUtilStr m_Str;
 };
 
@@ -475,7 +475,7 @@ private:
     // Ends the live value; the field is of type None after it.
     void DestroyVal() noexcept {
         // The reader gives each new field its value: most calls find nothing to end.
-        if (m_Type != kvx_EUtilSnkType::None || m_HasView)
+        if (m_Type != kvx_EUtilSnkType::None || (m_Flags & kFlagHasView))
             DestroyLiveVal();
     }
     void DestroyLiveVal() noexcept;
@@ -493,12 +493,16 @@ private:
     template <class T>
     const kvx_CUtilArray<T>& ScalarView(const T& Val) const;
 
+    // Bits of m_Flags: a scalar value has its one-element array (ScalarView); the field was made
+    // in one of the reader's blocks (kvx_CUtilSnkPool, which finds the block from the field's
+    // page), not on the heap.
+    static constexpr unsigned char kFlagHasView = 1;
+    static constexpr unsigned char kFlagInBlock = 2;
+
+    // Free: nothing is kept here yet.
+    unsigned char m_Spare[2];
     kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
-    // A scalar value of the field has its one-element array (ScalarView).
-    bool m_HasView = false;
-    // Where the reader's block that holds this field begins, in pointer sizes before the field;
-    // 0 for a field on the heap (kvx_CUtilSnkPool).
-    std::uint16_t m_PoolOfs = 0;
+    unsigned char m_Flags = 0;
     kvx_CUtilSnkPlace m_Place;
     kvx_SUtilSnkName* m_pName;
     UVal m_Val;
@@ -565,8 +569,10 @@ private:
     void PrefetchFieldList() const noexcept;
     void PrefetchFields() const noexcept;
 
-    // As for fields: the reader's block, in pointer sizes before the chunk, or 0.
-    std::uint16_t m_PoolOfs = 0;
+    // Free: nothing is kept here yet.
+    unsigned char m_Spare[3];
+    // As for fields: made in one of the reader's blocks (kvx_CUtilSnkPool), not on the heap.
+    bool m_InBlock = false;
     kvx_CUtilSnkPlace m_Place;
     // An array, not a kvx_CUtilPtrArray, so that the reader can lend it its storage.
     kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Fields;
