@@ -688,9 +688,26 @@ kvx_EEditDiskChange kvx_EditDiskCompare(const std::string& Path, const kvx_SEdit
     return SameFile ? kvx_EEditDiskChange::Changed : kvx_EEditDiskChange::Replaced;
 }
 
+namespace {
+
+// Text without its first Lines lines.
+void DropLines(kvx_CUtilStr& Text, int Lines) {
+    std::string_view View = Text.GetView();
+    std::size_t Start = 0;
+    for (int Line = 0; Line < Lines && Start < View.size(); ++Line) {
+        const std::size_t End = View.find('\n', Start);
+        Start = End == std::string_view::npos ? View.size() : End + 1;
+    }
+    if (Start > 0)
+        Text = kvx_CUtilStr(View.substr(Start));
+}
+
+}  // namespace
+
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
                                                 const kvx_CUtilStr& Path,
-                                                kvx_SEditDiskStamp* pStamp, const char* pWhat) {
+                                                kvx_SEditDiskStamp* pStamp, const char* pWhat,
+                                                int SkipLines) {
     kvx_CUtilStr Text;
     std::string Error;
     std::string FilePath(Path.GetView());
@@ -705,6 +722,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
         // Stamped before the text goes to the tree, which takes it over.
         const kvx_SEditDiskStamp Stamp =
             pStamp ? kvx_EditStampOf(FilePath, Text.GetView()) : kvx_SEditDiskStamp();
+        DropLines(Text, SkipLines);
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
             kvx_CUtilSnkText::ReadKeeping(pMsgHandler, Path, std::move(Text));
         if (pRoot && pStamp)

@@ -83,6 +83,9 @@ public:
     void ReleaseModuleObjects();
     // Puts the settings of files in use: the read limit, where recovery copies go.
     void UseFileSettings();
+    // At the start, after the first document is open: offers what an untitled document of an
+    // editor that ended without saving it left in its recovery copy.
+    void OfferUntitledRecovery();
 
     kvx_CEditDoc& GetDoc() noexcept { return m_Doc; }
     kvx_CEditSession& GetSession() noexcept { return *m_pSession; }
@@ -118,7 +121,12 @@ private:
     wxString AskSavePath(const wxString& Current) override;
     wxString AskOpenPath(const wxString& Current) override;
     bool TakePendingEdits() override;
+    bool GetTypedText(kvx_SEditPendingText& Typed) override;
     void Tell(const wxString& Text) override;
+    // After a recovery copy was restored: the text it held typed on a text page goes back there,
+    // unstored as it was; when it cannot (the chunk or the page is not there), the user is told
+    // and it stays in the recovery copy.
+    void PlaceRestoredText();
     // The window got the focus back: the file may have changed meanwhile.
     void OnActivate(wxActivateEvent& Event);
     void CheckOutside();

@@ -12,6 +12,7 @@
 #include "edit_module.h"
 #include "edit_msg.h"
 #include "edit_tree.h"
+#include "gui/util/gui_util_snktextctrl.h"
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_wxstr.h"
 
@@ -77,9 +78,11 @@ void kvx_CEditFrame::ShowOpened(kvx_CEditSession::EOpen Result) {
     m_Core.UseDirsFor(DocPath);
     m_Core.GetSettings().NoteRecent(DocPath);
     AfterDocumentReplaced();
-    if (Result == kvx_CEditSession::EOpen::Restored)
+    if (Result == kvx_CEditSession::EOpen::Restored) {
+        PlaceRestoredText();
         Status(wxString::Format(_("Opened %s with the unsaved changes of its recovery copy."),
                                 DocPath));
+    }
     else if (m_pSession->IsReadOnly())
         Status(wxString::Format(_("Opened %s read-only."), DocPath));
     else
@@ -136,6 +139,35 @@ bool kvx_CEditFrame::Save() {
 bool kvx_CEditFrame::SaveAs() {
     std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
     return ShowSaved(m_pSession->SaveDocumentAs(), FirstRow);
+}
+
+void kvx_CEditFrame::OfferUntitledRecovery() {
+    if (!m_pSession->OfferUntitledRecovery())
+        return;
+    m_Core.UseDirsFor(wxString());
+    AfterDocumentReplaced();
+    PlaceRestoredText();
+    Status(_("Restored an untitled document from its recovery copy; save it to keep it."));
+}
+
+void kvx_CEditFrame::PlaceRestoredText() {
+    const kvx_SEditPendingText* pTyped = m_pSession->GetRestoredText();
+    if (!pTyped)
+        return;
+    const kvx_CUtilStr ChunkPath(pTyped->m_ChunkPath);
+    if (SelectChunk(ChunkPath) && m_pView->GetPath() == ChunkPath && m_pView->SelectPage(1)) {
+        // Set as typing sets it: the page counts it as typed and not stored.
+        m_pView->GetTextPage()->SetValue(kvx_GuiInterfWxStrOfEngStr(kvx_CUtilStr(pTyped->m_Text)));
+        m_pSession->DropRestoredText();
+        return;
+    }
+    kvx_UtilMsgReport(
+        &m_Core.GetMsgs(), kvx_UtilMsgLevelWarning, "edit/recovery.typed_not_placed",
+        KVX_TRANSLATE("the text typed on the text page of chunk \"[1]\" before the editor ended "
+                      "could not be put back there; it is kept in the recovery copy until the "
+                      "document is saved or closed"),
+        m_Doc.GetPath(), {ChunkPath});
+    m_pBottom->SetSelection(0);
 }
 
 void kvx_CEditFrame::NewDocument() {
@@ -297,15 +329,25 @@ kvx_CEditSessionAsk::EOutside kvx_CEditFrame::AskOutsideChange(const wxString& D
 
 kvx_CEditSessionAsk::ERecover kvx_CEditFrame::AskRecover(const wxString& DocName,
                                                          const wxString& Written) {
+    const bool Untitled = DocName.empty();
     wxMessageDialog Ask(
         this,
-        // TRANSLATORS: the second %s is a date and time, such as "2026-12-24 10:15:00".
-        wxString::Format(_("%s has unsaved changes from an editor that ended "
-                           "without saving them; their recovery copy was written "
-                           "%s.\n\nRestore them?"),
-                         DocName, Written),
+        Untitled
+            // TRANSLATORS: %s is a date and time, such as "2026-12-24 10:15:00".
+            ? wxString::Format(_("An untitled document was left unsaved by an editor that "
+                                 "ended without saving it; its recovery copy was written "
+                                 "%s.\n\nRestore it?"),
+                               Written)
+            // TRANSLATORS: the second %s is a date and time, such as "2026-12-24 10:15:00".
+            : wxString::Format(_("%s has unsaved changes from an editor that ended "
+                                 "without saving them; their recovery copy was written "
+                                 "%s.\n\nRestore them?"),
+                               DocName, Written),
         _("Recover unsaved changes"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    Ask.SetExtendedMessage(_("Not now opens the file as it is and keeps the copy for later."));
+    Ask.SetExtendedMessage(
+        Untitled ? _("Restored, it opens as an untitled document in place of the one open now, "
+                     "which is left as it is on disk. Not now keeps the copy for the next start.")
+                 : _("Not now opens the file as it is and keeps the copy for later."));
     Ask.SetYesNoCancelLabels(_("&Restore"), _("&Discard the copy"), _("&Not now"));
     switch (Ask.ShowModal()) {
     case wxID_YES:
@@ -362,6 +404,15 @@ wxString kvx_CEditFrame::AskOpenPath(const wxString& Current) {
     wxFileDialog Dlg(this, _("Open a document"), wxFileName(Current).GetPath(), wxString(),
                      wxGetTranslation(kDocWildcard), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     return Dlg.ShowModal() == wxID_OK ? Dlg.GetPath() : wxString();
+}
+
+bool kvx_CEditFrame::GetTypedText(kvx_SEditPendingText& Typed) {
+    kvx_CGuiUtilSnkTextCtrl* pPage = m_pView->GetTextPage();
+    if (m_pView->GetPage() != 1 || !pPage || !pPage->IsModified())
+        return false;
+    Typed.m_ChunkPath = std::string(m_pView->GetPath().GetView());
+    Typed.m_Text = std::string(kvx_GuiInterfEngStrOfWxStr(pPage->GetValue()).GetView());
+    return true;
 }
 
 bool kvx_CEditFrame::TakePendingEdits() {
@@ -432,6 +483,9 @@ kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Optio
     pFrame->UseFileSettings();
     pFrame->Show();
     pFrame->OpenAtStart(DocPath);
+    // Not in a run for a picture: nobody is there to answer.
+    if (Options.m_ScreenshotPath.empty())
+        pFrame->OfferUntitledRecovery();
     if (!Options.m_SelectPath.empty())
         pFrame->SelectChunk(kvx_GuiInterfEngStrOfWxStr(Options.m_SelectPath));
     return pFrame;

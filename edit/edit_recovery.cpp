@@ -21,6 +21,12 @@ constexpr const char* kFirstLine = "# korvex_edit recovery copy\n";
 constexpr const char* kDocPrefix = "# document: ";
 constexpr const char* kStateSuffix = ".kvx-recover";
 constexpr const char* kBesidePrefix = ".~recover.";
+constexpr const char* kChunkPrefix = "# text page: ";
+constexpr const char* kTypedPrefix = "# typed: ";
+// The lines of a copy before its document: those every copy begins with, and those of the text
+// typed on a text page when there is one.
+constexpr int kHeaderLines = 3;
+constexpr int kTypedLines = 2;
 
 std::string DirOf(const std::string& Path) {
     std::size_t Slash = Path.rfind('/');
@@ -64,14 +70,34 @@ bool MakeDirs(const std::string& Dir) {
     return true;
 }
 
-std::string Header(const std::string& DocPath) {
+// Text in the literal notation, in quotes: one line whatever bytes it holds.
+std::string Quoted(std::string_view Text) {
+    return std::string(
+        kvx_CUtilStrLit::ExpandStr(kvx_CUtilStr(Text), true, 0, kvx_CUtilStrLit::FlagQuote)
+            .GetView());
+}
+
+// The text Line (without its line end) gives after Prefix in quotes; false when it is no such line.
+bool Unquoted(std::string_view Line, const char* pPrefix, std::string& Text) {
+    const std::string_view Prefix(pPrefix);
+    if (Line.size() < Prefix.size() + 2 || Line.substr(0, Prefix.size()) != Prefix ||
+        Line[Prefix.size()] != '"' || Line.back() != '"')
+        return false;
+    Line.remove_prefix(Prefix.size() + 1);
+    Line.remove_suffix(1);
+    Text = std::string(kvx_CUtilStrLit::Parse(kvx_CUtilStr(Line)).GetView());
+    return true;
+}
+
+std::string Header(const std::string& DocPath, const kvx_SEditPendingText* pTyped) {
     kvx_SEditLockOwner Me = kvx_CEditLock::Me();
-    return std::string(kFirstLine) + kDocPrefix +
-           std::string(kvx_CUtilStrLit::ExpandStr(kvx_CUtilStr(DocPath.c_str()), true, 0,
-                                                  kvx_CUtilStrLit::FlagQuote)
-                           .GetView()) +
-           "\n# host: " + Me.m_Host + "  process: " + std::to_string(Me.m_Pid) +
-           "  written: " + Me.m_Time + "\n";
+    std::string Text = std::string(kFirstLine) + kDocPrefix + Quoted(DocPath) + "\n# host: " +
+                       Me.m_Host + "  process: " + std::to_string(Me.m_Pid) +
+                       "  written: " + Me.m_Time + "\n";
+    if (pTyped)
+        Text += kChunkPrefix + Quoted(pTyped->m_ChunkPath) + "\n" + kTypedPrefix +
+                Quoted(pTyped->m_Text) + "\n";
+    return Text;
 }
 
 // Removes Name when it is the temporary file of a copy's write that was cut short: its process
@@ -126,7 +152,7 @@ std::string kvx_CEditRecovery::PathFor(const std::string& DocPath) const {
 }
 
 bool kvx_CEditRecovery::Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilSnkChunk* pDoc,
-                              const std::string& DocPath) {
+                              const std::string& DocPath, const kvx_SEditPendingText* pTyped) {
     std::string CopyPath = PathFor(DocPath);
     if (CopyPath != m_CopyPath)
         Remove();
@@ -143,7 +169,8 @@ bool kvx_CEditRecovery::Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilS
                                 .GetView());
     else
         Ok = kvx_EditWriteFileAtomic(
-            CopyPath, Header(DocPath) + std::string(kvx_CUtilSnkText::Write(pDoc).GetView()),
+            CopyPath,
+            Header(DocPath, pTyped) + std::string(kvx_CUtilSnkText::Write(pDoc).GetView()),
             Error);
     if (!Ok) {
         kvx_UtilMsgReport(
@@ -167,22 +194,20 @@ bool kvx_CEditRecovery::ReadHeader(const std::string& CopyPath, kvx_SEditRecover
     std::FILE* pFile = std::fopen(CopyPath.c_str(), "re");
     if (!pFile)
         return false;
-    char Lines[3][4096] = {};
+    char Lines[kHeaderLines][4096] = {};
     bool Ok = true;
     for (auto& Line : Lines)
         Ok = Ok && std::fgets(Line, sizeof Line, pFile) != nullptr;
     struct stat Info {};
     bool Stat = ::fstat(fileno(pFile), &Info) == 0;
     std::fclose(pFile);
-    std::string Doc = Lines[1];
-    std::size_t PrefixLen = std::string(kDocPrefix).size();
+    std::string_view Doc = Lines[1];
+    if (!Doc.empty() && Doc.back() == '\n')
+        Doc.remove_suffix(1);
     if (!Ok || !Stat || std::string(Lines[0]) != kFirstLine ||
-        Doc.compare(0, PrefixLen, kDocPrefix) || Doc.size() < PrefixLen + 3)
+        !Unquoted(Doc, kDocPrefix, Copy.m_DocPath))
         return false;
-    // The path between the quotes, in the literal notation.
-    std::string Quoted = Doc.substr(PrefixLen + 1, Doc.size() - PrefixLen - 3);
     Copy.m_Path = CopyPath;
-    Copy.m_DocPath = kvx_CUtilStrLit::Parse(kvx_CUtilStr(Quoted.c_str())).GetView();
     char Host[256] = {}, Written[64] = {};
     long Pid = 0;
     if (std::sscanf(Lines[2], "# host: %255s process: %ld written: %63s", Host, &Pid, Written) != 3)
@@ -217,6 +242,27 @@ std::vector<kvx_SEditRecoveryCopy> kvx_CEditRecovery::FindLeftovers(const std::s
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditRecovery::Read(kvx_CUtilMsgHandler* pMsgHandler,
                                                         const std::string& CopyPath) {
+    // The header is no part of the document: saved with it, the file would start with it.
+    kvx_SEditPendingText Typed;
+    const int HeaderLines = kHeaderLines + (ReadTyped(CopyPath, Typed) ? kTypedLines : 0);
     return kvx_EditReadDoc(pMsgHandler, kvx_CUtilStr(CopyPath.c_str()), nullptr,
-                           wxTRANSLATE_IN_CONTEXT("file kind", "recovery copy"));
+                           wxTRANSLATE_IN_CONTEXT("file kind", "recovery copy"), HeaderLines);
+}
+
+bool kvx_CEditRecovery::ReadTyped(const std::string& CopyPath, kvx_SEditPendingText& Typed) {
+    std::string Text, Error;
+    if (!kvx_EditReadFile(CopyPath, Text, Error) ||
+        Text.compare(0, std::strlen(kFirstLine), kFirstLine))
+        return false;
+    std::string_view Rest(Text);
+    std::string_view Lines[kHeaderLines + kTypedLines];
+    for (std::string_view& Line : Lines) {
+        const std::size_t End = Rest.find('\n');
+        if (End == std::string_view::npos)
+            return false;
+        Line = Rest.substr(0, End);
+        Rest.remove_prefix(End + 1);
+    }
+    return Unquoted(Lines[kHeaderLines], kChunkPrefix, Typed.m_ChunkPath) &&
+           Unquoted(Lines[kHeaderLines + 1], kTypedPrefix, Typed.m_Text);
 }

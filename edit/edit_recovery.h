@@ -6,6 +6,12 @@
 //   # document: "/home/ann/shop.kvx"
 //   # host: box  process: 4711  written: 2026-12-24T21:50:00Z
 //
+// Text typed on a text page and not yet stored into the document (it may not even parse) follows
+// in two more comments, the chunk the page shows and the text, each in the literal notation:
+//
+//   # text page: "items[0]"
+//   # typed: "ilk = \"item\"\nprice = 42x\n"
+//
 // Copies live in $XDG_STATE_HOME/korvex_edit/ (~/.local/state/korvex_edit/), named after a hash of
 // the document's path and the process that writes them ("<hash>-<pid>.kvx-recover"), or beside the
 // document (".~recover.<name>.<pid>#") when the user prefers. Each editor process writes its own,
@@ -29,6 +35,13 @@ struct kvx_SEditRecoveryCopy {
     long long m_MtimeNs = 0;
 };
 
+// Text typed on a text page and not yet in the document: the chunk the page shows (its path in the
+// tree) and the text as it stands.
+struct kvx_SEditPendingText {
+    std::string m_ChunkPath;
+    std::string m_Text;
+};
+
 class kvx_CEditRecovery {
 public:
     // Where the copies go: the state directory, or (Beside) next to the document. An untitled
@@ -38,11 +51,12 @@ public:
     // The state directory: $XDG_STATE_HOME/korvex_edit, or ~/.local/state/korvex_edit.
     static std::string StateDir();
 
-    // Writes the copy of pDoc, the document of DocPath ("" untitled), atomically; a copy this
-    // process wrote for another path before is removed. False (reported as
-    // "edit/recovery.write_failed") when it cannot be written; the editor goes on.
+    // Writes the copy of pDoc, the document of DocPath ("" untitled), atomically, with pTyped (the
+    // text typed on a text page, when there is some); a copy this process wrote for another path
+    // before is removed. False (reported as "edit/recovery.write_failed") when it cannot be
+    // written; the editor goes on.
     bool Write(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilSnkChunk* pDoc,
-               const std::string& DocPath);
+               const std::string& DocPath, const kvx_SEditPendingText* pTyped = nullptr);
     // Removes the copy this process wrote, if any (after a clean save, a revert, a close).
     void Remove();
     bool HasCopy() const noexcept { return !m_CopyPath.empty(); }
@@ -56,6 +70,9 @@ public:
     // The document a copy holds; null (reported) when it does not read.
     static kvx_CUtilPtr<kvx_CUtilSnkChunk> Read(kvx_CUtilMsgHandler* pMsgHandler,
                                                 const std::string& CopyPath);
+    // The text typed on a text page that a copy holds beside the document; false when it holds
+    // none (or cannot be read).
+    static bool ReadTyped(const std::string& CopyPath, kvx_SEditPendingText& Typed);
 
 private:
     std::string PathFor(const std::string& DocPath) const;

@@ -71,9 +71,7 @@ kvx_CEditSession::EOpen kvx_CEditSession::Open(const wxString& Path) {
     }
     m_ReadOnly = ReadOnly;
     m_HasDeclined = false;
-    m_RecoveryTimer.Stop();
-    m_RecoveryDue = false;
-    m_Recovery.Remove();
+    DropRecovery();
     if (m_Lock.IsHeld())
         RemoveLeftoverSaves(Complete);
     bool Restored = false;
@@ -106,43 +104,68 @@ void kvx_CEditSession::RemoveLeftoverSaves(const std::string& Path) {
 }
 
 void kvx_CEditSession::OfferRecovery(bool& Restored) {
-    Restored = false;
     std::vector<kvx_SEditRecoveryCopy> Copies = kvx_CEditRecovery::FindLeftovers(PathOf(m_Doc));
     // A copy as old as the file is offered too: the clock's grain cannot tell which came last.
-    if (Copies.empty() || Copies.front().m_MtimeNs < m_Doc.GetStamp().m_MtimeNs)
-        return;
+    Restored = !Copies.empty() && Copies.front().m_MtimeNs >= m_Doc.GetStamp().m_MtimeNs &&
+               OfferCopies(Copies, false);
+}
+
+bool kvx_CEditSession::OfferUntitledRecovery() {
+    if (m_Doc.IsDirty())
+        return false;
+    std::vector<kvx_SEditRecoveryCopy> Copies = kvx_CEditRecovery::FindLeftovers(std::string());
+    return !Copies.empty() && OfferCopies(Copies, true);
+}
+
+bool kvx_CEditSession::OfferCopies(const std::vector<kvx_SEditRecoveryCopy>& Copies,
+                                   bool Untitled) {
     const kvx_SEditRecoveryCopy& Newest = Copies.front();
     wxDateTime Written(time_t(Newest.m_MtimeNs / 1000000000LL));
-    switch (m_Ask.AskRecover(kvx_GuiUtilWxOf(m_Doc.GetDisplayName()), Written.Format("%Y-%m-%d %H:%M:%S"))) {
+    const wxString When = Written.Format("%Y-%m-%d %H:%M:%S");
+    const wxString DocName = Untitled ? wxString() : kvx_GuiUtilWxOf(m_Doc.GetDisplayName());
+    switch (m_Ask.AskRecover(DocName, When)) {
     case kvx_CEditSessionAsk::ERecover::Restore: {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
             kvx_CEditRecovery::Read(m_pMsgHandler, Newest.m_Path);
         if (!pRoot)
-            return;  // reported; the copy stays for another try
+            return false;  // reported; the copy stays for another try
+        if (Untitled)
+            New(pRoot);
         m_Doc.Restore(pRoot);
-        // Our own copy first, then the old one goes: the edits are on disk at every moment.
-        if (m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc)))
+        kvx_SEditPendingText Typed;
+        if (kvx_CEditRecovery::ReadTyped(Newest.m_Path, Typed))
+            m_RestoredText = Typed;
+        // Our own copy first, then the old one goes: the edits are on disk at every moment. The
+        // window still shows what it showed before: what it holds typed is not this document's.
+        if (m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc), GetRestoredText()))
             ::unlink(Newest.m_Path.c_str());
-        Restored = true;
         m_Ask.Tell(wxString::Format(_("Restored the unsaved changes of %s; save to keep them."),
-                                    Written.Format("%Y-%m-%d %H:%M:%S")));
-        return;
+                                    When));
+        return true;
     }
     case kvx_CEditSessionAsk::ERecover::Discard:
-        for (const kvx_SEditRecoveryCopy& Copy : Copies)
+        // Each untitled copy is a document of its own: only the one asked about goes.
+        for (const kvx_SEditRecoveryCopy& Copy : Copies) {
             ::unlink(Copy.m_Path.c_str());
-        return;
+            if (Untitled)
+                break;
+        }
+        return false;
     default:
-        return;
+        return false;
     }
+}
+
+bool kvx_CEditSession::WriteRecovery() {
+    kvx_SEditPendingText Typed;
+    const kvx_SEditPendingText* pTyped = m_Ask.GetTypedText(Typed) ? &Typed : GetRestoredText();
+    return m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc), pTyped);
 }
 
 void kvx_CEditSession::New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot) {
     m_Doc.New(pRoot);
     m_Lock.Release();
-    m_RecoveryTimer.Stop();
-    m_RecoveryDue = false;
-    m_Recovery.Remove();
+    DropRecovery();
     m_ReadOnly = false;
     m_HasDeclined = false;
 }
@@ -176,9 +199,7 @@ kvx_CEditSession::ESave kvx_CEditSession::WriteTo(const wxString& Path) {
         m_ReadOnly = false;
     }
     m_HasDeclined = false;
-    m_RecoveryTimer.Stop();
-    m_RecoveryDue = false;
-    m_Recovery.Remove();
+    DropRecovery();
     return ESave::Saved;
 }
 
@@ -272,9 +293,7 @@ bool kvx_CEditSession::Reload() {
     if (!m_Doc.Open(m_pMsgHandler, m_Doc.GetPath()))
         return false;
     m_HasDeclined = false;
-    m_RecoveryTimer.Stop();
-    m_RecoveryDue = false;
-    m_Recovery.Remove();
+    DropRecovery();
     return true;
 }
 
@@ -325,9 +344,7 @@ kvx_CEditSession::ECheck kvx_CEditSession::CheckOutside() {
 void kvx_CEditSession::NoteChanged() {
     if (!m_Doc.IsDirty()) {
         // Undo led back to the file: nothing is left to recover.
-        m_RecoveryTimer.Stop();
-        m_RecoveryDue = false;
-        m_Recovery.Remove();
+        DropRecovery();
         return;
     }
     wxLongLong Now = wxGetLocalTimeMillis();
@@ -346,9 +363,16 @@ void kvx_CEditSession::FlushRecovery() {
     m_RecoveryDue = false;
     m_RecoveryTimer.Stop();
     if (m_Doc.IsDirty())
-        m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc));
+        WriteRecovery();
     else
         m_Recovery.Remove();
+}
+
+void kvx_CEditSession::DropRecovery() {
+    m_RecoveryTimer.Stop();
+    m_RecoveryDue = false;
+    m_Recovery.Remove();
+    m_RestoredText.reset();
 }
 
 void kvx_CEditSession::OnRecoveryTimer(wxTimerEvent&) {
@@ -356,8 +380,6 @@ void kvx_CEditSession::OnRecoveryTimer(wxTimerEvent&) {
 }
 
 void kvx_CEditSession::Close() {
-    m_RecoveryTimer.Stop();
-    m_RecoveryDue = false;
-    m_Recovery.Remove();
+    DropRecovery();
     m_Lock.Release();
 }

@@ -31,7 +31,9 @@ public:
 
     enum class ERecover { Restore, OpenFile, Discard };
     // A recovery copy written at Written (local time) is newer than the file: restore it, open the
-    // file and keep the copy for later, or open the file and throw the copy away.
+    // file and keep the copy for later, or open the file and throw the copy away. DocName is ""
+    // for the copy of an untitled document, offered at the start: restore it as an untitled
+    // document, keep it for a later start, or throw it away.
     virtual ERecover AskRecover(const wxString& DocName, const wxString& Written) = 0;
 
     enum class EUnsaved { Save, Discard, Cancel };
@@ -47,6 +49,12 @@ public:
     // Before a save: what the window holds and the document does not yet (text being typed) goes
     // into it. False when it cannot; the window has said why, and nothing is saved.
     virtual bool TakePendingEdits() { return true; }
+    // For the recovery copy: the text typed on a text page and not yet stored into the document.
+    // False when there is none.
+    virtual bool GetTypedText(kvx_SEditPendingText& Typed) {
+        (void)Typed;
+        return false;
+    }
 
     // A note for the status bar: what the session did on its own.
     virtual void Tell(const wxString& Text) = 0;
@@ -69,6 +77,17 @@ public:
     EOpen Open(const wxString& Path);
     // Starts an untitled document (the lock and the recovery copy of the old one go).
     void New(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot);
+    // At the start: offers the newest recovery copy an untitled document left in an editor that
+    // ended without saving it. Restored, it becomes the document, untitled and unsaved; the file
+    // open before is not touched. Only while the document holds no unsaved changes (those would
+    // go): otherwise the copy stays for a later start. True when the copy was restored.
+    bool OfferUntitledRecovery();
+    // The text a restored copy held typed on a text page, until the window has put it back there
+    // (DropRestoredText); null when there is none. Until then it goes into every recovery copy.
+    const kvx_SEditPendingText* GetRestoredText() const noexcept {
+        return m_RestoredText ? &*m_RestoredText : nullptr;
+    }
+    void DropRestoredText() noexcept { m_RestoredText.reset(); }
 
     enum class ESave { Saved, Failed, Cancelled, Reloaded, SaveAsWanted };
     // Saves to Path ("" its own file). A read-only document is not saved over its own file
@@ -114,6 +133,13 @@ private:
     void RemoveLeftoverSaves(const std::string& Path);
     void ReportKeptCopies(const std::string& Path);
     void OfferRecovery(bool& Restored);
+    // Asks about Copies (the newest first) of the document, or of an untitled one (Untitled), and
+    // does what the user chose. True when the newest was restored.
+    bool OfferCopies(const std::vector<kvx_SEditRecoveryCopy>& Copies, bool Untitled);
+    // Writes the recovery copy of the document as it stands, with the text typed on its text page.
+    bool WriteRecovery();
+    // Nothing is left to recover (a save, a new document, the end): no copy, none due.
+    void DropRecovery();
     bool Reload();
     // Writes the document to Path and makes what follows from it: the stamp, the lock of a new
     // path, no recovery copy.
@@ -139,4 +165,5 @@ private:
     wxTimer m_RecoveryTimer;
     wxLongLong m_FirstPendingMs = 0;
     bool m_RecoveryDue = false;
+    std::optional<kvx_SEditPendingText> m_RestoredText;
 };

@@ -9,6 +9,8 @@ set(Settings ${WORK}/config/korvex_edit/settings.ini)
 set(SettingsText "Width=900\nHeight=700\n[RecentFiles]\nfile1=/nowhere/old.kvx\n")
 file(WRITE ${Settings} "${SettingsText}")
 set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
+# And recovery copies: one left by an editor of whoever runs the test would be offered.
+set(ENV{XDG_STATE_HOME} ${WORK}/state)
 execute_process(COMMAND ${EXE} --screenshot ${Out}
                 RESULT_VARIABLE Rc OUTPUT_VARIABLE StdOut ERROR_VARIABLE StdErr TIMEOUT 60)
 if(NOT Rc STREQUAL "0")

@@ -23,6 +23,7 @@
 #include "edit_recovery.h"
 #include "edit_test_app.h"
 #include "edit_tree.h"
+#include "gui/util/gui_util_snktextctrl.h"
 
 extern char** environ;
 
@@ -197,6 +198,23 @@ protected:
     }
     wxString StatusText() { return Frame().GetStatusBar()->GetStatusText(0); }
     std::string LockPath() { return kvx_CEditLock::PathFor(m_Dir.File("catalogue.kvx")); }
+    // A recovery copy as a killed editor leaves it, written by a process that no longer runs: of
+    // the document at DocPath ("" untitled), which is the example with the first item's price set
+    // to Price, and pTyped as typed on its text page.
+    void LeaveCopyOfAKilledEditor(const std::string& DocPath, int Price,
+                                  const kvx_SEditPendingText* pTyped = nullptr) {
+        pid_t Dead = ::fork();
+        if (Dead == 0) {
+            kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(m_Dir.Read("catalogue.kvx"));
+            kvx_EditChunkAt(pDoc.Get(), "items[0]")->FindField("price")->SetInt(Price);
+            kvx_CEditRecovery Recovery;
+            ::_exit(Recovery.Write(nullptr, pDoc.Get(), DocPath, pTyped) ? 0 : 1);
+        }
+        int Status = 1;
+        ::waitpid(Dead, &Status, 0);
+        ASSERT_EQ(Status, 0);
+    }
+    kvx_CGuiUtilSnkTextCtrl* TextPage() { return Frame().GetChunkView()->GetTextPage(); }
     // The complete recovery copies in the state directory (a copy being written is not one yet).
     std::vector<std::string> RecoveryCopies() {
         std::vector<std::string> Paths;
@@ -438,20 +456,127 @@ TEST_F(EditFileSession, RecoveryIsOfferedAfterAKill) {
     EXPECT_TRUE(std::filesystem::is_empty(m_StateHome.File("korvex_edit")));
 }
 
+// Checks text typed on the text page and not stored yet, text that parses and text that does not:
+// it is in the recovery copy, as typed, with the chunk it was typed for.
+TEST_F(EditFileSession, TypedTextIsInTheRecoveryCopy) {
+    for (const char* pTail : {"price = 4242\n", "price = = 4242\n"}) {
+        SCOPED_TRACE(pTail);
+        StartExample();
+        ASSERT_TRUE(Frame().SelectChunk("items[0]"));
+        ASSERT_TRUE(Frame().GetChunkView()->SelectPage(1));
+        const wxString Typed = TextPage()->GetValue() + pTail;
+        TextPage()->SetValue(Typed);  // raises the text event, as typing does
+        kvx_SEditPendingText InCopy;
+        ASSERT_TRUE(kvx_TestWaitFor(
+            [&] {
+                return RecoveryCopies().size() == 1 &&
+                       kvx_CEditRecovery::ReadTyped(RecoveryCopies()[0], InCopy);
+            },
+            10000))
+            << "the copy holds what was typed";
+        EXPECT_EQ(InCopy.m_ChunkPath, "items[0]");
+        EXPECT_EQ(wxString::FromUTF8(InCopy.m_Text.c_str()), Typed);
+        EXPECT_EQ(PriceInDoc(), 120) << "not stored: the document is as it was";
+        kvx_CUtilMsgHandlerRecord Msgs;
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = kvx_CEditRecovery::Read(&Msgs, RecoveryCopies()[0]);
+        ASSERT_TRUE(pCopy);
+        EXPECT_EQ(kvx_EditTestText(pCopy.Get()), kvx_EditTestText(Doc().GetRoot()));
+        TearDown();
+        std::filesystem::remove_all(m_StateHome.File("korvex_edit"));
+    }
+}
+
+// Checks that restoring a copy that holds typed text puts that text back on the text page of its
+// chunk, typed and not stored, whether it parses or not; that the text that parses is saved with
+// the document, and the saved file is the document alone, without the copy's own lines; and that
+// text whose chunk is gone is pointed out and stays in the recovery copy.
+TEST_F(EditFileSession, RestoredTypedTextIsBackOnTheTextPage) {
+    const std::string FileBefore = m_Dir.Read("catalogue.kvx");
+    struct {
+        const char* m_pLabel;
+        kvx_SEditPendingText m_Typed;
+        bool m_Placed;
+        bool m_Parses;
+    } const Cases[] = {
+        {"text that parses",
+         {"items[0]", "ilk = \"item\"\nname = \"iron_sword\"\nprice = 4242\n"}, true, true},
+        {"text that does not parse", {"items[0]", "ilk = \"item\"\nprice = = 4242\n"}, true,
+         false},
+        {"the chunk is gone", {"items[99]", "ilk = \"item\"\n"}, false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        m_Dir.Write("catalogue.kvx", FileBefore);
+        LeaveCopyOfAKilledEditor(m_Dir.File("catalogue.kvx"), 31, &Case.m_Typed);
+        wxString Seen;
+        kvx_CTestModalWatchdog Watchdog;
+        wxTEST_DIALOG(StartExample(), CAnswer(wxID_YES, &Seen));
+        EXPECT_EQ(PriceInDoc(), 31) << "the copy's document is restored";
+        EXPECT_TRUE(Doc().IsDirty());
+        EXPECT_EQ(MsgCnt("edit/recovery.typed_not_placed"), Case.m_Placed ? 0 : 1);
+        ASSERT_EQ(RecoveryCopies().size(), 1u) << "this editor's own copy took the old one's place";
+        kvx_SEditPendingText InCopy;
+        ASSERT_TRUE(kvx_CEditRecovery::ReadTyped(RecoveryCopies()[0], InCopy));
+        EXPECT_EQ(InCopy.m_Text, Case.m_Typed.m_Text);
+        if (Case.m_Placed) {
+            EXPECT_EQ(Frame().GetChunkView()->GetPath(), Case.m_Typed.m_ChunkPath.c_str());
+            EXPECT_EQ(Frame().GetChunkView()->GetPage(), 1);
+            EXPECT_EQ(TextPage()->GetValue(), wxString::FromUTF8(Case.m_Typed.m_Text.c_str()));
+            EXPECT_TRUE(TextPage()->IsModified()) << "typed, not stored";
+        }
+        if (Case.m_Placed && Case.m_Parses) {
+            EXPECT_TRUE(Frame().Save());
+            EXPECT_EQ(PriceOnDisk(), 4242);
+            const std::string Saved = m_Dir.Read("catalogue.kvx");
+            EXPECT_EQ(Saved.find("recovery copy"), std::string::npos) << Saved;
+            EXPECT_EQ(Saved.find("# typed:"), std::string::npos) << Saved;
+            EXPECT_EQ(Saved.rfind("# The Ironvale Armoury", 0), 0u) << "the file's own lines lead";
+        }
+        TearDown();
+        std::filesystem::remove_all(m_StateHome.File("korvex_edit"));
+    }
+}
+
+// Checks the recovery copy of an untitled document, offered at the next start: restored, it is
+// an untitled document with the unsaved changes, and the file opened at the start is untouched;
+// "not now" keeps the copy for a later start, "discard" removes it.
+TEST_F(EditFileSession, UntitledRecoveryCopyIsOfferedAtTheStart) {
+    const std::string FileBefore = m_Dir.Read("catalogue.kvx");
+    struct {
+        const char* m_pLabel;
+        int m_Answer;
+        bool m_Untitled;  // afterwards
+        std::size_t m_LeftOver;
+    } const Cases[] = {
+        {"restore", wxID_YES, true, 0},
+        {"not now", wxID_CANCEL, false, 1},
+        {"discard", wxID_NO, false, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        LeaveCopyOfAKilledEditor("", 77);
+        wxString Seen;
+        kvx_CTestModalWatchdog Watchdog;
+        wxTEST_DIALOG(StartExample(), CAnswer(Case.m_Answer, &Seen));
+        EXPECT_NE(Seen.Find("An untitled document"), wxNOT_FOUND) << Seen;
+        EXPECT_NE(Seen.Find("recovery copy was written 20"), wxNOT_FOUND) << Seen;
+        EXPECT_EQ(Doc().IsUntitled(), Case.m_Untitled);
+        EXPECT_EQ(PriceInDoc(), Case.m_Untitled ? 77 : 120);
+        EXPECT_EQ(Doc().IsDirty(), Case.m_Untitled) << "restored: unsaved until it is saved";
+        if (Case.m_Untitled) {
+            EXPECT_NE(Frame().GetTitle().Find("*untitled"), wxNOT_FOUND) << Frame().GetTitle();
+        }
+        EXPECT_EQ(m_Dir.Read("catalogue.kvx"), FileBefore);
+        EXPECT_EQ(kvx_CEditRecovery::FindLeftovers("").size(), Case.m_LeftOver);
+        TearDown();
+        std::filesystem::remove_all(m_StateHome.File("korvex_edit"));
+    }
+}
+
 // Checks the other answers to the recovery question: "not now" keeps the copy for the next start,
 // "discard" removes it; neither changes the document.
 TEST_F(EditFileSession, DeclinedRecoveryKeepsTheCopyUntilDiscarded) {
-    // A copy as a killed editor leaves it: written by a process that no longer runs.
-    pid_t Dead = ::fork();
-    if (Dead == 0) {
-        kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = kvx_EditTestChunk(m_Dir.Read("catalogue.kvx"));
-        kvx_EditChunkAt(pDoc.Get(), "items[0]")->FindField("price")->SetInt(31);
-        kvx_CEditRecovery Recovery;
-        ::_exit(Recovery.Write(nullptr, pDoc.Get(), m_Dir.File("catalogue.kvx")) ? 0 : 1);
-    }
-    int Status = 1;
-    ::waitpid(Dead, &Status, 0);
-    ASSERT_EQ(Status, 0);
+    LeaveCopyOfAKilledEditor(m_Dir.File("catalogue.kvx"), 31);
     ASSERT_EQ(RecoveryCopies().size(), 1u);
     // And what a later write of the same process left when the kill cut it short.
     std::string Interrupted = RecoveryCopies()[0] + ".kvx-save-Ab12Cd";
