@@ -215,6 +215,11 @@ protected:
         ASSERT_EQ(Status, 0);
     }
     kvx_CGuiUtilSnkTextCtrl* TextPage() { return Frame().GetChunkView()->GetTextPage(); }
+    // The window goes, and every recovery copy with it: the next case starts from nothing.
+    void CloseAndForgetCopies() {
+        TearDown();
+        std::filesystem::remove_all(m_StateHome.File("korvex_edit"));
+    }
     // The complete recovery copies in the state directory (a copy being written is not one yet).
     std::vector<std::string> RecoveryCopies() {
         std::vector<std::string> Paths;
@@ -481,8 +486,7 @@ TEST_F(EditFileSession, TypedTextIsInTheRecoveryCopy) {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = kvx_CEditRecovery::Read(&Msgs, RecoveryCopies()[0]);
         ASSERT_TRUE(pCopy);
         EXPECT_EQ(kvx_EditTestText(pCopy.Get()), kvx_EditTestText(Doc().GetRoot()));
-        TearDown();
-        std::filesystem::remove_all(m_StateHome.File("korvex_edit"));
+        CloseAndForgetCopies();
     }
 }
 
@@ -532,8 +536,7 @@ TEST_F(EditFileSession, RestoredTypedTextIsBackOnTheTextPage) {
             EXPECT_EQ(Saved.find("# typed:"), std::string::npos) << Saved;
             EXPECT_EQ(Saved.rfind("# The Ironvale Armoury", 0), 0u) << "the file's own lines lead";
         }
-        TearDown();
-        std::filesystem::remove_all(m_StateHome.File("korvex_edit"));
+        CloseAndForgetCopies();
     }
 }
 
@@ -568,8 +571,7 @@ TEST_F(EditFileSession, UntitledRecoveryCopyIsOfferedAtTheStart) {
         }
         EXPECT_EQ(m_Dir.Read("catalogue.kvx"), FileBefore);
         EXPECT_EQ(kvx_CEditRecovery::FindLeftovers("").size(), Case.m_LeftOver);
-        TearDown();
-        std::filesystem::remove_all(m_StateHome.File("korvex_edit"));
+        CloseAndForgetCopies();
     }
 }
 
