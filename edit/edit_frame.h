@@ -109,8 +109,15 @@ private:
     kvx_CEditSession::EOpen ReadDocument(const wxString& Path);
     // What the views show after the session opened a document (Result), and what the user is told.
     void ShowOpened(kvx_CEditSession::EOpen Result);
-    // The same after a save the session tried; FirstRow: the first message row of that save.
-    bool ShowSaved(kvx_CEditSession::ESave Result, std::size_t FirstRow);
+    // Where the message list stood before a save: its first new row, and how often a save had
+    // said that it could not keep everything.
+    struct SSaveMark {
+        std::size_t m_FirstRow;
+        int m_NotKept;
+    };
+    SSaveMark MarkBeforeSave() const;
+    // The same after a save the session tried (Mark: taken before it).
+    bool ShowSaved(kvx_CEditSession::ESave Result, const SSaveMark& Mark);
     // The session's questions, as dialogs (edit_frame_file.cpp).
     ELocked AskLocked(const wxString& DocName, const wxString& Owner) override;
     EOutside AskOutsideChange(const wxString& DocName, const wxString& What,

@@ -18,6 +18,9 @@
 
 namespace {
 
+// What a save reports when it could not keep everything of the old file.
+constexpr const char* kNotKeptId = "edit/file.not_kept";
+
 constexpr const char* kDocWildcard = wxTRANSLATE("Korvex documents (*.kvx)|*.kvx|All files (*)|*");
 
 // The latest error since message row FirstRow, for a message box; "" when there is none.
@@ -89,10 +92,23 @@ void kvx_CEditFrame::ShowOpened(kvx_CEditSession::EOpen Result) {
         Status(wxString::Format(_("Opened %s"), DocPath));
 }
 
-bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, std::size_t FirstRow) {
+kvx_CEditFrame::SSaveMark kvx_CEditFrame::MarkBeforeSave() const {
+    return {m_Core.GetMsgs().GetMsgs().size(), m_Core.GetMsgs().CountId(kNotKeptId)};
+}
+
+bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, const SSaveMark& Mark) {
+    const std::size_t FirstRow = Mark.m_FirstRow;
     switch (Result) {
     case kvx_CEditSession::ESave::Saved:
         AfterSave();
+        // An access control list that could not be kept leaves the file open to more people: the
+        // status must not read as if all was well. Counted, as a repeated message adds no row.
+        if (m_Core.GetMsgs().CountId(kNotKeptId) > Mark.m_NotKept) {
+            m_pBottom->SetSelection(0);
+            Status(wxString::Format(_("Saved %s, but not everything of the old file could be "
+                                      "kept (see the messages)."),
+                                    kvx_GuiUtilWxOf(m_Doc.GetPath())));
+        }
         return true;
     case kvx_CEditSession::ESave::Failed:
         m_pBottom->SetSelection(0);
@@ -115,9 +131,9 @@ bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, std::size_t First
 }
 
 bool kvx_CEditFrame::SaveTo(const wxString& Path) {
-    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    const SSaveMark Mark = MarkBeforeSave();
     return ShowSaved(Path.empty() ? m_pSession->SaveDocument() : m_pSession->SaveDocumentAs(Path),
-                     FirstRow);
+                     Mark);
 }
 
 void kvx_CEditFrame::AfterSave() {
@@ -137,8 +153,8 @@ bool kvx_CEditFrame::Save() {
 }
 
 bool kvx_CEditFrame::SaveAs() {
-    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
-    return ShowSaved(m_pSession->SaveDocumentAs(), FirstRow);
+    const SSaveMark Mark = MarkBeforeSave();
+    return ShowSaved(m_pSession->SaveDocumentAs(), Mark);
 }
 
 void kvx_CEditFrame::OfferUntitledRecovery() {
@@ -203,11 +219,11 @@ bool kvx_CEditFrame::Revert() {
 }
 
 bool kvx_CEditFrame::ConfirmDiscard() {
-    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    const SSaveMark Mark = MarkBeforeSave();
     std::optional<kvx_CEditSession::ESave> Saved;
     bool Proceed = m_pSession->ConfirmDiscard(Saved);
     if (Saved)
-        ShowSaved(*Saved, FirstRow);
+        ShowSaved(*Saved, Mark);
     return Proceed;
 }
 

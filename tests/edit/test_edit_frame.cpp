@@ -1,6 +1,9 @@
 // The main window's behaviour, driven with the events the toolkit sends for user actions: undo and
 // redo of every kind's edit, the text page changing a chunk's kind, unsaved-changes questions,
 // failed saves, revert, new, recent files and the reference lists.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -9,6 +12,7 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
@@ -249,6 +253,36 @@ TEST_F(EditFrame, FailedSaveKeepsFileAndEdits) {
     EXPECT_TRUE(Frame().Save());
     EXPECT_FALSE(Doc().IsDirty());
     EXPECT_EQ(FileText("catalogue.kvx"), DocText());
+}
+
+// Checks a save that could not keep everything of the old file (here its owner, as a user who may
+// not give a file away): the document is saved, and the status bar and the message list say what
+// was not kept instead of a plain "Saved".
+TEST_F(EditFrame, SaveThatCouldNotKeepEverythingSaysSo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another owner, which its writer may not keep, needs root";
+    StartOnFirstItem();
+    ASSERT_EQ(::chown(m_Dir.File("catalogue.kvx").c_str(), 1234, 1234), 0);
+    ::chmod(m_Dir.File("catalogue.kvx").c_str(), 0666);
+    ::chmod(m_Dir.Path().c_str(), 0777);
+    ASSERT_GT(Frame().GetBottom()->GetPageCount(), 1u);
+    // Twice: the second save's message repeats the first one's, and is told all the same.
+    for (int Save = 1; Save <= 2; ++Save) {
+        SCOPED_TRACE(Save);
+        Frame().GetBottom()->SetSelection(1);
+        TypeInto("Price", wxString::Format("%d", 700 + Save));
+        ASSERT_EQ(::seteuid(65534), 0);
+        const bool Saved = Frame().Save();
+        ASSERT_EQ(::seteuid(0), 0);
+        EXPECT_TRUE(Saved);
+        EXPECT_FALSE(Doc().IsDirty());
+        EXPECT_EQ(FileText("catalogue.kvx"), DocText());
+        EXPECT_EQ(MsgCnt("edit/file.not_kept"), Save);
+        const wxString Said = Frame().GetStatusBar()->GetStatusText(0);
+        EXPECT_NE(Said.Find("not everything of the old file could be kept"), wxNOT_FOUND) << Said;
+        EXPECT_EQ(Frame().GetBottom()->GetSelection(), 0) << "the messages are shown";
+        ASSERT_EQ(::chown(m_Dir.File("catalogue.kvx").c_str(), 1234, 1234), 0);
+    }
 }
 
 // Checks revert (after the question) and a new document of the kinds file's root kind.
