@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "sys/sys_alloc.h"
 #include "test_snk_util.h"
 #include "util/snk/util_snk.h"
+#include "util/snk/util_snk_slots.h"
 
 namespace {
 
@@ -181,8 +183,8 @@ TEST(SnkInfo, ManySourcesKeepTheirOwnPlaces) {
 
 namespace {
 
-// Looks up the infos and spans of Mine, read from kMine as "mine", until all the Threads are
-// finished, then joins them: the lookups that went wrong.
+// Looks up the names, infos and spans of Mine, read from kMine as "mine", until all the Threads
+// are finished, then joins them: the lookups that went wrong.
 constexpr const char* kMine = "a = 1\nb = \"x\"\n";
 int LookUpMineWhileThreadsRun(const kvx_CUtilSnkChunk& Mine, std::vector<std::thread>& Threads,
                               const std::atomic<int>& Finished) {
@@ -191,7 +193,8 @@ int LookUpMineWhileThreadsRun(const kvx_CUtilSnkChunk& Mine, std::vector<std::th
     const kvx_CUtilSnkField* pB = Mine.GetFieldAt(1);
     while (Finished.load() < int(Threads.size()))
         if (pA->GetInfo() != kvx_CUtilStr("mine:1") || pB->GetInfo() != kvx_CUtilStr("mine:2") ||
-            pB->GetSpan().GetText() != "b = \"x\"")
+            pB->GetSpan().GetText() != "b = \"x\"" || pA->GetName() != kvx_CUtilStr("a") ||
+            pB->GetName() != kvx_CUtilStr("b"))
             ++Wrong;
     for (std::thread& Thread : Threads)
         Thread.join();
@@ -300,6 +303,136 @@ TEST(SnkInfo, CopiesAndSavesOnThreadsKeepTheirPlaces) {
     for (int Thread = 0; Thread < kThreadCnt; ++Thread)
         EXPECT_EQ(Wrong[std::size_t(Thread)], "") << "thread " << Thread;
     EXPECT_EQ(WrongHere, 0);
+}
+
+// Trees read on some threads are released on others, while this thread looks up the names of
+// its own: names take slots and give them back on every thread at once, and a name goes with the
+// last field that has it, wherever that field is released.
+TEST(SnkName, TreesReleasedOnOtherThreadsGiveTheirNamesBack) {
+    constexpr int kPairCnt = 2;
+    constexpr int kDocCnt = 2000;
+    const std::uint32_t NamesBefore = kvx_SUtilSnkName::s_Slots.GetUsedCnt();
+    kvx_TChunkPtr pMine = kvx_TestSnkRead(kMine, "mine");
+    std::mutex Lock;
+    std::vector<kvx_TChunkPtr> Handed;
+    std::atomic<int> ReadersDone{0}, Finished{0}, WrongOnThreads{0};
+    // A document of its own name (a slot of its own) and one that every document shares.
+    auto OwnName = [](int Pair, int Idx) {
+        return "own_" + std::to_string(Pair) + "_" + std::to_string(Idx);
+    };
+    auto IsRight = [](const kvx_TChunkPtr& pTree, const std::string& Own) {
+        return pTree && pTree->GetFieldCnt() == 2 && pTree->GetFieldAt(0)->GetName() == Own.c_str() &&
+               pTree->GetFieldAt(1)->GetName() == kvx_CUtilStr("shared");
+    };
+    std::vector<std::thread> Threads;
+    for (int Pair = 0; Pair < kPairCnt; ++Pair) {
+        Threads.emplace_back([&, Pair] {
+            for (int Idx = 0; Idx < kDocCnt; ++Idx) {
+                const std::string Own = OwnName(Pair, Idx);
+                kvx_CUtilMsgHandlerRecord Record;
+                kvx_TChunkPtr pTree =
+                    kvx_CUtilSnkText::Read(&Record, "doc", Own + " = 1\nshared = 2\n");
+                if (!IsRight(pTree, Own))
+                    ++WrongOnThreads;
+                std::lock_guard<std::mutex> Guard(Lock);
+                Handed.push_back(std::move(pTree));
+            }
+            ++ReadersDone;
+            ++Finished;
+        });
+        Threads.emplace_back([&] {
+            for (;;) {
+                kvx_TChunkPtr pTree;
+                {
+                    std::lock_guard<std::mutex> Guard(Lock);
+                    if (Handed.empty() && ReadersDone.load() == kPairCnt)
+                        break;
+                    if (!Handed.empty()) {
+                        pTree = std::move(Handed.back());
+                        Handed.pop_back();
+                    }
+                }
+                if (pTree && pTree->GetFieldAt(1)->GetName() != kvx_CUtilStr("shared"))
+                    ++WrongOnThreads;
+            }
+            ++Finished;
+        });
+    }
+    EXPECT_EQ(LookUpMineWhileThreadsRun(*pMine, Threads, Finished), 0);
+    EXPECT_EQ(WrongOnThreads.load(), 0);
+    EXPECT_EQ(kvx_SUtilSnkName::s_Slots.GetUsedCnt(), NamesBefore + 2) << "the names of mine alone";
+}
+
+// The reader gives the fields of one name in a document one name object, a copy shares its
+// original's, equal names made apart and renames have their own; each name's slot goes back with
+// its last field.
+TEST(SnkName, FieldsShareNamesAndGiveThemBack) {
+    auto UsedNames = [] { return kvx_SUtilSnkName::s_Slots.GetUsedCnt(); };
+    const std::uint32_t NamesBefore = UsedNames();
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    {
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(
+            "items = [{\n    id = 1\n    label = \"a\"\n} {\n    id = 2\n    label = \"b\"\n}]\n");
+        kvx_CUtilSnkChunk& First = *pDoc->FindField("items")->GetChunkAt(0);
+        kvx_CUtilSnkChunk& Second = *pDoc->FindField("items")->GetChunkAt(1);
+        EXPECT_EQ(UsedNames(), NamesBefore + 3) << "items, id and label, once each";
+        EXPECT_EQ(First.FindField("id")->GetNameSlot(), Second.FindField("id")->GetNameSlot());
+        EXPECT_NE(First.FindField("id")->GetNameSlot(), First.FindField("label")->GetNameSlot());
+
+        kvx_TFieldPtr pCopy = kvx_CUtilSnkField::NewNamedAs(*Second.FindField("label"));
+        EXPECT_EQ(pCopy->GetNameSlot(), First.FindField("label")->GetNameSlot());
+        kvx_TFieldPtr pApart = NewField("label");
+        EXPECT_NE(pApart->GetNameSlot(), pCopy->GetNameSlot());
+        EXPECT_EQ(UsedNames(), NamesBefore + 4);
+
+        ASSERT_TRUE(First.RenameField(0, "key"));
+        EXPECT_EQ(First.GetFieldAt(0)->GetName(), kvx_CUtilStr("key"));
+        EXPECT_EQ(Second.GetFieldAt(0)->GetName(), kvx_CUtilStr("id")) << "the shared name stays";
+        ASSERT_TRUE(Second.RenameField(0, "key"));
+        EXPECT_EQ(UsedNames(), NamesBefore + 5) << "id went with its last field, two keys came";
+
+        pDoc = nullptr;
+        EXPECT_EQ(pCopy->GetName(), kvx_CUtilStr("label")) << "the copy keeps the name alive";
+        EXPECT_EQ(UsedNames(), NamesBefore + 2);
+    }
+    EXPECT_EQ(UsedNames(), NamesBefore);
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// A table that holds at most kLimit slots at once (more than one page of them): each slot names
+// its own object, a slot beyond the limit fails with the text given and changes nothing, and a
+// slot given back is taken again.
+TEST(SnkSlots, FullTableFailsAndKeepsItsSlots) {
+    constexpr std::uint32_t kLimit = 5000;
+    // Static, as the tables of the process are: its pages are never given back.
+    static kvx_TUtilSnkSlots<26> s_Slots(kLimit);
+    std::vector<int> Objects(kLimit);
+    std::vector<std::uint32_t> Taken;
+    for (int& Object : Objects)
+        Taken.push_back(s_Slots.Take(&Object, "full"));
+    int Extra = 0;
+    try {
+        s_Slots.Take(&Extra, "the test's table is full");
+        ADD_FAILURE() << "a slot beyond the limit";
+    } catch (const std::bad_alloc& Full) {
+        EXPECT_NE(dynamic_cast<const kvx_CUtilSnkSlotsFull*>(&Full), nullptr);
+        EXPECT_STREQ(Full.what(), "the test's table is full");
+    }
+    EXPECT_EQ(s_Slots.GetUsedCnt(), kLimit);
+    std::vector<std::uint32_t> Sorted = Taken;
+    std::sort(Sorted.begin(), Sorted.end());
+    EXPECT_EQ(std::adjacent_find(Sorted.begin(), Sorted.end()), Sorted.end()) << "a slot twice";
+    EXPECT_NE(Sorted.front(), 0u);
+    for (std::uint32_t Idx = 0; Idx < kLimit; ++Idx)
+        ASSERT_EQ(s_Slots.At(Taken[Idx]), &Objects[Idx]) << Idx;
+
+    s_Slots.GiveBack(Taken[4321]);
+    EXPECT_EQ(s_Slots.Take(&Extra, "full"), Taken[4321]);
+    EXPECT_EQ(s_Slots.At(Taken[4321]), &Extra);
+    EXPECT_EQ(s_Slots.At(Taken[4320]), &Objects[4320]);
+    for (std::uint32_t Slot : Taken)
+        s_Slots.GiveBack(Slot);
+    EXPECT_EQ(s_Slots.GetUsedCnt(), 0u);
 }
 
 TEST(SnkTypeName, EveryTypeHasItsName) {
@@ -577,6 +710,36 @@ TEST(SnkChunk, IndexFollowsRenamesElsewhere) {
     EXPECT_EQ(pFirst->FindField("field9"), nullptr);
     EXPECT_FALSE(pFirst->AddField(NewField("renamed"))) << "the new name is taken";
     EXPECT_TRUE(pFirst->AddField(NewField("field9")));
+}
+
+// A chunk without the memory for its name index (or without a slot for it, when every one is in
+// use) finds its fields by a scan, and a later lookup builds the index. Skip: the blocks that the
+// index's making takes before the one that fails (its object, then its table).
+TEST(SnkChunk, LookupsWithoutAnIndexScan) {
+    for (long long Skip : {0, 1}) {
+        SCOPED_TRACE(Skip);
+        const long long LiveBefore = kvx_SysLiveAllocCount();
+        {
+            // One field more than a chunk scans (16): the next lookup makes the index.
+            constexpr int kScanned = 16;
+            kvx_TChunkPtr pChunk(new kvx_CUtilSnkChunk);
+            for (int Idx = 0; Idx <= kScanned; ++Idx)
+                pChunk->AddField(NewField(("field" + std::to_string(Idx)).c_str()));
+            kvx_SysAllocFailAfter(Skip);
+            EXPECT_EQ(pChunk->FindFieldIdx("field3"), 3);
+            EXPECT_EQ(pChunk->FindFieldIdx("field99"), -1);
+            EXPECT_NO_THROW(kvx_SysDeleteFunc(kvx_SysNewFunc(8))) << "the index met no failure";
+            kvx_SysAllocFailAfter(-1);
+            for (int Idx = kScanned + 1; Idx < 40; ++Idx)
+                ASSERT_TRUE(pChunk->AddField(NewField(("field" + std::to_string(Idx)).c_str())));
+            EXPECT_FALSE(pChunk->AddField(NewField("field39")));
+            EXPECT_TRUE(pChunk->RenameField(5, "fifth"));
+            EXPECT_EQ(pChunk->FindFieldIdx("fifth"), 5);
+            EXPECT_EQ(pChunk->FindFieldIdx("field5"), -1);
+            EXPECT_EQ(pChunk->FindFieldIdx("field38"), 38);
+        }
+        EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+    }
 }
 
 // Checks that a whole tree goes back to the allocator when its last reference goes.

@@ -23,63 +23,13 @@
 // ---------------------------------------------------------------------------------------------
 // The places' targets
 
-namespace {
-
-constexpr std::uint32_t kPlaceSlotCnt = std::uint32_t(1) << kvx_CUtilSnkPlaceTarget::kSlotBits;
-
-}  // namespace
-
-// The free slots and the count of slots ever taken, under a lock. Never destroyed: sources may
-// outlive the statics of this library.
-struct kvx_SUtilSnkPlaceSlots {
-    static constexpr std::uint32_t kPageSize = kvx_CUtilSnkPlaceTarget::kPageSize;
-
-    std::mutex m_Lock;
-    std::uint32_t m_FirstFree = 0;  // 0: none (slot 0 is never handed out)
-    std::uint32_t m_Taken = 1;      // slots handed out at least once, slot 0 counted
-
-    static kvx_SUtilSnkPlaceSlots& Get() {
-        static kvx_SUtilSnkPlaceSlots* s_pSlots = new kvx_SUtilSnkPlaceSlots;
-        return *s_pSlots;
-    }
-    static std::uintptr_t& At(std::uint32_t Slot) noexcept {
-        return kvx_CUtilSnkPlaceTarget::s_Pages[Slot >> kvx_CUtilSnkPlaceTarget::kPageBits]
-                                               [Slot & (kPageSize - 1)];
-    }
-
-    std::uint32_t Take(const kvx_CUtilSnkPlaceTarget* pTarget) {
-        std::lock_guard<std::mutex> Guard(m_Lock);
-        std::uint32_t Slot = m_FirstFree;
-        if (Slot != 0) {
-            m_FirstFree = std::uint32_t(At(Slot));
-        } else {
-            if (m_Taken == kPlaceSlotCnt)
-                throw std::bad_alloc();
-            Slot = m_Taken;
-            std::uintptr_t*& pPage =
-                kvx_CUtilSnkPlaceTarget::s_Pages[Slot >> kvx_CUtilSnkPlaceTarget::kPageBits];
-            // Left as the heap gives it: a slot is written before it is read.
-            if (!pPage)
-                pPage = new std::uintptr_t[kPageSize];
-            ++m_Taken;
-        }
-        At(Slot) = reinterpret_cast<std::uintptr_t>(pTarget);
-        return Slot;
-    }
-    void GiveBack(std::uint32_t Slot) noexcept {
-        std::lock_guard<std::mutex> Guard(m_Lock);
-        At(Slot) = m_FirstFree;
-        m_FirstFree = Slot;
-    }
-};
-
-std::uintptr_t* kvx_CUtilSnkPlaceTarget::s_Pages[std::size_t(1) << (kSlotBits - kPageBits)];
+kvx_CUtilSnkPlaceTarget::TSlots kvx_CUtilSnkPlaceTarget::s_Slots;
 
 kvx_CUtilSnkPlaceTarget::kvx_CUtilSnkPlaceTarget()
-    : m_Slot(kvx_SUtilSnkPlaceSlots::Get().Take(this)) {}
+    : m_Slot(s_Slots.Take(this, "no room for another source or origin of infos: 2^30 are in use")) {}
 
 kvx_CUtilSnkPlaceTarget::~kvx_CUtilSnkPlaceTarget() {
-    kvx_SUtilSnkPlaceSlots::Get().GiveBack(m_Slot);
+    s_Slots.GiveBack(m_Slot);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,22 +361,40 @@ const kvx_CUtilArray<T>& EmptyArray() {
 // ---------------------------------------------------------------------------------------------
 // Names
 
+kvx_SUtilSnkName::TSlots kvx_SUtilSnkName::s_Slots;
+
 namespace {
+
+// The text of the error when every name's slot is in use.
+constexpr const char* kNamesFull =
+    "no room for another field name: 2^26 names are in use (a name is kept while a field has it)";
 
 kvx_SUtilSnkName* NewHeapName(kvx_CUtilStr&& Str) {
     void* pMem = kvx_SysNewFunc(sizeof(kvx_SUtilSnkName));
-    return new (pMem) kvx_SUtilSnkName{1, false, std::move(Str)};
+    std::uint32_t Slot;
+    try {
+        Slot = kvx_SUtilSnkName::s_Slots.Take(pMem, kNamesFull);
+    } catch (...) {
+        kvx_SysDeleteFunc(pMem);
+        throw;
+    }
+    return new (pMem) kvx_SUtilSnkName{1, Slot, false, std::move(Str)};
 }
 
 void ReleaseName(kvx_SUtilSnkName* pName) noexcept {
     if (--pName->m_RefCnt != 0)
         return;
+    kvx_SUtilSnkName::s_Slots.GiveBack(pName->m_Slot);
     const bool InBlock = pName->m_InBlock;
     pName->~kvx_SUtilSnkName();
     if (InBlock)
         ReleasePoolBlock(BlockOf(pName));
     else
         kvx_SysDeleteFunc(pName);
+}
+
+void ReleaseNameOfSlot(std::uint32_t Slot) noexcept {
+    ReleaseName(&kvx_SUtilSnkName::OfSlot(Slot));
 }
 
 }  // namespace
@@ -501,17 +469,20 @@ const kvx_CUtilArray<T>& kvx_CUtilSnkField::ScalarView(const T& Val) const {
 // Fields
 
 kvx_CUtilSnkField::kvx_CUtilSnkField(const kvx_CUtilStr& Name)
-    : m_pName(NewHeapName(kvx_CUtilStr(Name))) {}
-kvx_CUtilSnkField::kvx_CUtilSnkField(kvx_CUtilStr&& Name) : m_pName(NewHeapName(std::move(Name))) {}
+    : kvx_CUtilSnkField(*NewHeapName(kvx_CUtilStr(Name))) {}
+kvx_CUtilSnkField::kvx_CUtilSnkField(kvx_CUtilStr&& Name)
+    : kvx_CUtilSnkField(*NewHeapName(std::move(Name))) {}
 
 kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkField::NewNamedAs(const kvx_CUtilSnkField& Other) {
-    ++Other.m_pName->m_RefCnt;
-    return new kvx_CUtilSnkField(Other.m_pName);
+    kvx_SUtilSnkName& Name = kvx_SUtilSnkName::OfSlot(Other.m_NameSlot);
+    kvx_CUtilPtr<kvx_CUtilSnkField> pField(new kvx_CUtilSnkField(Name));
+    ++Name.m_RefCnt;
+    return pField;
 }
 
 kvx_CUtilSnkField::~kvx_CUtilSnkField() {
     DestroyVal();
-    ReleaseName(m_pName);
+    ReleaseNameOfSlot(m_NameSlot);
 }
 
 void kvx_CUtilSnkField::DestroyLiveVal() noexcept {
@@ -561,8 +532,8 @@ unsigned long long RenameCnt() noexcept {
 
 void kvx_CUtilSnkField::SetNameUnlinked(const kvx_CUtilStr& Name) {
     NoteEdit();
-    kvx_SUtilSnkName* pNew = NewHeapName(kvx_CUtilStr(Name));
-    ReleaseName(std::exchange(m_pName, pNew));
+    const std::uint32_t New = NewHeapName(kvx_CUtilStr(Name))->m_Slot;
+    ReleaseNameOfSlot(std::exchange(m_NameSlot, New));
     g_RenameCnt.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -903,6 +874,7 @@ kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() {
     // All the fields at once, so that their loads overlap (a chunk released from the list of
     // doomed chunks has had them asked for already, and finds them in the cache).
     PrefetchFields();
+    DropIndex();
 }
 
 namespace {
@@ -957,27 +929,71 @@ void kvx_CUtilSnkChunk::Destroy() noexcept {
     ReleasePoolBlock(BlockOf(this));
 }
 
-void kvx_CUtilSnkChunk::IndexAll() const {
-    if (!m_pIndex)
-        m_pIndex.reset(new SIndex);
-    m_pIndex->Reset(GetFieldCnt());
-    m_pIndex->m_RenameCnt = RenameCnt();
-    for (int Idx = 0; Idx < GetFieldCnt(); ++Idx)
-        m_pIndex->Insert(HashOfName(GetFieldAt(Idx)->GetName().GetView()), Idx);
+namespace {
+
+// The chunks' indexes by slot. An index is an aid: a chunk without one scans.
+kvx_TUtilSnkSlots<26> g_Indexes;
+
+}  // namespace
+
+kvx_CUtilSnkChunk::SIndex* kvx_CUtilSnkChunk::Index() const noexcept {
+    return m_IndexSlot ? static_cast<SIndex*>(g_Indexes.At(m_IndexSlot)) : nullptr;
+}
+
+void kvx_CUtilSnkChunk::DropIndex() const noexcept {
+    if (!m_IndexSlot)
+        return;
+    delete Index();
+    g_Indexes.GiveBack(std::exchange(m_IndexSlot, 0));
+}
+
+kvx_CUtilSnkChunk::SIndex* kvx_CUtilSnkChunk::IndexAll() const noexcept {
+    try {
+        if (!m_IndexSlot) {
+            std::unique_ptr<SIndex> pNew(new SIndex);
+            m_IndexSlot = g_Indexes.Take(pNew.get(), "no room for another chunk's name index");
+            pNew.release();
+        }
+        SIndex* pIndex = Index();
+        pIndex->Reset(GetFieldCnt());
+        pIndex->m_RenameCnt = RenameCnt();
+        for (int Idx = 0; Idx < GetFieldCnt(); ++Idx)
+            pIndex->Insert(HashOfName(GetFieldAt(Idx)->GetName().GetView()), Idx);
+        return pIndex;
+    } catch (const std::bad_alloc&) {
+        DropIndex();
+        return nullptr;
+    }
+}
+
+void kvx_CUtilSnkChunk::IndexInsert(std::string_view Name, int Idx) noexcept {
+    SIndex* pIndex = Index();
+    if (!pIndex)
+        return;
+    try {
+        pIndex->Insert(HashOfName(Name), Idx);
+    } catch (const std::bad_alloc&) {
+        DropIndex();
+    }
+}
+
+int kvx_CUtilSnkChunk::ScanFieldIdx(std::string_view Name) const noexcept {
+    for (int Idx = 0, Cnt = GetFieldCnt(); Idx < Cnt; ++Idx)
+        if (kvx_UtilSnkIsSameName(GetFieldAt(Idx)->GetName().GetView(), Name))
+            return Idx;
+    return -1;
 }
 
 int kvx_CUtilSnkChunk::FindFieldIdx(kvx_CUtilCoStr Name) const {
     std::string_view View = Name.GetView();
-    int Cnt = GetFieldCnt();
-    if (Cnt <= kvx_UtilSnkScanMaxFields) {
-        for (int Idx = 0; Idx < Cnt; ++Idx)
-            if (kvx_UtilSnkIsSameName(GetFieldAt(Idx)->GetName().GetView(), View))
-                return Idx;
-        return -1;
-    }
-    if (!m_pIndex || m_pIndex->m_RenameCnt != RenameCnt())
-        IndexAll();
-    return m_pIndex->Find(HashOfName(View), [&](int Idx) {
+    if (GetFieldCnt() <= kvx_UtilSnkScanMaxFields)
+        return ScanFieldIdx(View);
+    SIndex* pIndex = Index();
+    if (!pIndex || pIndex->m_RenameCnt != RenameCnt())
+        pIndex = IndexAll();
+    if (!pIndex)
+        return ScanFieldIdx(View);
+    return pIndex->Find(HashOfName(View), [&](int Idx) {
         return GetFieldAt(Idx)->GetName().GetView() == View;
     });
 }
@@ -1000,8 +1016,7 @@ bool kvx_CUtilSnkChunk::AddField(const kvx_CUtilPtr<kvx_CUtilSnkField>& pField) 
         return false;
     NoteEdit();
     m_Fields.InsertBack(pField);
-    if (m_pIndex)
-        m_pIndex->Insert(HashOfName(pField->GetName().GetView()), GetFieldCnt() - 1);
+    IndexInsert(pField->GetName().GetView(), GetFieldCnt() - 1);
     return true;
 }
 
@@ -1010,9 +1025,9 @@ bool kvx_CUtilSnkChunk::RemoveField(kvx_CUtilCoStr Name) {
     if (Idx < 0)
         return false;
     NoteEdit();
-    if (m_pIndex) {
-        m_pIndex->Erase(HashOfName(Name.GetView()), Idx);
-        m_pIndex->CloseGapAt(Idx);
+    if (SIndex* pIndex = Index()) {
+        pIndex->Erase(HashOfName(Name.GetView()), Idx);
+        pIndex->CloseGapAt(Idx);
     }
     m_Fields.Remove(Idx, 1);
     return true;
@@ -1027,22 +1042,25 @@ bool kvx_CUtilSnkChunk::RenameField(int Idx, const kvx_CUtilStr& NewName) {
     if (FindFieldIdx(NewName) >= 0)
         return false;
     NoteEdit();
+    SIndex* pIndex = Index();
     // The index follows this rename itself; it stays current when it was before.
-    bool Current = m_pIndex && m_pIndex->m_RenameCnt == RenameCnt();
-    if (m_pIndex)
-        m_pIndex->Erase(HashOfName(pField->GetName().GetView()), Idx);
+    const bool Current = pIndex && pIndex->m_RenameCnt == RenameCnt();
+    // The new name is made first: without the memory or a slot for it, nothing has changed.
+    const std::uint32_t OldHash = HashOfName(pField->GetName().GetView());
     pField->SetNameUnlinked(NewName);
-    if (m_pIndex)
-        m_pIndex->Insert(HashOfName(NewName.GetView()), Idx);
-    if (Current)
-        m_pIndex->m_RenameCnt = RenameCnt();
+    if (pIndex) {
+        pIndex->Erase(OldHash, Idx);
+        IndexInsert(NewName.GetView(), Idx);
+        if (Current && Index())
+            pIndex->m_RenameCnt = RenameCnt();
+    }
     return true;
 }
 
 void kvx_CUtilSnkChunk::RemoveAll() {
     NoteEdit();
     m_Fields = {};
-    m_pIndex.reset();
+    DropIndex();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1113,7 +1131,7 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name
         ++pHint->m_RefCnt;
     else
         pHint = Intern(Name);
-    auto* pField = new (pMem) kvx_CUtilSnkField(pHint);
+    auto* pField = new (pMem) kvx_CUtilSnkField(*pHint);
     pField->m_Flags = kvx_CUtilSnkField::kFlagInBlock;
     ++pBlock->m_Live;
     return pField;
@@ -1171,7 +1189,9 @@ kvx_SUtilSnkName* kvx_CUtilSnkPool::Intern(std::string_view Name) {
 
 kvx_SUtilSnkName* kvx_CUtilSnkPool::NewName(std::string_view Name) {
     void* pMem = Alloc(sizeof(kvx_SUtilSnkName));
-    auto* pName = new (pMem) kvx_SUtilSnkName{1, true, kvx_CUtilStr(Name)};
+    kvx_CUtilStr Str(Name);
+    const std::uint32_t Slot = kvx_SUtilSnkName::s_Slots.Take(pMem, kNamesFull);
+    auto* pName = new (pMem) kvx_SUtilSnkName{1, Slot, true, std::move(Str)};
     ++m_pBlock->m_Live;
     return pName;
 }
@@ -1187,7 +1207,7 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
                                     kvx_CUtilPtr<kvx_CUtilSnkField>* pFields, std::size_t Cnt) {
     if (Cnt == 0)
         return;
-    if (Chunk.m_Fields.GetCapacity() == 0 && !Chunk.m_pIndex) {
+    if (Chunk.m_Fields.GetCapacity() == 0 && !Chunk.m_IndexSlot) {
         // The fields of a chunk read whole: an array of their size in the block.
         Chunk.m_Fields.AdoptLent(LendArray(pFields, Cnt), int(Cnt));
         return;
@@ -1197,8 +1217,8 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
         kvx_CUtilSnkField& Field = *pFields[Idx];
         Chunk.m_Fields.InsertBack(pFields[Idx]);
         pFields[Idx] = nullptr;
-        if (Chunk.m_pIndex)
-            Chunk.m_pIndex->Insert(HashOfName(Field.GetName().GetView()), Chunk.GetFieldCnt() - 1);
+        if (Chunk.m_IndexSlot)
+            Chunk.IndexInsert(Field.GetName().GetView(), Chunk.GetFieldCnt() - 1);
     }
 }
 

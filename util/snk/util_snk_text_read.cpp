@@ -178,7 +178,7 @@ private:
             if (!pField)
                 return false;
             if (Direct ? !Chunk.AddField(pField) : !AddPending(pField, Base, Seen)) {
-                if (!ReportDuplicate(Chunk, Base, NamePos, pField->GetName()))
+                if (!ReportDuplicate(Chunk, Base, NamePos, *pField))
                     return false;
             } else if (!Direct && m_Pending.size() - Base > kPendingMax) {
                 Chunk.ReserveFields(int(kPendingMax) * 4);
@@ -196,26 +196,26 @@ private:
     // most names are known to be new without a look at the others.
     bool AddPending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, std::size_t Base,
                     std::uint64_t& Seen) {
-        const std::uint64_t Bit = NameBit(pField->GetName());
-        if ((Seen & Bit) != 0 && FindPending(Base, pField->GetName()))
+        const std::uint32_t Name = pField->GetNameSlot();
+        const std::uint64_t Bit = NameBit(Name);
+        if ((Seen & Bit) != 0 && FindPending(Base, Name))
             return false;
         Seen |= Bit;
         m_Pending.push_back(std::move(pField));
         return true;
     }
 
-    // One of 64 bits for a name object, from its address mixed by one multiplication.
-    static std::uint64_t NameBit(const kvx_CUtilStr& Name) {
-        const std::uint64_t Mix = std::uint64_t(reinterpret_cast<std::uintptr_t>(&Name)) *
-                                  0x9E3779B97F4A7C15ull;
+    // One of 64 bits for a name object, from its slot mixed by one multiplication.
+    static std::uint64_t NameBit(std::uint32_t NameSlot) {
+        const std::uint64_t Mix = std::uint64_t(NameSlot) * 0x9E3779B97F4A7C15ull;
         return std::uint64_t(1) << (Mix >> 58);
     }
 
     // The fields of one reader share one name object per name (kvx_CUtilSnkPool::NewField), so
-    // the same name is the same string.
-    const kvx_CUtilSnkField* FindPending(std::size_t Base, const kvx_CUtilStr& Name) const {
+    // the same name is the same slot.
+    const kvx_CUtilSnkField* FindPending(std::size_t Base, std::uint32_t NameSlot) const {
         for (std::size_t Idx = Base; Idx < m_Pending.size(); ++Idx)
-            if (&m_Pending[Idx]->GetName() == &Name)
+            if (m_Pending[Idx]->GetNameSlot() == NameSlot)
                 return m_Pending[Idx].Get();
         return nullptr;
     }
@@ -251,9 +251,11 @@ private:
         return pField;
     }
 
-    bool ReportDuplicate(const kvx_CUtilSnkChunk& Chunk, std::size_t Base, const SPos& NamePos,
-                         const kvx_CUtilStr& Name) {
-        const kvx_CUtilSnkField* pFirst = FindPending(Base, Name);
+    // Out of line, as the other faults are rare: the loop over a chunk's fields stays small.
+    [[gnu::noinline]] bool ReportDuplicate(const kvx_CUtilSnkChunk& Chunk, std::size_t Base,
+                                           const SPos& NamePos, const kvx_CUtilSnkField& Field) {
+        const kvx_CUtilStr& Name = Field.GetName();
+        const kvx_CUtilSnkField* pFirst = FindPending(Base, Field.GetNameSlot());
         if (!pFirst)
             pFirst = Chunk.FindField(Name);
         return Soft(NamePos,

@@ -17,6 +17,7 @@
 #include "util/base/util_ptr.h"
 #include "util/cont/util_array.h"
 #include "util/cont/util_ptrarray.h"
+#include "util/snk/util_snk_slots.h"
 #include "util/str/util_str.h"
 
 class kvx_CUtilSnkChunk;
@@ -27,15 +28,13 @@ struct kvx_SUtilSnkPoolBlock;
 
 // What a place (kvx_CUtilSnkPlace) names: a source or an origin. A place holds a 32-bit slot
 // number instead of an 8-byte pointer, so every target takes a slot of one table of the process
-// while it lives. Documents are read on worker threads too, while others look their places up:
-// the table's pages never move and are never given back, and a slot only changes while nothing
-// names it (taken before its number is handed out, cleared after its target's last reference
-// went), so a lookup is a plain load of the page and one of the slot, without a lock. Taking and
-// giving back slots takes a lock (once per source or origin, not per object).
+// while it lives (kvx_TUtilSnkSlots: a lookup takes no lock; taking and giving back a slot, once
+// per source or origin, not per object, does).
 class KVX_EXPORT kvx_CUtilSnkPlaceTarget : public kvx_CUtilPtrBase {
 public:
+    using TSlots = kvx_TUtilSnkSlots<30>;
     // Slot numbers fit in 30 bits, for a place's two bits of tag beside them.
-    static constexpr unsigned kSlotBits = 30;
+    static constexpr unsigned kSlotBits = TSlots::kSlotBits;
 
     kvx_CUtilSnkPlaceTarget(const kvx_CUtilSnkPlaceTarget&) = delete;
     kvx_CUtilSnkPlaceTarget& operator=(const kvx_CUtilSnkPlaceTarget&) = delete;
@@ -44,8 +43,7 @@ public:
     std::uint32_t GetSlot() const noexcept { return m_Slot; }
     // The target of a slot other than 0.
     static kvx_CUtilSnkPlaceTarget* OfSlot(std::uint32_t Slot) noexcept {
-        return reinterpret_cast<kvx_CUtilSnkPlaceTarget*>(
-            s_Pages[Slot >> kPageBits][Slot & (kPageSize - 1)]);
+        return static_cast<kvx_CUtilSnkPlaceTarget*>(s_Slots.At(Slot));
     }
 
 protected:
@@ -55,13 +53,7 @@ protected:
     ~kvx_CUtilSnkPlaceTarget() override;
 
 private:
-    friend struct kvx_SUtilSnkPlaceSlots;
-    static constexpr unsigned kPageBits = 12;
-    static constexpr std::uint32_t kPageSize = std::uint32_t(1) << kPageBits;
-    // A slot holds its target's address, or while free the number of the next free slot. No page
-    // is there before the first target takes a slot: the table starts as zeros, which costs the
-    // library's file and the process nothing.
-    static std::uintptr_t* s_Pages[std::size_t(1) << (kSlotBits - kPageBits)];
+    static TSlots s_Slots;
 
     const std::uint32_t m_Slot;
 };
@@ -358,11 +350,22 @@ enum class kvx_EUtilSnkType : unsigned char {
 KVX_EXPORT const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept;
 
 // A field name, shared by the fields that carry it: the reader gives every field of one name in a
-// document the same name object, and a copy of a field shares its original's, so a name costs a
-// field one pointer. A name object never changes; a rename gives the field another one. Like
-// every count in the data tree, its count is a plain int (see kvx_CUtilSnkSource).
-struct kvx_SUtilSnkName {
+// document the same name object, and a copy of a field shares its original's. A field names it by
+// a slot of the table of names (kvx_TUtilSnkSlots), a 32-bit number beside its other bits instead
+// of a pointer: a name takes its slot when it is made and gives it back with its last reference.
+// A name object never changes; a rename gives the field another one. Like every count in the data
+// tree, its count is a plain int (see kvx_CUtilSnkSource).
+struct KVX_EXPORT kvx_SUtilSnkName {
+    using TSlots = kvx_TUtilSnkSlots<26>;
+    // The names alive, by slot.
+    static TSlots s_Slots;
+    // The name of a slot in use.
+    static kvx_SUtilSnkName& OfSlot(std::uint32_t Slot) noexcept {
+        return *static_cast<kvx_SUtilSnkName*>(s_Slots.At(Slot));
+    }
+
     int m_RefCnt;
+    std::uint32_t m_Slot;
     // Made in one of the reader's blocks (found from its page, kvx_CUtilSnkPool), not on the heap.
     bool m_InBlock;
     kvx_CUtilStr m_Str;
@@ -383,7 +386,13 @@ public:
     // the field in. Fields (like chunks) are released through their references, never deleted.
     void RefCntGotDownToZero();
 
-    const kvx_CUtilStr& GetName() const noexcept { return m_pName->m_Str; }
+    const kvx_CUtilStr& GetName() const noexcept {
+        return kvx_SUtilSnkName::OfSlot(m_NameSlot).m_Str;
+    }
+    // The number of the field's name object: fields that share one (those of one name that one
+    // read made, a copy and its original) have the same number while it lives, and equal names
+    // made apart have different ones. Tells a shared name without a look at its text.
+    std::uint32_t GetNameSlot() const noexcept { return m_NameSlot; }
     // Renames the field. The owning chunk's index follows (kvx_CUtilSnkChunk::RenameField is the
     // way to rename a field that belongs to a chunk; this form is for fields not in a chunk).
     void SetNameUnlinked(const kvx_CUtilStr& Name);
@@ -456,8 +465,8 @@ public:
 private:
     friend class kvx_CUtilSnkPool;
     using TChunks = kvx_CUtilPtrArray<kvx_CUtilSnkChunk>;
-    // Takes over a reference of pName.
-    explicit kvx_CUtilSnkField(kvx_SUtilSnkName* pName) noexcept : m_pName(pName) {}
+    // Takes over a reference of Name.
+    explicit kvx_CUtilSnkField(const kvx_SUtilSnkName& Name) noexcept : m_NameSlot(Name.m_Slot) {}
     // The value, held in the field itself: the member of the field's type is the live one (none
     // for type None). A document holds many fields, so each costs one object and no more.
     union UVal {
@@ -504,7 +513,8 @@ private:
     kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
     unsigned char m_Flags = 0;
     kvx_CUtilSnkPlace m_Place;
-    kvx_SUtilSnkName* m_pName;
+    // The name's slot (kvx_SUtilSnkName).
+    std::uint32_t m_NameSlot;
     UVal m_Val;
 };
 
@@ -556,7 +566,16 @@ public:
 
 private:
     friend class kvx_CUtilSnkPool;
-    void IndexAll() const;
+    struct SIndex;
+    // The index, or null.
+    SIndex* Index() const noexcept;
+    // The index built anew for every field; null when there is no memory or no slot for one.
+    SIndex* IndexAll() const noexcept;
+    // The index takes field Idx of that name; without the memory for it, the index goes.
+    void IndexInsert(std::string_view Name, int Idx) noexcept;
+    void DropIndex() const noexcept;
+    // The field of that name by a look at each.
+    int ScanFieldIdx(std::string_view Name) const noexcept;
     // Tells the span's source that the list of fields changed (kvx_CUtilSnkSource::NoteEdit).
     void NoteEdit() noexcept {
         if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
@@ -580,7 +599,9 @@ private:
     // than a lookup. It keeps hashes, never views of the names, and compares the name itself on a
     // lookup. A field may be renamed behind the chunk's back (SetNameUnlinked, or RenameField of
     // another chunk that holds it too); every rename counts, and an index older than the last
-    // rename it did not see is built anew on its next use.
-    struct SIndex;
-    mutable std::unique_ptr<SIndex> m_pIndex;
+    // rename it did not see is built anew on its next use. Only chunks of many fields have one,
+    // so a chunk names it by a slot of a table of indexes (kvx_TUtilSnkSlots), 0 for none. A
+    // chunk without one finds its fields by a scan: when every slot is in use, or there is no
+    // memory for an index, lookups stay right, only slower.
+    mutable std::uint32_t m_IndexSlot = 0;
 };
