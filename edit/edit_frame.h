@@ -109,10 +109,10 @@ private:
     kvx_CEditSession::EOpen ReadDocument(const wxString& Path);
     // What the views show after the session opened a document (Result), and what the user is told.
     void ShowOpened(kvx_CEditSession::EOpen Result);
-    // Where the message list stood before a save: its first new row, and how often a save had
+    // Where the message list stood before a save: its count of errors, and how often a save had
     // said that it could not keep everything.
     struct SSaveMark {
-        std::size_t m_FirstRow;
+        unsigned m_Errors;
         int m_NotKept;
     };
     SSaveMark MarkBeforeSave() const;

@@ -23,13 +23,11 @@ constexpr const char* kNotKeptId = "edit/file.not_kept";
 
 constexpr const char* kDocWildcard = wxTRANSLATE("Korvex documents (*.kvx)|*.kvx|All files (*)|*");
 
-// The latest error since message row FirstRow, for a message box; "" when there is none.
-wxString LatestErrorSince(const kvx_CEditMsgSink& Msgs, std::size_t FirstRow) {
-    const auto& All = Msgs.GetMsgs();
-    for (std::size_t Row = All.size(); Row > FirstRow; --Row)
-        if (All[Row - 1].m_Level >= kvx_UtilMsgLevelError)
-            return kvx_GuiUtilWxOf(All[Row - 1].m_Text);
-    return wxString();
+// The latest error since the sink counted ErrorsBefore of them, for a message box; "" when there
+// is none.
+wxString LatestErrorSince(const kvx_CEditMsgSink& Msgs, unsigned ErrorsBefore) {
+    return Msgs.GetErrorCnt() != ErrorsBefore ? kvx_GuiUtilWxOf(Msgs.GetLatestError())
+                                              : wxString();
 }
 
 }  // namespace
@@ -50,7 +48,7 @@ void kvx_CEditFrame::OpenAtStart(const wxString& Path) {
 }
 
 bool kvx_CEditFrame::OpenFile(const wxString& Path) {
-    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    const unsigned ErrorsBefore = m_Core.GetMsgs().GetErrorCnt();
     kvx_CEditSession::EOpen Result = ReadDocument(Path);
     if (Result == kvx_CEditSession::EOpen::Cancelled)
         return false;
@@ -59,7 +57,7 @@ bool kvx_CEditFrame::OpenFile(const wxString& Path) {
     m_pBottom->SetSelection(0);
     wxMessageBox(wxString::Format(_("The document could not be opened:\n%s\n\nEvery problem found "
                                     "is in the message list."),
-                                  LatestErrorSince(m_Core.GetMsgs(), FirstRow)),
+                                  LatestErrorSince(m_Core.GetMsgs(), ErrorsBefore)),
                  _("Open failed"), wxOK | wxICON_ERROR, this);
     return false;
 }
@@ -93,11 +91,10 @@ void kvx_CEditFrame::ShowOpened(kvx_CEditSession::EOpen Result) {
 }
 
 kvx_CEditFrame::SSaveMark kvx_CEditFrame::MarkBeforeSave() const {
-    return {m_Core.GetMsgs().GetMsgs().size(), m_Core.GetMsgs().CountId(kNotKeptId)};
+    return {m_Core.GetMsgs().GetErrorCnt(), m_Core.GetMsgs().CountId(kNotKeptId)};
 }
 
 bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, const SSaveMark& Mark) {
-    const std::size_t FirstRow = Mark.m_FirstRow;
     switch (Result) {
     case kvx_CEditSession::ESave::Saved:
         AfterSave();
@@ -112,7 +109,7 @@ bool kvx_CEditFrame::ShowSaved(kvx_CEditSession::ESave Result, const SSaveMark& 
         return true;
     case kvx_CEditSession::ESave::Failed:
         m_pBottom->SetSelection(0);
-        wxMessageBox(LatestErrorSince(m_Core.GetMsgs(), FirstRow), _("Not saved"),
+        wxMessageBox(LatestErrorSince(m_Core.GetMsgs(), Mark.m_Errors), _("Not saved"),
                      wxOK | wxICON_ERROR, this);
         UpdateTitle();
         return false;
@@ -198,7 +195,7 @@ void kvx_CEditFrame::NewDocument() {
 }
 
 bool kvx_CEditFrame::Revert() {
-    std::size_t FirstRow = m_Core.GetMsgs().GetMsgs().size();
+    const unsigned ErrorsBefore = m_Core.GetMsgs().GetErrorCnt();
     m_Core.GetMsgs().MarkDocumentStart();
     kvx_CEditSession::EOpen Result = m_pSession->Revert();
     if (Result == kvx_CEditSession::EOpen::Cancelled)
@@ -208,7 +205,7 @@ bool kvx_CEditFrame::Revert() {
         wxMessageBox(wxString::Format(_("The document could not be read again:\n%s\n\nThe "
                                         "document and its changes stay; every problem found is "
                                         "in the message list."),
-                                      LatestErrorSince(m_Core.GetMsgs(), FirstRow)),
+                                      LatestErrorSince(m_Core.GetMsgs(), ErrorsBefore)),
                      _("Revert failed"), wxOK | wxICON_ERROR, this);
         return false;
     }

@@ -29,6 +29,10 @@ int ImageOfLevel(int Level) {
 
 void kvx_CEditMsgSink::Report(int Level, const kvx_CUtilMsg& Msg) {
     kvx_CUtilStr Text = Msg.GetFormatted();
+    if (Level >= kvx_UtilMsgLevelError) {
+        ++m_ErrorCnt;
+        m_LatestError = Text;
+    }
     std::string Key = KeyOf(Level, Msg.GetId(), Text, Msg.GetLocation());
     auto Found = m_RowOfKey.find(Key);
     if (Found != m_RowOfKey.end()) {

@@ -37,6 +37,11 @@ public:
     const std::vector<kvx_SEditMsg>& GetMsgs() const noexcept { return m_Msgs; }
     // Times a message with this id was reported (repeats counted).
     int CountId(const char* pId) const;
+    // Grows with every error reported, a repeat of one that is listed too; with GetLatestError
+    // it tells what went wrong since a moment, which the new rows alone do not.
+    unsigned GetErrorCnt() const noexcept { return m_ErrorCnt; }
+    // The text of the error reported last (without its place); "" before the first.
+    const kvx_CUtilStr& GetLatestError() const noexcept { return m_LatestError; }
     void Clear();
 
     // The scope of the messages reported from now on (Document unless set); the one before.
@@ -70,6 +75,8 @@ private:
     std::unordered_map<std::string, int> m_RowOfKey;
     std::function<void(int, bool)> m_Listener;
     std::FILE* m_pEcho = nullptr;
+    unsigned m_ErrorCnt = 0;
+    kvx_CUtilStr m_LatestError;
 };
 
 // Reports into the sink under a scope while it lives.

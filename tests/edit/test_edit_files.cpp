@@ -622,7 +622,8 @@ TEST_F(EditFileSession, LeftoversOfInterruptedSavesAreRemoved) {
 }
 
 // Checks hostile paths given to a running editor: each gets a message box saying what the file
-// is, at once (a FIFO never blocks), and the document open before stays open and unchanged.
+// is, at once (a FIFO never blocks), every time it is tried, and the document open before stays
+// open and unchanged.
 TEST_F(EditFileSession, HostileFilesGetAMessageAndKeepTheDocument) {
     ASSERT_EQ(::mkfifo(m_Dir.File("fifo.kvx").c_str(), 0600), 0);
     std::filesystem::create_directory(m_Dir.File("dir.kvx"));
@@ -642,19 +643,23 @@ TEST_F(EditFileSession, HostileFilesGetAMessageAndKeepTheDocument) {
         {"/dev/zero", "is a device, not a regular file"},
         {m_Dir.File("big.kvx"), "more than the limit of 1.0 MB (File > Settings can raise it)"},
     };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.m_Path);
-        wxString Seen;
-        kvx_CTestModalWatchdog Watchdog;
-        bool Opened = true;
-        wxTEST_DIALOG(Opened = Frame().OpenFile(Case.m_Path), CAnswer(wxID_OK, &Seen));
-        EXPECT_FALSE(Opened);
-        EXPECT_NE(Seen.Find("the document \"" + Case.m_Path + "\" cannot be read"), wxNOT_FOUND)
-            << Seen;
-        EXPECT_NE(Seen.Find(Case.m_pSaid), wxNOT_FOUND) << Seen;
-        EXPECT_EQ(Doc().GetPath(), m_Dir.File("catalogue.kvx").c_str());
-        EXPECT_EQ(PriceInDoc(), 999);
-        EXPECT_TRUE(Doc().IsDirty());
+    // Each twice: the second time, the message is one the list holds already.
+    for (int Round = 1; Round <= 2; ++Round) {
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(Case.m_Path + " #" + std::to_string(Round));
+            wxString Seen;
+            kvx_CTestModalWatchdog Watchdog;
+            bool Opened = true;
+            wxTEST_DIALOG(Opened = Frame().OpenFile(Case.m_Path), CAnswer(wxID_OK, &Seen));
+            EXPECT_FALSE(Opened);
+            EXPECT_NE(Seen.Find("the document \"" + Case.m_Path + "\" cannot be read"),
+                      wxNOT_FOUND)
+                << Seen;
+            EXPECT_NE(Seen.Find(Case.m_pSaid), wxNOT_FOUND) << Seen;
+            EXPECT_EQ(Doc().GetPath(), m_Dir.File("catalogue.kvx").c_str());
+            EXPECT_EQ(PriceInDoc(), 999);
+            EXPECT_TRUE(Doc().IsDirty());
+        }
     }
 }
 

@@ -233,18 +233,23 @@ TEST_F(EditFrame, FailedSaveKeepsFileAndEdits) {
     StartOnFirstItem();
     std::string FileBefore = m_Dir.Read("catalogue.kvx");
     TypeInto("Price", "777");
-    {
+    // Twice: the second time the reason is one the message list holds already, and the box
+    // says it all the same.
+    for (int Round = 1; Round <= 2; ++Round) {
+        SCOPED_TRACE(Round);
         kvx_CEditTestReadOnlyDir ReadOnly(m_Dir.Path());
         kvx_CTestModalWatchdog Watchdog;
         bool Saved = true;
-        wxTEST_DIALOG(Saved = Frame().Save(), wxExpectModal<wxMessageDialog>(wxID_OK));
+        wxString Seen;
+        wxTEST_DIALOG(Saved = Frame().Save(), kvx_CEditTestAnswer(wxID_OK, &Seen));
         EXPECT_FALSE(Saved);
+        EXPECT_NE(Seen.Find("cannot create a file in"), wxNOT_FOUND) << Seen;
     }
     EXPECT_EQ(m_Dir.Read("catalogue.kvx"), FileBefore);
     EXPECT_TRUE(Doc().IsDirty());
     EXPECT_EQ(Frame().GetTitle(), "*catalogue.kvx - korvex_edit");
     EXPECT_EQ(ChunkAt("items[0]")->FindField("price")->GetIntVal(), 777);
-    EXPECT_EQ(MsgCnt("edit/file.save_failed"), 1);
+    EXPECT_EQ(MsgCnt("edit/file.save_failed"), 2);
     EXPECT_EQ(m_Dir.List(),
               (std::vector<std::string>{".~lock.catalogue.kvx#", "banner.png", "catalogue.kinds",
                                         "catalogue.kvx", "icons", "settings.ini"}))
