@@ -36,6 +36,7 @@
 #include "gui/interf/gui_interf_prop.h"
 #include "gui/util/gui_util_env.h"
 #include "gui/util/gui_util_helpbutton.h"
+#include "gui/util/gui_util_theme.h"
 #include "sys/sys_version.h"
 #include "util/base/util_rtti.h"
 #include "util/snk/util_snk_text.h"
@@ -462,6 +463,11 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
 int main(int argc, char** argv) {
     if (!kvx_BenchStartToolkit(argc, argv))
         return 2;
+    // As the editor styles its forms; KVX_BENCH_FORM_THEME_AS_IS=1 measures the theme untouched.
+    if (!std::getenv("KVX_BENCH_FORM_THEME_AS_IS"))
+        kvx_GuiUtilTuneTheme();
+    std::printf("theme: %s\n", kvx_GuiUtilIsThemeTuned() ? "ticks from the icon theme (as the editor)"
+                                                        : "as it is");
     int Result = 1;
     {
         kvx_CUtilMsgHandlerPrint Print;

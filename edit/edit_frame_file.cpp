@@ -13,6 +13,7 @@
 #include "edit_msg.h"
 #include "edit_tree.h"
 #include "gui/util/gui_util_snktextctrl.h"
+#include "gui/util/gui_util_theme.h"
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_wxstr.h"
 
@@ -485,6 +486,7 @@ bool kvx_EditOnMainLoopException() {
 }
 
 kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options) {
+    kvx_GuiUtilTuneTheme();
     Core.GetSettings().SetOverrideDirs(Options.m_ResDir, Options.m_BinDir);
     Core.LoadModules(kvx_EditModulePathsFor(Options));
     wxString DocPath = kvx_EditStartDocPath(Options);
