@@ -406,10 +406,11 @@ struct SCountingLender {
 // onto the heap or ends.
 TEST_F(UtilArray, LentStorageGoesBackOnceThroughMovesAndGrowth) {
     SCountingLender Lender;
-    struct {
-        kvx_SUtilLentStore m_Head;
+    // A page of lent storage, as lenders lay it out: it begins with its lender's address.
+    struct alignas(kvx_kSysPageSize) {
+        kvx_SUtilLender* m_pLender;
         int m_Elems[3];
-    } Store{{&Lender.m_Lender}, {4, 5, 6}};
+    } Store{&Lender.m_Lender, {4, 5, 6}};
     {
         TIntArray Lent;
         Lent.AdoptLent(Store.m_Elems, 3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -305,25 +306,29 @@ TEST(UtilStr, OutOfMemoryLeavesTheStringAsItWas) {
 
 namespace {
 
-// A lender of one block of its own, its head first and the lent bytes after it, as the data tree's
-// reader lends its blocks. The block is freed when it comes back, so that a use of the lent bytes
-// after that is a use of freed memory, which the sanitizer build reports.
-struct SBlockLender {
+// A lender of one page of its own, laid out as the data tree's reader lays out its blocks: the
+// page begins with the lender's address, the lender follows, then the lent bytes. The page is
+// freed when the bytes come back, so that a use of them after that is a use of freed memory,
+// which the sanitizer build reports.
+struct SPageLender {
+    kvx_SUtilLender* m_pPageLender;
     kvx_SUtilLender m_Lender;
     int* m_pReleased;
     static void Release(kvx_SUtilLender* pLender) noexcept {
-        auto* pSelf = reinterpret_cast<SBlockLender*>(pLender);
-        ++*pSelf->m_pReleased;
-        ::operator delete(pSelf);
+        auto* pPage = static_cast<SPageLender*>(static_cast<void*>(
+            reinterpret_cast<char*>(pLender) - offsetof(SPageLender, m_Lender)));
+        ++*pPage->m_pReleased;
+        ::operator delete(pPage, std::align_val_t(kvx_kSysPageSize));
     }
 };
 
-// Text in a string lent by a new block, which counts its return in Released.
+// Text in a string lent by a new page, which counts its return in Released.
 kvx_CUtilStr LentStr(std::string_view Text, int& Released) {
-    void* pMem = ::operator new(sizeof(SBlockLender) + kvx_CUtilStr::GetLentSize(Text.size()));
-    auto* pLender = new (pMem) SBlockLender{{&SBlockLender::Release}, &Released};
+    void* pMem = ::operator new(kvx_kSysPageSize, std::align_val_t(kvx_kSysPageSize));
+    auto* pPage = new (pMem) SPageLender{nullptr, {&SPageLender::Release}, &Released};
+    pPage->m_pPageLender = &pPage->m_Lender;
     kvx_CUtilStr Str;
-    Str.AdoptLent(pLender + 1, Text, &pLender->m_Lender);
+    Str.AdoptLent(pPage + 1, Text);
     return Str;
 }
 

@@ -296,17 +296,11 @@ void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
         kvx_SysDeletePagesFunc(pBlock);
 }
 
-// The largest thing a block holds, a lent array or string of kLendMax bytes with its head, fits
-// in the first page after the block's head, and so in every page.
-static_assert(kPoolHead + sizeof(kvx_SUtilLentStore) + kvx_CUtilSnkPool::kLendMax <=
-                      kvx_SysPagesRoom(1) &&
-                  kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) <=
-                      kvx_SysPagesRoom(1),
+// The largest thing a block holds, a lent array or string of kLendMax bytes, fits in the first
+// page after the block's head, and so in every page.
+static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) <=
+                  kvx_SysPagesRoom(1),
               "a lent array or string would not fit in a page of a block");
-// Lent strings find their block from their distance to it; they are short enough never to make
-// a block larger than the largest.
-static_assert(kPoolMaxBlockPages * kPoolPage <= kvx_CUtilStr::kLentMaxDist,
-              "pool blocks too large for a lent string's distance");
 // A document holds millions of fields and chunks: they carry no vtable, and their members leave
 // no padding. A field is a count, two spare bytes, a type and a flags byte (8 bytes), a place
 // (16: a slot and three 32-bit values), a name, and the value: a string, an array or a pointer
@@ -1225,14 +1219,13 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
 kvx_CUtilStr kvx_CUtilSnkPool::NewLentStr(std::string_view Text) {
     void* pMem = Alloc(kvx_CUtilStr::GetLentSize(Text.size()));
     kvx_CUtilStr Str;
-    Str.AdoptLent(pMem, Text, &m_pBlock->m_Lender);
+    Str.AdoptLent(pMem, Text);
     ++m_pBlock->m_Live;
     return Str;
 }
 
 void* kvx_CUtilSnkPool::AllocLent(std::size_t Size) {
-    auto* pHead = static_cast<kvx_SUtilLentStore*>(Alloc(sizeof(kvx_SUtilLentStore) + Size));
-    *pHead = kvx_SUtilLentStore{&m_pBlock->m_Lender};
+    void* pMem = Alloc(Size);
     ++m_pBlock->m_Live;
-    return pHead + 1;
+    return pMem;
 }

@@ -37,8 +37,8 @@ public:
     // they do not take a block of their own.
     static constexpr std::size_t kLendMax = 2048;
 
-    // The Cnt elements at pFrom moved into lent storage for kvx_CUtilArray::AdoptLent (Cnt *
-    // sizeof(T) at most kLendMax).
+    // The Cnt elements at pFrom moved into lent storage for kvx_CUtilArray::AdoptLent (Cnt at
+    // least one, Cnt * sizeof(T) at most kLendMax).
     template <class T>
     T* LendArray(T* pFrom, std::size_t Cnt) {
         T* pElems = static_cast<T*>(AllocLent(Cnt * sizeof(T)));
@@ -63,7 +63,7 @@ private:
     // Moves on to the next page of the block, or to a new block after the last.
     void NextPage();
     void NewBlock();
-    // Room for Size bytes after a lent head (kvx_SUtilLentStore) that gives them back.
+    // Room for Size bytes (at least one) that count in their block until they come back.
     void* AllocLent(std::size_t Size);
     // The pool's name object for Name (a new reference), made on the first use of the name.
     kvx_SUtilSnkName* Intern(std::string_view Name);

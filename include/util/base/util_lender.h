@@ -21,9 +21,3 @@ inline kvx_SUtilLender* kvx_UtilLenderOf(const void* pLent) noexcept {
     const std::uintptr_t Page = reinterpret_cast<std::uintptr_t>(pLent) & ~(kvx_kSysPageSize - 1);
     return *reinterpret_cast<kvx_SUtilLender* const*>(Page);
 }
-
-// The head of a lent array's storage: the elements follow it, and once they are destroyed their
-// lender takes the memory back. The head keeps the elements' alignment up to that of a pointer.
-struct kvx_SUtilLentStore {
-    kvx_SUtilLender* m_pLender;
-};

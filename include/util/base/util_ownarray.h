@@ -43,11 +43,12 @@ public:
         m_Cnt = unsigned(Cnt);
     }
 
-    // Replaces the block with Cnt constructed elements that follow a lent head
-    // (kvx_SUtilLentStore); the head's lender takes them back.
+    // Replaces the block with Cnt (at least one) constructed elements in lent storage, whose
+    // lender, found from their page (kvx_UtilLenderOf), takes them back.
     void AdoptLent(T* pElems, int Cnt) noexcept {
-        static_assert(alignof(T) <= alignof(kvx_SUtilLentStore),
+        static_assert(alignof(T) <= alignof(void*),
                       "lent elements must not need more than a pointer's alignment");
+        assert(Cnt > 0 && "kvx_CUtilOwnArray::AdoptLent: no element tells the lent page");
         Release();
         m_pElems = pElems;
         m_Cnt = unsigned(Cnt);
@@ -63,8 +64,7 @@ private:
         if (m_Lent) {
             for (int Idx = int(m_Cnt); Idx > 0; --Idx)
                 m_pElems[Idx - 1].~T();
-            kvx_SUtilLender* pLender =
-                (reinterpret_cast<kvx_SUtilLentStore*>(m_pElems) - 1)->m_pLender;
+            kvx_SUtilLender* pLender = kvx_UtilLenderOf(m_pElems);
             pLender->m_pRelease(pLender);
             m_Lent = false;
         } else {

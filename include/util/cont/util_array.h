@@ -178,8 +178,9 @@ public:
             pElems[Pos] = T();
     }
 
-    // Takes Cnt constructed elements in a lent block (kvx_SUtilLentStore) as its whole content,
-    // count and capacity; the array's old elements go. Growing moves the elements to the heap.
+    // Takes Cnt (at least one) constructed elements in lent storage (kvx_SUtilLender) as its whole
+    // content, count and capacity; the array's old elements go. Growing moves the elements to the
+    // heap.
     void AdoptLent(T* pElems, int Cnt) noexcept {
         Store().AdoptLent(pElems, Cnt);
         m_Cnt = Cnt;

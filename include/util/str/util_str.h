@@ -147,30 +147,24 @@ public:
     static constexpr std::size_t GetLentSize(std::size_t Len) noexcept {
         return sizeof(THeadCap) + Len + 1;
     }
-    // The farthest a lent text may stand after its lender, in bytes.
-    static constexpr std::size_t kLentMaxDist = (std::size_t(1) << 24) - 1;
-    // Copies Text into pMem, GetLentSize(Text.size()) bytes that pLender lends at most
-    // kLentMaxDist bytes after itself, and makes it the string's text in place of its own. A data
-    // tree's reader lends its blocks, so that its strings cost no heap call to make or release.
-    // The string alone uses the memory: it changes its text there while the text fits in the
-    // bytes lent, and lets go of them (pLender->m_pRelease) when it is destroyed or a change needs
-    // more room, which moves the text to the heap. A copy is the heap's; a move takes the lent
+    // Copies Text, longer than kInlineCap, into pMem, GetLentSize(Text.size()) bytes of lent
+    // storage (kvx_SUtilLender: their page tells their lender), and makes it the string's text in
+    // place of its own. A data tree's reader lends its blocks, so that its strings cost no heap
+    // call to make or release. The string alone uses the memory: it changes its text there while
+    // the text fits in the bytes lent, and lets go of them (the lender's m_pRelease) when it is
+    // destroyed or a change needs more room, which moves the text to the heap. A copy is the heap's; a move takes the lent
     // memory along, and with it the lender's count, which is a plain one like every count of the
     // data tree: a lent text moved out of a tree stays on the tree's thread (hand a copy to
     // another thread, not the text itself).
-    void AdoptLent(void* pMem, std::string_view Text, kvx_SUtilLender* pLender) noexcept {
+    void AdoptLent(void* pMem, std::string_view Text) noexcept {
+        assert(Text.size() > std::size_t(kInlineCap) &&
+               "kvx_CUtilStr::AdoptLent: a text this short stands in the string itself");
         const auto Cap = THeadCap(Text.size());
         std::memcpy(pMem, &Cap, sizeof Cap);
         char* pData = static_cast<char*>(pMem) + sizeof Cap;
-        if (!Text.empty())
-            std::memcpy(pData, Text.data(), Text.size());
-        const std::size_t Dist = std::size_t(pData - reinterpret_cast<char*>(pLender));
-        assert(Dist <= kLentMaxDist &&
-               "kvx_CUtilStr::AdoptLent: the text is too far from its lender");
+        std::memcpy(pData, Text.data(), Text.size());
         Release();
         SetBlock(pData, Text.size(), kLentTag);
-        for (int Byte = 0; Byte < kDistBytes; ++Byte)
-            m_Bytes[kDistAt + Byte] = static_cast<unsigned char>(Dist >> (8 * Byte));
     }
     // True when the text stands in lent memory (AdoptLent).
     bool IsLent() const noexcept { return m_Bytes[kTag] == kLentTag; }
@@ -198,16 +192,13 @@ private:
     // The object's 16 bytes are either the inline text (bytes 0 ... 14) with the tag in byte 15,
     // or a pointer to the text in a block (bytes 0 ... 7) and its 32-bit length (bytes 8 ... 11).
     // The tag of an inline text is 15 minus its length, so a text of 15 bytes ends in the zero
-    // that terminates it; a text in a block has kHeapTag, or kLentTag when the block is lent, and
-    // then bytes 12 ... 14 hold the text's distance from its lender (low byte first), which spares
-    // a lent text a pointer of its own. A block starts with its capacity (the bytes it holds
-    // without the terminating zero), then the text.
+    // that terminates it; a text in a block has kHeapTag, or kLentTag when the block is lent. A
+    // block starts with its capacity (the bytes it holds without the terminating zero), then the
+    // text.
     static constexpr int kTag = 15;
     static constexpr unsigned char kHeapTag = 0x80;
     static constexpr unsigned char kLentTag = 0x81;
     static constexpr unsigned char kBlockBit = 0x80;
-    static constexpr int kDistAt = 12;
-    static constexpr int kDistBytes = 3;
     static constexpr std::size_t kMaxLen = std::size_t(INT_MAX);
     using THeadCap = std::uint32_t;
 
@@ -278,10 +269,7 @@ private:
     void ReleaseBlock() noexcept {
         char* pData = BlockData();
         if (IsLent()) {
-            std::size_t Dist = 0;
-            for (int Byte = 0; Byte < kDistBytes; ++Byte)
-                Dist |= std::size_t(m_Bytes[kDistAt + Byte]) << (8 * Byte);
-            auto* pLender = reinterpret_cast<kvx_SUtilLender*>(pData - Dist);
+            kvx_SUtilLender* pLender = kvx_UtilLenderOf(pData);
             pLender->m_pRelease(pLender);
         } else {
             kvx_SysDeleteFunc(pData - sizeof(THeadCap));
