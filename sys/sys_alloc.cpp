@@ -10,6 +10,7 @@
 //
 // The counters are relaxed atomics: they count, they do not order other memory.
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -169,10 +170,16 @@ bool kvx_SysPrefault(void* pMem, std::size_t Size) noexcept {
     // A hint: the caller's errno stays as it was.
     const int Errno = errno;
     // A heap block handed out again is mostly in use already. Its first page may hold the heap's
-    // own bookkeeping, so the second one tells.
-    unsigned char Resident = 0;
-    const bool Fresh = ::mincore(reinterpret_cast<void*>(Begin + s_Page), s_Page, &Resident) == 0 &&
-                       !(Resident & 1);
+    // own bookkeeping, and so may a few others in a block that freed blocks made up (the heads
+    // of the free blocks, which the heap keeps when it gives their pages back): any fresh page
+    // among the next ones tells.
+    constexpr std::uintptr_t kLookMax = 64;
+    unsigned char Resident[kLookMax];
+    const std::uintptr_t Look = std::min((End - Begin) / s_Page - 1, kLookMax);
+    bool Fresh = false;
+    if (::mincore(reinterpret_cast<void*>(Begin + s_Page), Look * s_Page, Resident) == 0)
+        for (std::uintptr_t Page = 0; Page < Look && !Fresh; ++Page)
+            Fresh = !(Resident[Page] & 1);
     if (Fresh &&
         ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_POPULATE_WRITE) != 0 &&
         errno == EINVAL && IsPopulateUnknown(Begin))

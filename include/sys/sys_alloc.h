@@ -53,8 +53,9 @@ KVX_EXPORT bool kvx_SysAllocGetPlace(const void* pMem, const char** ppFile, int*
 // Has the system back the whole pages of [pMem, pMem + Size) in one step when they are fresh (not
 // touched since the system handed them out), for a block that is about to be filled: one call
 // costs less than the page fault that each page would take on its first touch. Pages in use are
-// left as they are (a block the heap hands out again costs one look); where the system cannot do
-// it, nothing happens. True when the pages were found fresh.
+// left as they are (a block the heap hands out again costs one look at the first 64 pages after
+// the first; one fresh page among them has them all backed); where the system cannot do it,
+// nothing happens. True when fresh pages were found.
 KVX_EXPORT bool kvx_SysPrefault(void* pMem, std::size_t Size) noexcept;
 
 // For tests of what an exhausted heap leaves behind: after Skip more blocks of any form above, the

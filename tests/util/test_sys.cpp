@@ -165,8 +165,9 @@ TEST(SysAlloc, PrefaultBacksFreshPagesAndKeepsBytesInUse) {
     kvx_SysDeleteFunc(pFresh);
 }
 
-// Checks memory the prefault cannot take as a fresh block: pages in use behind a fresh second
-// page keep their bytes, and memory that cannot be written (the request fails) is left as it was
+// Checks memory the prefault cannot take as a fresh block: pages in use among fresh ones (the
+// heap's bookkeeping in a block made of freed ones) keep their bytes and do not hide the fresh
+// ones, and memory that cannot be written (the request fails) is left as it was
 // and errno too, while the next fresh block is still backed in one step.
 TEST(SysAlloc, PrefaultKeepsPagesInUseAndOutlivesAFailure) {
     constexpr std::size_t kPages = 8;
@@ -175,8 +176,8 @@ TEST(SysAlloc, PrefaultKeepsPagesInUseAndOutlivesAFailure) {
         ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(pMixed, MAP_FAILED);
     auto Byte = [](std::size_t Ofs) { return static_cast<unsigned char>(Ofs * 7 + 1); };
-    // Pages 1 and 2 fresh, the others in use.
-    auto InUse = [](std::size_t Ofs) { return Ofs / kPrefaultPage < 1 || Ofs / kPrefaultPage > 2; };
+    // Pages 2 and 3 fresh, the others in use.
+    auto InUse = [](std::size_t Ofs) { return Ofs / kPrefaultPage < 2 || Ofs / kPrefaultPage > 3; };
     for (std::size_t Ofs = 0; Ofs < kSize; ++Ofs)
         if (InUse(Ofs))
             pMixed[Ofs] = Byte(Ofs);
