@@ -302,21 +302,20 @@ static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) 
                   kvx_SysPagesRoom(1),
               "a lent array or string would not fit in a page of a block");
 // A document holds millions of fields and chunks: they carry no vtable, and their members leave
-// no padding. A field is a count, two spare bytes, a type and a flags byte (8 bytes), a place
-// (16: a slot and three 32-bit values), a name, and the value: a string, an array or a pointer
-// (16); 48 bytes in all. A chunk is its count, three spare bytes and a flag (8), a place, its
-// field array (16) and its index pointer; 48 bytes too. Neither keeps where its block is: the
-// block is found from the object's page.
+// no padding. A field is a count and a word of its name's slot, its type and two flags (8 bytes),
+// a place (16: a slot and three 32-bit values) and the value: a string, an array or a pointer
+// (16); 40 bytes in all. A chunk is its count and a word of its flag and its index's slot (8), a
+// place and its field array (16); 40 bytes too. Neither keeps where its block is: the block is
+// found from the object's page.
 static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
               "fields and chunks are counted without a vtable");
 static_assert(sizeof(kvx_CUtilSnkPlace) == 16, "a place is a slot and three 32-bit values");
 static_assert(sizeof(kvx_CUtilSnkField) ==
-                  32 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
+                  24 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
                                  sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>)}),
               "a field grew beyond its head and its value");
-static_assert(sizeof(kvx_CUtilSnkChunk) == 24 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>) +
-                                              sizeof(void*),
-              "a chunk grew beyond its head, its fields and its index");
+static_assert(sizeof(kvx_CUtilSnkChunk) == 24 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>),
+              "a chunk grew beyond its head and its fields");
 static_assert(sizeof(kvx_CUtilArray<int>) == 16 && sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>) == 16,
               "the arrays of a field's value are a pointer and two counts");
 
@@ -453,7 +452,7 @@ const kvx_CUtilArray<T>& kvx_CUtilSnkField::ScalarView(const T& Val) const {
     SScalarViews& Views = ScalarViews();
     std::lock_guard<std::mutex> Guard(Views.m_Lock);
     kvx_CUtilArray<T>& Arr = ArrayOfView<T>(Views.m_Views[this]);
-    const_cast<kvx_CUtilSnkField*>(this)->m_Flags |= kFlagHasView;
+    const_cast<kvx_CUtilSnkField*>(this)->m_Head |= kFlagHasView;
     Arr.SetCnt(1);
     Arr[0] = Val;
     return Arr;
@@ -468,7 +467,7 @@ kvx_CUtilSnkField::kvx_CUtilSnkField(kvx_CUtilStr&& Name)
     : kvx_CUtilSnkField(*NewHeapName(std::move(Name))) {}
 
 kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkField::NewNamedAs(const kvx_CUtilSnkField& Other) {
-    kvx_SUtilSnkName& Name = kvx_SUtilSnkName::OfSlot(Other.m_NameSlot);
+    kvx_SUtilSnkName& Name = kvx_SUtilSnkName::OfSlot(Other.GetNameSlot());
     kvx_CUtilPtr<kvx_CUtilSnkField> pField(new kvx_CUtilSnkField(Name));
     ++Name.m_RefCnt;
     return pField;
@@ -476,14 +475,14 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkField::NewNamedAs(const kvx_CUtilSnk
 
 kvx_CUtilSnkField::~kvx_CUtilSnkField() {
     DestroyVal();
-    ReleaseNameOfSlot(m_NameSlot);
+    ReleaseNameOfSlot(GetNameSlot());
 }
 
 void kvx_CUtilSnkField::DestroyLiveVal() noexcept {
-    kvx_EUtilSnkType Type = m_Type;
-    m_Type = kvx_EUtilSnkType::None;
-    if (m_Flags & kFlagHasView) {
-        m_Flags &= ~kFlagHasView;
+    kvx_EUtilSnkType Type = GetType();
+    SetType(kvx_EUtilSnkType::None);
+    if (m_Head & kFlagHasView) {
+        m_Head &= ~kFlagHasView;
         DropScalarView(this);
     }
     switch (Type) {
@@ -527,12 +526,14 @@ unsigned long long RenameCnt() noexcept {
 void kvx_CUtilSnkField::SetNameUnlinked(const kvx_CUtilStr& Name) {
     NoteEdit();
     const std::uint32_t New = NewHeapName(kvx_CUtilStr(Name))->m_Slot;
-    ReleaseNameOfSlot(std::exchange(m_NameSlot, New));
+    const std::uint32_t Old = GetNameSlot();
+    SetNameSlot(New);
+    ReleaseNameOfSlot(Old);
     g_RenameCnt.fetch_add(1, std::memory_order_relaxed);
 }
 
 void kvx_CUtilSnkField::RefCntGotDownToZero() {
-    if (!(m_Flags & kFlagInBlock)) {
+    if (!(m_Head & kFlagInBlock)) {
         delete this;
         return;
     }
@@ -552,21 +553,21 @@ T& BuildAt(T& Slot, T&& Val) noexcept {
 
 const kvx_CUtilStr& kvx_CUtilSnkField::GetStrVal() const noexcept {
     static const kvx_CUtilStr s_Empty;
-    return m_Type == kvx_EUtilSnkType::Str ? m_Val.m_Str : s_Empty;
+    return GetType() == kvx_EUtilSnkType::Str ? m_Val.m_Str : s_Empty;
 }
 
 void kvx_CUtilSnkField::SetInt(int Val) {
     NoteEdit();
     DestroyVal();
     m_Val.m_Int = Val;
-    m_Type = kvx_EUtilSnkType::Int;
+    SetType(kvx_EUtilSnkType::Int);
 }
 
 void kvx_CUtilSnkField::SetFloat(float Val) {
     NoteEdit();
     DestroyVal();
     m_Val.m_Float = Val;
-    m_Type = kvx_EUtilSnkType::Float;
+    SetType(kvx_EUtilSnkType::Float);
 }
 
 // The setters copy their argument before they end the old value: it may be the field's own
@@ -577,16 +578,16 @@ void kvx_CUtilSnkField::SetStr(const kvx_CUtilStr& Val) {
 
 void kvx_CUtilSnkField::SetStr(kvx_CUtilStr&& Val) {
     NoteEdit();
-    if (m_Type == kvx_EUtilSnkType::None) {
+    if (GetType() == kvx_EUtilSnkType::None) {
         // Nothing to end, so Val cannot be the field's own: built in place, moved once.
         BuildAt(m_Val.m_Str, std::move(Val));
-        m_Type = kvx_EUtilSnkType::Str;
+        SetType(kvx_EUtilSnkType::Str);
         return;
     }
     kvx_CUtilStr Str(std::move(Val));
     DestroyVal();
     BuildAt(m_Val.m_Str, std::move(Str));
-    m_Type = kvx_EUtilSnkType::Str;
+    SetType(kvx_EUtilSnkType::Str);
 }
 
 void kvx_CUtilSnkField::SetIntArray(const kvx_CUtilArray<int>& Val) {
@@ -594,7 +595,7 @@ void kvx_CUtilSnkField::SetIntArray(const kvx_CUtilArray<int>& Val) {
     kvx_CUtilArray<int> Copy(Val);
     DestroyVal();
     BuildAt(m_Val.m_Ints, std::move(Copy));
-    m_Type = kvx_EUtilSnkType::IntArray;
+    SetType(kvx_EUtilSnkType::IntArray);
 }
 
 void kvx_CUtilSnkField::SetFloatArray(const kvx_CUtilArray<float>& Val) {
@@ -602,7 +603,7 @@ void kvx_CUtilSnkField::SetFloatArray(const kvx_CUtilArray<float>& Val) {
     kvx_CUtilArray<float> Copy(Val);
     DestroyVal();
     BuildAt(m_Val.m_Floats, std::move(Copy));
-    m_Type = kvx_EUtilSnkType::FloatArray;
+    SetType(kvx_EUtilSnkType::FloatArray);
 }
 
 void kvx_CUtilSnkField::SetStrArray(const kvx_CUtilArray<kvx_CUtilStr>& Val) {
@@ -610,7 +611,7 @@ void kvx_CUtilSnkField::SetStrArray(const kvx_CUtilArray<kvx_CUtilStr>& Val) {
     kvx_CUtilArray<kvx_CUtilStr> Copy(Val);
     DestroyVal();
     BuildAt(m_Val.m_Strs, std::move(Copy));
-    m_Type = kvx_EUtilSnkType::StrArray;
+    SetType(kvx_EUtilSnkType::StrArray);
 }
 
 void kvx_CUtilSnkField::SetChunk(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pChunk) {
@@ -620,7 +621,7 @@ void kvx_CUtilSnkField::SetChunk(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pChunk) 
         pHold = new kvx_CUtilSnkChunk;
     DestroyVal();
     BuildAt(m_Val.m_pChunk, std::move(pHold));
-    m_Type = kvx_EUtilSnkType::Chunk;
+    SetType(kvx_EUtilSnkType::Chunk);
 }
 
 void kvx_CUtilSnkField::SetChunkArray(const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& Chunks) {
@@ -632,7 +633,7 @@ void kvx_CUtilSnkField::SetChunkArray(const kvx_CUtilPtrArray<kvx_CUtilSnkChunk>
             Copy.SetAt(Idx, new kvx_CUtilSnkChunk);
     DestroyVal();
     BuildAt(m_Val.m_Chunks, std::move(Copy));
-    m_Type = kvx_EUtilSnkType::ChunkArray;
+    SetType(kvx_EUtilSnkType::ChunkArray);
 }
 
 void kvx_CUtilSnkField::Clear() {
@@ -641,106 +642,106 @@ void kvx_CUtilSnkField::Clear() {
 }
 
 const kvx_CUtilArray<int>& kvx_CUtilSnkField::GetIntArr() const {
-    if (m_Type == kvx_EUtilSnkType::IntArray)
+    if (GetType() == kvx_EUtilSnkType::IntArray)
         return m_Val.m_Ints;
-    if (m_Type != kvx_EUtilSnkType::Int)
+    if (GetType() != kvx_EUtilSnkType::Int)
         return EmptyArray<int>();
     return ScalarView(m_Val.m_Int);
 }
 
 const kvx_CUtilArray<float>& kvx_CUtilSnkField::GetFloatArr() const {
-    if (m_Type == kvx_EUtilSnkType::FloatArray)
+    if (GetType() == kvx_EUtilSnkType::FloatArray)
         return m_Val.m_Floats;
-    if (m_Type != kvx_EUtilSnkType::Float)
+    if (GetType() != kvx_EUtilSnkType::Float)
         return EmptyArray<float>();
     return ScalarView(m_Val.m_Float);
 }
 
 const kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::GetStrArr() const {
-    if (m_Type == kvx_EUtilSnkType::StrArray)
+    if (GetType() == kvx_EUtilSnkType::StrArray)
         return m_Val.m_Strs;
-    if (m_Type != kvx_EUtilSnkType::Str)
+    if (GetType() != kvx_EUtilSnkType::Str)
         return EmptyArray<kvx_CUtilStr>();
     return ScalarView(m_Val.m_Str);
 }
 
 kvx_CUtilArray<int>& kvx_CUtilSnkField::ModIntArr() {
     NoteEdit();
-    if (m_Type == kvx_EUtilSnkType::IntArray)
+    if (GetType() == kvx_EUtilSnkType::IntArray)
         return m_Val.m_Ints;
     kvx_CUtilArray<int> Ints;
-    if (m_Type == kvx_EUtilSnkType::Int) {
+    if (GetType() == kvx_EUtilSnkType::Int) {
         Ints.InsertBack(m_Val.m_Int);
-    } else if (m_Type == kvx_EUtilSnkType::Float) {
+    } else if (GetType() == kvx_EUtilSnkType::Float) {
         Ints.InsertBack(IntOfFloatTrunc(m_Val.m_Float));
-    } else if (m_Type == kvx_EUtilSnkType::FloatArray) {
+    } else if (GetType() == kvx_EUtilSnkType::FloatArray) {
         const kvx_CUtilArray<float>& Floats = m_Val.m_Floats;
         Ints.SetCnt(Floats.GetCnt());
         for (int Idx = 0; Idx < Floats.GetCnt(); ++Idx)
             Ints.GetData()[Idx] = IntOfFloatTrunc(Floats.GetData()[Idx]);
     }
     DestroyVal();
-    m_Type = kvx_EUtilSnkType::IntArray;
+    SetType(kvx_EUtilSnkType::IntArray);
     return BuildAt(m_Val.m_Ints, std::move(Ints));
 }
 
 kvx_CUtilArray<float>& kvx_CUtilSnkField::ModFloatArr() {
     NoteEdit();
-    if (m_Type == kvx_EUtilSnkType::FloatArray)
+    if (GetType() == kvx_EUtilSnkType::FloatArray)
         return m_Val.m_Floats;
     kvx_CUtilArray<float> Floats;
-    if (m_Type == kvx_EUtilSnkType::Float) {
+    if (GetType() == kvx_EUtilSnkType::Float) {
         Floats.InsertBack(m_Val.m_Float);
-    } else if (m_Type == kvx_EUtilSnkType::Int) {
+    } else if (GetType() == kvx_EUtilSnkType::Int) {
         Floats.InsertBack(float(m_Val.m_Int));
-    } else if (m_Type == kvx_EUtilSnkType::IntArray) {
+    } else if (GetType() == kvx_EUtilSnkType::IntArray) {
         const kvx_CUtilArray<int>& Ints = m_Val.m_Ints;
         Floats.SetCnt(Ints.GetCnt());
         for (int Idx = 0; Idx < Ints.GetCnt(); ++Idx)
             Floats.GetData()[Idx] = float(Ints.GetData()[Idx]);
     }
     DestroyVal();
-    m_Type = kvx_EUtilSnkType::FloatArray;
+    SetType(kvx_EUtilSnkType::FloatArray);
     return BuildAt(m_Val.m_Floats, std::move(Floats));
 }
 
 kvx_CUtilArray<kvx_CUtilStr>& kvx_CUtilSnkField::ModStrArr() {
     NoteEdit();
-    if (m_Type == kvx_EUtilSnkType::StrArray)
+    if (GetType() == kvx_EUtilSnkType::StrArray)
         return m_Val.m_Strs;
     kvx_CUtilArray<kvx_CUtilStr> Strs;
-    if (m_Type == kvx_EUtilSnkType::Str)
+    if (GetType() == kvx_EUtilSnkType::Str)
         Strs.InsertBack(m_Val.m_Str);
     DestroyVal();
-    m_Type = kvx_EUtilSnkType::StrArray;
+    SetType(kvx_EUtilSnkType::StrArray);
     return BuildAt(m_Val.m_Strs, std::move(Strs));
 }
 
 kvx_CUtilSnkChunk* kvx_CUtilSnkField::GetChunk() const noexcept {
-    return m_Type == kvx_EUtilSnkType::Chunk ? m_Val.m_pChunk.Get() : nullptr;
+    return GetType() == kvx_EUtilSnkType::Chunk ? m_Val.m_pChunk.Get() : nullptr;
 }
 
 int kvx_CUtilSnkField::GetChunkCnt() const noexcept {
-    if (m_Type == kvx_EUtilSnkType::Chunk)
+    if (GetType() == kvx_EUtilSnkType::Chunk)
         return 1;
-    return m_Type == kvx_EUtilSnkType::ChunkArray ? m_Val.m_Chunks.GetCnt() : 0;
+    return GetType() == kvx_EUtilSnkType::ChunkArray ? m_Val.m_Chunks.GetCnt() : 0;
 }
 
 kvx_CUtilSnkChunk* kvx_CUtilSnkField::GetChunkAt(int Idx) const noexcept {
-    if (m_Type == kvx_EUtilSnkType::Chunk)
+    if (GetType() == kvx_EUtilSnkType::Chunk)
         return Idx == 0 ? GetChunk() : nullptr;
-    return m_Type == kvx_EUtilSnkType::ChunkArray ? m_Val.m_Chunks.GetAt(Idx) : nullptr;
+    return GetType() == kvx_EUtilSnkType::ChunkArray ? m_Val.m_Chunks.GetAt(Idx) : nullptr;
 }
 
 kvx_CUtilPtrArray<kvx_CUtilSnkChunk>& kvx_CUtilSnkField::ModChunkArr() {
     NoteEdit();
-    if (m_Type == kvx_EUtilSnkType::ChunkArray)
+    if (GetType() == kvx_EUtilSnkType::ChunkArray)
         return m_Val.m_Chunks;
     TChunks Chunks;
-    if (m_Type == kvx_EUtilSnkType::Chunk)
+    if (GetType() == kvx_EUtilSnkType::Chunk)
         Chunks.InsertBack(m_Val.m_pChunk);
     DestroyVal();
-    m_Type = kvx_EUtilSnkType::ChunkArray;
+    SetType(kvx_EUtilSnkType::ChunkArray);
     return BuildAt(m_Val.m_Chunks, std::move(Chunks));
 }
 
@@ -915,7 +916,7 @@ void kvx_CUtilSnkChunk::RefCntGotDownToZero() {
 }
 
 void kvx_CUtilSnkChunk::Destroy() noexcept {
-    if (!m_InBlock) {
+    if (!(m_Head & kFlagInBlock)) {
         delete this;
         return;
     }
@@ -923,29 +924,26 @@ void kvx_CUtilSnkChunk::Destroy() noexcept {
     ReleasePoolBlock(BlockOf(this));
 }
 
-namespace {
-
-// The chunks' indexes by slot. An index is an aid: a chunk without one scans.
-kvx_TUtilSnkSlots<26> g_Indexes;
-
-}  // namespace
+kvx_CUtilSnkChunk::TIndexSlots kvx_CUtilSnkChunk::s_IndexSlots;
 
 kvx_CUtilSnkChunk::SIndex* kvx_CUtilSnkChunk::Index() const noexcept {
-    return m_IndexSlot ? static_cast<SIndex*>(g_Indexes.At(m_IndexSlot)) : nullptr;
+    return IndexSlot() ? static_cast<SIndex*>(s_IndexSlots.At(IndexSlot())) : nullptr;
 }
 
 void kvx_CUtilSnkChunk::DropIndex() const noexcept {
-    if (!m_IndexSlot)
+    if (!IndexSlot())
         return;
     delete Index();
-    g_Indexes.GiveBack(std::exchange(m_IndexSlot, 0));
+    s_IndexSlots.GiveBack(IndexSlot());
+    m_Head &= kFlagInBlock;
 }
 
 kvx_CUtilSnkChunk::SIndex* kvx_CUtilSnkChunk::IndexAll() const noexcept {
     try {
-        if (!m_IndexSlot) {
+        if (!IndexSlot()) {
             std::unique_ptr<SIndex> pNew(new SIndex);
-            m_IndexSlot = g_Indexes.Take(pNew.get(), "no room for another chunk's name index");
+            m_Head |= s_IndexSlots.Take(pNew.get(), "no room for another chunk's name index")
+                      << kIndexShift;
             pNew.release();
         }
         SIndex* pIndex = Index();
@@ -1126,7 +1124,7 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name
     else
         pHint = Intern(Name);
     auto* pField = new (pMem) kvx_CUtilSnkField(*pHint);
-    pField->m_Flags = kvx_CUtilSnkField::kFlagInBlock;
+    pField->m_Head |= kvx_CUtilSnkField::kFlagInBlock;
     ++pBlock->m_Live;
     return pField;
 }
@@ -1192,7 +1190,7 @@ kvx_SUtilSnkName* kvx_CUtilSnkPool::NewName(std::string_view Name) {
 
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CUtilSnkPool::NewChunk() {
     auto* pChunk = new (Alloc(sizeof(kvx_CUtilSnkChunk))) kvx_CUtilSnkChunk;
-    pChunk->m_InBlock = true;
+    pChunk->m_Head |= kvx_CUtilSnkChunk::kFlagInBlock;
     ++m_pBlock->m_Live;
     return pChunk;
 }
@@ -1201,7 +1199,7 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
                                     kvx_CUtilPtr<kvx_CUtilSnkField>* pFields, std::size_t Cnt) {
     if (Cnt == 0)
         return;
-    if (Chunk.m_Fields.GetCapacity() == 0 && !Chunk.m_IndexSlot) {
+    if (Chunk.m_Fields.GetCapacity() == 0 && !Chunk.IndexSlot()) {
         // The fields of a chunk read whole: an array of their size in the block.
         Chunk.m_Fields.AdoptLent(LendArray(pFields, Cnt), int(Cnt));
         return;
@@ -1211,7 +1209,7 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
         kvx_CUtilSnkField& Field = *pFields[Idx];
         Chunk.m_Fields.InsertBack(pFields[Idx]);
         pFields[Idx] = nullptr;
-        if (Chunk.m_IndexSlot)
+        if (Chunk.IndexSlot())
             Chunk.IndexInsert(Field.GetName().GetView(), Chunk.GetFieldCnt() - 1);
     }
 }

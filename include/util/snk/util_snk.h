@@ -387,17 +387,17 @@ public:
     void RefCntGotDownToZero();
 
     const kvx_CUtilStr& GetName() const noexcept {
-        return kvx_SUtilSnkName::OfSlot(m_NameSlot).m_Str;
+        return kvx_SUtilSnkName::OfSlot(GetNameSlot()).m_Str;
     }
     // The number of the field's name object: fields that share one (those of one name that one
     // read made, a copy and its original) have the same number while it lives, and equal names
     // made apart have different ones. Tells a shared name without a look at its text.
-    std::uint32_t GetNameSlot() const noexcept { return m_NameSlot; }
+    std::uint32_t GetNameSlot() const noexcept { return m_Head >> kNameShift; }
     // Renames the field. The owning chunk's index follows (kvx_CUtilSnkChunk::RenameField is the
     // way to rename a field that belongs to a chunk; this form is for fields not in a chunk).
     void SetNameUnlinked(const kvx_CUtilStr& Name);
 
-    kvx_EUtilSnkType GetType() const noexcept { return m_Type; }
+    kvx_EUtilSnkType GetType() const noexcept { return kvx_EUtilSnkType(m_Head & kTypeMask); }
     kvx_CUtilStr GetInfo() const { return m_Place.GetInfo().GetText(); }
     // The info itself (made on request: the field keeps it as its line and a shared origin).
     kvx_CUtilSnkInfo GetInfoRef() const noexcept { return m_Place.GetInfo(); }
@@ -418,10 +418,10 @@ public:
     // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
     // kvx_CUtilSnkAccess report such a mismatch).
     int GetIntVal() const noexcept {
-        return m_Type == kvx_EUtilSnkType::Int ? m_Val.m_Int : 0;
+        return GetType() == kvx_EUtilSnkType::Int ? m_Val.m_Int : 0;
     }
     float GetFloatVal() const noexcept {
-        return m_Type == kvx_EUtilSnkType::Float ? m_Val.m_Float : 0.0f;
+        return GetType() == kvx_EUtilSnkType::Float ? m_Val.m_Float : 0.0f;
     }
     // The string of a Str field; "" otherwise.
     const kvx_CUtilStr& GetStrVal() const noexcept;
@@ -466,7 +466,8 @@ private:
     friend class kvx_CUtilSnkPool;
     using TChunks = kvx_CUtilPtrArray<kvx_CUtilSnkChunk>;
     // Takes over a reference of Name.
-    explicit kvx_CUtilSnkField(const kvx_SUtilSnkName& Name) noexcept : m_NameSlot(Name.m_Slot) {}
+    explicit kvx_CUtilSnkField(const kvx_SUtilSnkName& Name) noexcept
+        : m_Head(Name.m_Slot << kNameShift) {}
     // The value, held in the field itself: the member of the field's type is the live one (none
     // for type None). A document holds many fields, so each costs one object and no more.
     union UVal {
@@ -484,7 +485,7 @@ private:
     // Ends the live value; the field is of type None after it.
     void DestroyVal() noexcept {
         // The reader gives each new field its value: most calls find nothing to end.
-        if (m_Type != kvx_EUtilSnkType::None || (m_Flags & kFlagHasView))
+        if ((m_Head & (kTypeMask | kFlagHasView)) != 0)
             DestroyLiveVal();
     }
     void DestroyLiveVal() noexcept;
@@ -502,19 +503,27 @@ private:
     template <class T>
     const kvx_CUtilArray<T>& ScalarView(const T& Val) const;
 
-    // Bits of m_Flags: a scalar value has its one-element array (ScalarView); the field was made
-    // in one of the reader's blocks (kvx_CUtilSnkPool, which finds the block from the field's
-    // page), not on the heap.
-    static constexpr unsigned char kFlagHasView = 1;
-    static constexpr unsigned char kFlagInBlock = 2;
+    void SetType(kvx_EUtilSnkType Type) noexcept {
+        m_Head = (m_Head & ~kTypeMask) | std::uint32_t(Type);
+    }
+    // Names the name of another slot (a reference of it taken over), keeping type and flags.
+    void SetNameSlot(std::uint32_t Slot) noexcept {
+        m_Head = (m_Head & ((std::uint32_t(1) << kNameShift) - 1)) | Slot << kNameShift;
+    }
 
-    // Free: nothing is kept here yet.
-    unsigned char m_Spare[2];
-    kvx_EUtilSnkType m_Type = kvx_EUtilSnkType::None;
-    unsigned char m_Flags = 0;
+    // The bits of m_Head: the type in the lowest four; a scalar value has its one-element array
+    // (ScalarView); the field was made in one of the reader's blocks (kvx_CUtilSnkPool, which
+    // finds the block from the field's page), not on the heap; the name's slot in the rest.
+    static constexpr std::uint32_t kTypeMask = 15;
+    static constexpr std::uint32_t kFlagHasView = 16;
+    static constexpr std::uint32_t kFlagInBlock = 32;
+    static constexpr unsigned kNameShift = 6;
+    static_assert(std::uint32_t(kvx_EUtilSnkType::ChunkArray) <= kTypeMask, "no room for a type");
+    static_assert(kNameShift + kvx_SUtilSnkName::TSlots::kSlotBits == 32, "no room for a name");
+
+    // The name's slot (kvx_SUtilSnkName), the flags and the type, in one word after the count.
+    std::uint32_t m_Head;
     kvx_CUtilSnkPlace m_Place;
-    // The name's slot (kvx_SUtilSnkName).
-    std::uint32_t m_NameSlot;
     UVal m_Val;
 };
 
@@ -588,10 +597,19 @@ private:
     void PrefetchFieldList() const noexcept;
     void PrefetchFields() const noexcept;
 
-    // Free: nothing is kept here yet.
-    unsigned char m_Spare[3];
-    // As for fields: made in one of the reader's blocks (kvx_CUtilSnkPool), not on the heap.
-    bool m_InBlock = false;
+    // The bits of m_Head: the chunk was made in one of the reader's blocks (kvx_CUtilSnkPool), as
+    // for fields; the index's slot above it (m_Head >> kIndexShift, 0 for none).
+    static constexpr std::uint32_t kFlagInBlock = 1;
+    static constexpr unsigned kIndexShift = 1;
+    std::uint32_t IndexSlot() const noexcept { return m_Head >> kIndexShift; }
+    // The indexes alive, by slot. An index is an aid: a chunk without one scans.
+    using TIndexSlots = kvx_TUtilSnkSlots<26>;
+    static_assert(kIndexShift + TIndexSlots::kSlotBits <= 32, "no room for an index's slot");
+    static TIndexSlots s_IndexSlots;
+
+    // The flag and the slot of the index (below), in one word after the count. Mutable: a lookup
+    // may make the index.
+    mutable std::uint32_t m_Head = 0;
     kvx_CUtilSnkPlace m_Place;
     // An array, not a kvx_CUtilPtrArray, so that the reader can lend it its storage.
     kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Fields;
@@ -600,8 +618,7 @@ private:
     // lookup. A field may be renamed behind the chunk's back (SetNameUnlinked, or RenameField of
     // another chunk that holds it too); every rename counts, and an index older than the last
     // rename it did not see is built anew on its next use. Only chunks of many fields have one,
-    // so a chunk names it by a slot of a table of indexes (kvx_TUtilSnkSlots), 0 for none. A
-    // chunk without one finds its fields by a scan: when every slot is in use, or there is no
-    // memory for an index, lookups stay right, only slower.
-    mutable std::uint32_t m_IndexSlot = 0;
+    // so a chunk names it by a slot of a table of indexes (kvx_TUtilSnkSlots) in m_Head. A chunk
+    // without one finds its fields by a scan: when every slot is in use, or there is no memory
+    // for an index, lookups stay right, only slower.
 };
