@@ -467,8 +467,12 @@ void kvx_CGuiStdPropFormPage::OnWheel(wxMouseEvent& Event) {
 void kvx_CGuiStdPropFormPage::OnChildCreate(wxWindowCreateEvent& Event) {
     Event.Skip();
     wxWindow* pWin = Event.GetWindow();
+    // Bound as a function, not as the page's method: the toolkit keeps every binding to another
+    // object's method in that object's list, and walks the list on each such bind and unbind, so
+    // that a form of n rows cost n^2 (at 5,000 rows more than the rows' own making). The control
+    // is the page's, and goes before the page does.
     if (pWin && pWin != this && pWin->AcceptsFocus())
-        pWin->Bind(wxEVT_MOUSEWHEEL, &kvx_CGuiStdPropFormPage::OnControlWheel, this);
+        pWin->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& Wheel) { OnControlWheel(Wheel); });
 }
 
 void kvx_CGuiStdPropFormPage::OnControlWheel(wxMouseEvent& Event) {
