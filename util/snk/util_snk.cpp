@@ -26,7 +26,8 @@
 kvx_CUtilSnkPlaceTarget::TSlots kvx_CUtilSnkPlaceTarget::s_Slots;
 
 kvx_CUtilSnkPlaceTarget::kvx_CUtilSnkPlaceTarget()
-    : m_Slot(s_Slots.Take(this, "no room for another source or origin of infos: 2^30 are in use")) {}
+    : m_Slot(s_Slots.Take(this, "no room for another source or origin of infos: "
+                                "1,073,741,823 are in use")) {}
 
 kvx_CUtilSnkPlaceTarget::~kvx_CUtilSnkPlaceTarget() {
     s_Slots.GiveBack(m_Slot);
@@ -360,7 +361,7 @@ namespace {
 
 // The text of the error when every name's slot is in use.
 constexpr const char* kNamesFull =
-    "no room for another field name: 2^26 names are in use (a name is kept while a field has it)";
+    "no room for another field name: 67,108,863 are in use (a name stays while a field has it)";
 
 kvx_SUtilSnkName* NewHeapName(kvx_CUtilStr&& Str) {
     void* pMem = kvx_SysNewFunc(sizeof(kvx_SUtilSnkName));
