@@ -870,7 +870,9 @@ kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() {
     // All the fields at once, so that their loads overlap (a chunk released from the list of
     // doomed chunks has had them asked for already, and finds them in the cache).
     PrefetchFields();
-    DropIndex();
+    // Most chunks have none: no call.
+    if (IndexSlot())
+        DropIndex();
 }
 
 namespace {
@@ -927,10 +929,6 @@ void kvx_CUtilSnkChunk::Destroy() noexcept {
 
 kvx_CUtilSnkChunk::TIndexSlots kvx_CUtilSnkChunk::s_IndexSlots;
 
-kvx_CUtilSnkChunk::SIndex* kvx_CUtilSnkChunk::Index() const noexcept {
-    return IndexSlot() ? static_cast<SIndex*>(s_IndexSlots.At(IndexSlot())) : nullptr;
-}
-
 void kvx_CUtilSnkChunk::DropIndex() const noexcept {
     if (!IndexSlot())
         return;
@@ -970,7 +968,9 @@ void kvx_CUtilSnkChunk::IndexInsert(std::string_view Name, int Idx) noexcept {
     }
 }
 
-int kvx_CUtilSnkChunk::ScanFieldIdx(std::string_view Name) const noexcept {
+// Inline, so that a lookup in a small chunk makes no call (a member function of the library's
+// interface is called through its table of symbols otherwise).
+inline int kvx_CUtilSnkChunk::ScanFieldIdx(std::string_view Name) const noexcept {
     for (int Idx = 0, Cnt = GetFieldCnt(); Idx < Cnt; ++Idx)
         if (kvx_UtilSnkIsSameName(GetFieldAt(Idx)->GetName().GetView(), Name))
             return Idx;

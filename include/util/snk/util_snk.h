@@ -577,7 +577,9 @@ private:
     friend class kvx_CUtilSnkPool;
     struct SIndex;
     // The index, or null.
-    SIndex* Index() const noexcept;
+    SIndex* Index() const noexcept {
+        return IndexSlot() ? static_cast<SIndex*>(s_IndexSlots.At(IndexSlot())) : nullptr;
+    }
     // The index built anew for every field; null when there is no memory or no slot for one.
     SIndex* IndexAll() const noexcept;
     // The index takes field Idx of that name; without the memory for it, the index goes.
