@@ -90,18 +90,18 @@ bool ShownStr(const kvx_SEditIlkRow& Row, std::string_view Prefix, const kvx_CUt
 }
 
 // The field names of a document as small numbers, so that a chunk's fields are matched to its
-// kind's rows without comparing names. A name is found first by the address of the field's name
-// (the reader gives all the fields of one name in a document the same name object, so a chunk's
-// names are nearly always found there), then by its text. The check holds the document as it
-// is, so an address names the same name throughout.
+// kind's rows without comparing names. A name is found first by the number of the field's name
+// object (the reader gives all the fields of one name in a document the same object, so a chunk's
+// names are nearly always found there, without a look at the name itself), then by its text. The
+// check holds the document as it is, so a number names the same name throughout.
 class CNameIds {
 public:
-    int IdOf(const kvx_CUtilStr& Name) {
-        const std::uintptr_t Addr = reinterpret_cast<std::uintptr_t>(&Name);
-        SSlot& Slot = m_Slots[((Addr >> 4) ^ (Addr >> 14)) & (kSlots - 1)];
-        if (Slot.m_pName != &Name) {
-            Slot.m_pName = &Name;
-            Slot.m_Id = IdOfText(Name.GetView());
+    int IdOf(const kvx_CUtilSnkField& Field) {
+        const std::uint32_t Number = Field.GetNameSlot();
+        SSlot& Slot = m_Slots[(Number ^ (Number >> 10)) & (kSlots - 1)];
+        if (Slot.m_Number != Number) {
+            Slot.m_Number = Number;
+            Slot.m_Id = IdOfText(Field.GetName().GetView());
         }
         return Slot.m_Id;
     }
@@ -114,7 +114,7 @@ public:
 private:
     static constexpr std::size_t kSlots = 1024;
     struct SSlot {
-        const kvx_CUtilStr* m_pName = nullptr;
+        std::uint32_t m_Number = 0;  // no name has 0
         int m_Id = -1;
     };
     std::vector<SSlot> m_Slots = std::vector<SSlot>(kSlots);
@@ -323,7 +323,7 @@ private:
         if (m_FieldIds.size() < std::size_t(Cnt))
             m_FieldIds.resize(std::size_t(Cnt));
         for (int Idx = 0; Idx < Cnt; ++Idx)
-            m_FieldIds[std::size_t(Idx)] = m_Names.IdOf(Chunk.GetFieldAt(Idx)->GetName());
+            m_FieldIds[std::size_t(Idx)] = m_Names.IdOf(*Chunk.GetFieldAt(Idx));
         m_FirstOf.resize(m_Names.GetCnt(), -1);
         for (int Idx = Cnt - 1; Idx >= 0; --Idx)
             m_FirstOf[std::size_t(m_FieldIds[std::size_t(Idx)])] = Idx;
