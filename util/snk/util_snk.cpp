@@ -24,6 +24,9 @@
 // The places' targets
 
 kvx_CUtilSnkPlaceTarget::TSlots kvx_CUtilSnkPlaceTarget::s_Slots;
+// The text below names the table's size.
+static_assert(kvx_CUtilSnkPlaceTarget::TSlots::kSlotCnt - 1 == 1073741823,
+              "the text of a full table of sources names another size");
 
 kvx_CUtilSnkPlaceTarget::kvx_CUtilSnkPlaceTarget()
     : m_Slot(s_Slots.Take(this, "no room for another source or origin of infos: "
@@ -362,6 +365,8 @@ namespace {
 // The text of the error when every name's slot is in use.
 constexpr const char* kNamesFull =
     "no room for another field name: 67,108,863 are in use (a name stays while a field has it)";
+static_assert(kvx_SUtilSnkName::TSlots::kSlotCnt - 1 == 67108863,
+              "the text of a full table of names names another size");
 
 kvx_SUtilSnkName* NewHeapName(kvx_CUtilStr&& Str) {
     void* pMem = kvx_SysNewFunc(sizeof(kvx_SUtilSnkName));
@@ -1216,10 +1221,8 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
 }
 
 kvx_CUtilStr kvx_CUtilSnkPool::NewLentStr(std::string_view Text) {
-    void* pMem = Alloc(kvx_CUtilStr::GetLentSize(Text.size()));
     kvx_CUtilStr Str;
-    Str.AdoptLent(pMem, Text);
-    ++m_pBlock->m_Live;
+    Str.AdoptLent(AllocLent(kvx_CUtilStr::GetLentSize(Text.size())), Text);
     return Str;
 }
 

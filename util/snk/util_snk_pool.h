@@ -50,12 +50,17 @@ public:
     // Text as a string: up to 15 bytes in the string itself, up to kLendMax in the current
     // block (kvx_CUtilStr::AdoptLent), where it costs no heap call to make or to release.
     kvx_CUtilStr NewStr(std::string_view Text) {
-        if (Text.size() <= std::size_t(kvx_CUtilStr::kInlineCap) || Text.size() > kLendMax)
-            return kvx_CUtilStr(Text);
-        return NewLentStr(Text);
+        return IsLentStr(Text.size()) ? NewLentStr(Text) : kvx_CUtilStr(Text);
+    }
+    // The same for a string made already: kept as it is where it would not be lent.
+    kvx_CUtilStr NewStr(kvx_CUtilStr&& Str) {
+        return IsLentStr(std::size_t(Str.GetLen())) ? NewLentStr(Str.GetView()) : std::move(Str);
     }
 
 private:
+    static bool IsLentStr(std::size_t Len) noexcept {
+        return Len > std::size_t(kvx_CUtilStr::kInlineCap) && Len <= kLendMax;
+    }
     kvx_CUtilStr NewLentStr(std::string_view Text);
     // Room for Size bytes (aligned for any field or chunk) in the current page, which may be the
     // next one or a new block's first; never across a page's end.

@@ -350,7 +350,7 @@ private:
     [[gnu::noinline]] kvx_CUtilStr ValStrOf(const SStrScan& Scan) {
         if (!Scan.m_HasEscape)
             return m_Pool.NewStr(Scan.m_Inner);
-        return m_Pool.NewStr(StrOf(Scan).GetView());
+        return m_Pool.NewStr(StrOf(Scan));
     }
 
     // A number, or "inf" and "nan" with an optional sign. False only when reading must stop;
