@@ -688,26 +688,10 @@ kvx_EEditDiskChange kvx_EditDiskCompare(const std::string& Path, const kvx_SEdit
     return SameFile ? kvx_EEditDiskChange::Changed : kvx_EEditDiskChange::Replaced;
 }
 
-namespace {
-
-// Text without its first Lines lines.
-void DropLines(kvx_CUtilStr& Text, int Lines) {
-    std::string_view View = Text.GetView();
-    std::size_t Start = 0;
-    for (int Line = 0; Line < Lines && Start < View.size(); ++Line) {
-        const std::size_t End = View.find('\n', Start);
-        Start = End == std::string_view::npos ? View.size() : End + 1;
-    }
-    if (Start > 0)
-        Text = kvx_CUtilStr(View.substr(Start));
-}
-
-}  // namespace
-
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
                                                 const kvx_CUtilStr& Path,
                                                 kvx_SEditDiskStamp* pStamp, const char* pWhat,
-                                                int SkipLines) {
+                                                const std::function<std::size_t(std::string_view)>& HeadLen) {
     kvx_CUtilStr Text;
     std::string Error;
     std::string FilePath(Path.GetView());
@@ -722,7 +706,8 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
         // Stamped before the text goes to the tree, which takes it over.
         const kvx_SEditDiskStamp Stamp =
             pStamp ? kvx_EditStampOf(FilePath, Text.GetView()) : kvx_SEditDiskStamp();
-        DropLines(Text, SkipLines);
+        if (const std::size_t Head = HeadLen ? HeadLen(Text.GetView()) : 0; Head > 0)
+            Text = kvx_CUtilStr(Text.GetView().substr(Head));
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
             kvx_CUtilSnkText::ReadKeeping(pMsgHandler, Path, std::move(Text));
         if (pRoot && pStamp)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +56,14 @@ bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& E
 // unreadable file is reported ("edit/file.read_failed", with the system's reason), notation errors
 // as the reader reports them, a lack of memory as "edit/file.no_memory". Null on any error: a
 // partly read document is never returned. pStamp, when given, receives the stamp of what was read.
-// The first SkipLines lines of the file are no part of the document (a recovery copy's header):
-// the document is the text after them, and its lines are counted from there.
+// HeadLen, when given, tells how many bytes at the start of the file's text are no part of the
+// document (a recovery copy's header): the document is the text after them, and its lines are
+// counted from there.
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(
     kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path,
     kvx_SEditDiskStamp* pStamp = nullptr,
-    const char* pWhat = wxTRANSLATE_IN_CONTEXT("file kind", "document"), int SkipLines = 0);
+    const char* pWhat = wxTRANSLATE_IN_CONTEXT("file kind", "document"),
+    const std::function<std::size_t(std::string_view)>& HeadLen = nullptr);
 
 // The file a write to Path replaces: Path with every symbolic link on the way followed (a chain of
 // links too), so that the links stay links. Path itself when it is no link.

@@ -23,10 +23,9 @@ constexpr const char* kStateSuffix = ".kvx-recover";
 constexpr const char* kBesidePrefix = ".~recover.";
 constexpr const char* kChunkPrefix = "# text page: ";
 constexpr const char* kTypedPrefix = "# typed: ";
-// The lines of a copy before its document: those every copy begins with, and those of the text
-// typed on a text page when there is one.
+// The lines every copy begins with; the two of the text typed on a text page follow them when
+// there is one (HeadLenOf).
 constexpr int kHeaderLines = 3;
-constexpr int kTypedLines = 2;
 
 std::string DirOf(const std::string& Path) {
     std::size_t Slash = Path.rfind('/');
@@ -240,13 +239,53 @@ std::vector<kvx_SEditRecoveryCopy> kvx_CEditRecovery::FindLeftovers(const std::s
     return Found;
 }
 
-kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditRecovery::Read(kvx_CUtilMsgHandler* pMsgHandler,
-                                                        const std::string& CopyPath) {
-    // The header is no part of the document: saved with it, the file would start with it.
-    kvx_SEditPendingText Typed;
-    const int HeaderLines = kHeaderLines + (ReadTyped(CopyPath, Typed) ? kTypedLines : 0);
-    return kvx_EditReadDoc(pMsgHandler, kvx_CUtilStr(CopyPath.c_str()), nullptr,
-                           wxTRANSLATE_IN_CONTEXT("file kind", "recovery copy"), HeaderLines);
+namespace {
+
+// The line at the start of Rest (without its end), which Rest then leaves behind; false when no
+// line ends there.
+bool TakeLine(std::string_view& Rest, std::string_view& Line) {
+    const std::size_t End = Rest.find('\n');
+    if (End == std::string_view::npos)
+        return false;
+    Line = Rest.substr(0, End);
+    Rest.remove_prefix(End + 1);
+    return true;
+}
+
+// How many bytes of a copy's text come before its document: the lines every copy begins with,
+// and the two of the text typed on a text page when it holds one (then in Typed).
+std::size_t HeadLenOf(std::string_view Text, std::optional<kvx_SEditPendingText>& Typed) {
+    std::string_view Rest = Text;
+    std::string_view Line;
+    for (int Idx = 0; Idx < kHeaderLines; ++Idx)
+        if (!TakeLine(Rest, Line))
+            return Text.size();
+    const std::size_t DocHead = Text.size() - Rest.size();
+    std::string_view ChunkLine, TypedLine;
+    kvx_SEditPendingText Found;
+    if (!TakeLine(Rest, ChunkLine) || !TakeLine(Rest, TypedLine) ||
+        !Unquoted(ChunkLine, kChunkPrefix, Found.m_ChunkPath) ||
+        !Unquoted(TypedLine, kTypedPrefix, Found.m_Text))
+        return DocHead;
+    Typed = std::move(Found);
+    return Text.size() - Rest.size();
+}
+
+}  // namespace
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditRecovery::Read(
+    kvx_CUtilMsgHandler* pMsgHandler, const std::string& CopyPath,
+    std::optional<kvx_SEditPendingText>* pTyped) {
+    // The header is no part of the document: saved with it, the file would start with it. The
+    // text typed is taken from the same read.
+    std::optional<kvx_SEditPendingText> Typed;
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_EditReadDoc(
+        pMsgHandler, kvx_CUtilStr(CopyPath.c_str()), nullptr,
+        wxTRANSLATE_IN_CONTEXT("file kind", "recovery copy"),
+        [&Typed](std::string_view Text) { return HeadLenOf(Text, Typed); });
+    if (pRoot && pTyped && Typed)
+        *pTyped = std::move(Typed);
+    return pRoot;
 }
 
 bool kvx_CEditRecovery::ReadTyped(const std::string& CopyPath, kvx_SEditPendingText& Typed) {
@@ -254,15 +293,10 @@ bool kvx_CEditRecovery::ReadTyped(const std::string& CopyPath, kvx_SEditPendingT
     if (!kvx_EditReadFile(CopyPath, Text, Error) ||
         Text.compare(0, std::strlen(kFirstLine), kFirstLine))
         return false;
-    std::string_view Rest(Text);
-    std::string_view Lines[kHeaderLines + kTypedLines];
-    for (std::string_view& Line : Lines) {
-        const std::size_t End = Rest.find('\n');
-        if (End == std::string_view::npos)
-            return false;
-        Line = Rest.substr(0, End);
-        Rest.remove_prefix(End + 1);
-    }
-    return Unquoted(Lines[kHeaderLines], kChunkPrefix, Typed.m_ChunkPath) &&
-           Unquoted(Lines[kHeaderLines + 1], kTypedPrefix, Typed.m_Text);
+    std::optional<kvx_SEditPendingText> Found;
+    HeadLenOf(Text, Found);
+    if (!Found)
+        return false;
+    Typed = std::move(*Found);
+    return true;
 }

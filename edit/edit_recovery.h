@@ -19,6 +19,7 @@
 // write.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,11 @@ public:
     static std::vector<kvx_SEditRecoveryCopy> FindLeftovers(const std::string& DocPath);
     // Reads a copy's header; false when the file is no recovery copy.
     static bool ReadHeader(const std::string& CopyPath, kvx_SEditRecoveryCopy& Copy);
-    // The document a copy holds; null (reported) when it does not read.
-    static kvx_CUtilPtr<kvx_CUtilSnkChunk> Read(kvx_CUtilMsgHandler* pMsgHandler,
-                                                const std::string& CopyPath);
+    // The document a copy holds; null (reported) when it does not read. pTyped, when given,
+    // receives the text typed on a text page that the copy holds beside it, if it holds one.
+    static kvx_CUtilPtr<kvx_CUtilSnkChunk> Read(
+        kvx_CUtilMsgHandler* pMsgHandler, const std::string& CopyPath,
+        std::optional<kvx_SEditPendingText>* pTyped = nullptr);
     // The text typed on a text page that a copy holds beside the document; false when it holds
     // none (or cannot be read).
     static bool ReadTyped(const std::string& CopyPath, kvx_SEditPendingText& Typed);

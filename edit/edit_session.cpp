@@ -125,16 +125,16 @@ bool kvx_CEditSession::OfferCopies(const std::vector<kvx_SEditRecoveryCopy>& Cop
     const wxString DocName = Untitled ? wxString() : kvx_GuiUtilWxOf(m_Doc.GetDisplayName());
     switch (m_Ask.AskRecover(DocName, When)) {
     case kvx_CEditSessionAsk::ERecover::Restore: {
+        std::optional<kvx_SEditPendingText> Typed;
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
-            kvx_CEditRecovery::Read(m_pMsgHandler, Newest.m_Path);
+            kvx_CEditRecovery::Read(m_pMsgHandler, Newest.m_Path, &Typed);
         if (!pRoot)
             return false;  // reported; the copy stays for another try
         if (Untitled)
             New(pRoot);
         m_Doc.Restore(pRoot);
-        kvx_SEditPendingText Typed;
-        if (kvx_CEditRecovery::ReadTyped(Newest.m_Path, Typed))
-            m_RestoredText = Typed;
+        if (Typed)
+            m_RestoredText = std::move(Typed);
         // Our own copy first, then the old one goes: the edits are on disk at every moment. The
         // window still shows what it showed before: what it holds typed is not this document's.
         if (m_Recovery.Write(m_pMsgHandler, m_Doc.GetRoot(), PathOf(m_Doc), GetRestoredText()))
