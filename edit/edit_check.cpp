@@ -17,7 +17,6 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "edit_chunkpath.h"
@@ -296,9 +295,7 @@ struct SRefUse {
     // The way to its chunk, in its part's store of ways.
     std::uint32_t m_WayAt;
     std::uint32_t m_WayLen;
-    // An earlier reference of the same name in its part (-1: none met shortly before), and the
-    // number of the name.
-    int m_SameAs;
+    // The number of its name among the names its part's references use.
     int m_Group;
 };
 
@@ -355,12 +352,15 @@ struct SPart {
     std::pmr::deque<SRefTarget> m_Targets{&m_Memory};
     std::pmr::deque<SRefUse> m_Refs{&m_Memory};
     std::pmr::deque<SStep> m_Ways{&m_Memory};
-    // The references noted last that had no earlier one of their name among them.
+    // The names its references use, numbered in the order met, and the references noted last
+    // that had no earlier one of their name among them.
+    std::pmr::unordered_map<std::string_view, int> m_GroupOf{&m_Memory};
+    std::pmr::vector<std::string_view> m_GroupNames{&m_Memory};
     std::array<int, 4> m_RecentRefs{-1, -1, -1, -1};
-    // Set when the parts are joined: the document order of its first chunk, and the walk's
-    // messages of the parts before it.
+    // Set when the parts are joined: the document order of its first chunk, and by the number of
+    // a name in the part, its number among all the names the references use.
     int m_OrderBase = 0;
-    int m_MsgBase = 0;
+    std::pmr::vector<int> m_GlobalGroup{&m_Memory};
 
     bool IsRun() const noexcept { return m_Field >= 0; }
     int GetLen() const noexcept { return m_End - m_Begin; }
@@ -561,24 +561,27 @@ private:
         const std::vector<SStep>& Below = Part.m_Walk.GetWay();
         Part.m_Refs.push_back({Name, &Plan, &Field, Order, Part.m_Walked.GetCnt(),
                                std::uint32_t(Part.m_Ways.size()),
-                               std::uint32_t(Part.m_Prefix.size() + Below.size()),
-                               SameAsRecent(Name), -1});
+                               std::uint32_t(Part.m_Prefix.size() + Below.size()), GroupOf(Name)});
         Part.m_Ways.insert(Part.m_Ways.end(), Part.m_Prefix.begin(), Part.m_Prefix.end());
         Part.m_Ways.insert(Part.m_Ways.end(), Below.begin(), Below.end());
     }
 
-    // An earlier reference of the name among the last few (most references name a few chunks
-    // again and again), told while its text is at hand; the reference just noted becomes one of
-    // them if none is.
-    int SameAsRecent(std::string_view Name) {
+    // The number of the name among those the part's references use, told while its text is at
+    // hand: most references name a few chunks again and again, so the last few references are
+    // asked first, and only a name none of them uses is hashed. A reference noted with a name
+    // hashed becomes one of the last few.
+    int GroupOf(std::string_view Name) {
         SPart& Part = m_Part;
         for (int Idx : Part.m_RecentRefs)
             if (Idx >= 0 && Part.m_Refs[std::size_t(Idx)].m_Name == Name)
-                return Idx;
+                return Part.m_Refs[std::size_t(Idx)].m_Group;
         std::rotate(Part.m_RecentRefs.rbegin(), Part.m_RecentRefs.rbegin() + 1,
                     Part.m_RecentRefs.rend());
         Part.m_RecentRefs.front() = int(Part.m_Refs.size());
-        return -1;
+        auto Placed = Part.m_GroupOf.try_emplace(Name, int(Part.m_GroupNames.size()));
+        if (Placed.second)
+            Part.m_GroupNames.push_back(Name);
+        return Placed.first->second;
     }
 
     // The path of the chunk being visited, as a problem names it.
@@ -757,13 +760,10 @@ public:
             return true;
         case EPhase::Group: {
             SPart* pPart = nullptr;
-            SRefUse* pRef = NextOf(&SPart::m_Refs, pPart);
-            if (!pRef)
+            std::string_view* pName = NextOf(&SPart::m_GroupNames, pPart);
+            if (!pName)
                 return NextPhase(EPhase::Link);
-            if (m_At.m_Pos + kAhead < pPart->m_Refs.size() &&
-                pPart->m_Refs[m_At.m_Pos + kAhead].m_SameAs < 0)
-                __builtin_prefetch(pPart->m_Refs[m_At.m_Pos + kAhead].m_Name.data());
-            GroupRef(*pRef, *pPart);
+            GroupName(*pName, *pPart);
             return true;
         }
         case EPhase::Link: {
@@ -771,8 +771,7 @@ public:
             SRefTarget* pTarget = NextOf(&SPart::m_Targets, pPart);
             if (!pTarget)
                 return NextPhase(EPhase::Resolve);
-            pTarget->m_Order += pPart->m_OrderBase;
-            LinkTarget(*pTarget);
+            LinkTarget(*pTarget, *pPart);
             return true;
         }
         case EPhase::Resolve: {
@@ -793,10 +792,6 @@ public:
 private:
     enum class EPhase { Walk, Group, Link, Resolve, Tell };
 
-    // The names of the references lie all over the document, long out of the cache when they are
-    // numbered after the walk: each is asked for this many turns ahead, so that the loads
-    // overlap instead of waiting one after the other.
-    static constexpr std::size_t kAhead = 16;
     // The walk's parts: enough for the threads to take turns at them and finish together.
     static constexpr std::size_t kParts = 64;
     // Chunks a thread visits between two looks at the clock: most take far less than a look.
@@ -844,27 +839,30 @@ private:
         m_At = SCursor();
         if (Phase == EPhase::Group)
             JoinParts();
-        if (Phase == EPhase::Link)
+        if (Phase == EPhase::Link) {
             m_FirstTarget.assign(m_Groups.size(), nullptr);
+            MakeGroupBits();
+        }
         return true;
     }
 
     // The parts' orders and message places are counted from their own starts: each gets the
     // counts of the parts before it.
     void JoinParts() {
-        int Order = 0, Msgs = 0;
-        std::size_t Stored = 0;
+        int Order = 0;
+        std::size_t Names = 0;
         for (const std::unique_ptr<SPart>& pPart : m_Parts) {
             pPart->m_OrderBase = Order;
-            pPart->m_MsgBase = Msgs;
             Order += pPart->m_Chunks;
-            Msgs += pPart->m_Walked.GetCnt();
             m_Cnt += pPart->m_Cnt;
-            m_RefCnt += pPart->m_Refs.size();
-            Stored += pPart->m_Targets.size() + pPart->m_Refs.size();
+            Names += pPart->m_GroupNames.size();
         }
-        // From this many, the stores are worth giving back (a few MB).
-        if (Stored >= 50000)
+        // Room made once for all: a map grown name by name would now and then rehash every name
+        // at once, a pause far longer than a slice.
+        m_Groups.reserve(Names);
+        // From this many (a few MB), the map's heap is worth giving back; the parts' stores go
+        // back to the system by themselves.
+        if (Names >= 50000)
             m_GiveBack.Want();
     }
 
@@ -875,8 +873,8 @@ private:
     };
     // The next element of the parts' lists List, in document order, with its part; null after
     // the last.
-    template <class T>
-    T* NextOf(std::pmr::deque<T> SPart::*pList, SPart*& pPart) {
+    template <class TList>
+    typename TList::value_type* NextOf(TList SPart::*pList, SPart*& pPart) {
         for (; m_At.m_Part < m_Parts.size(); m_At = {m_At.m_Part + 1, 0}) {
             SPart& Part = *m_Parts[m_At.m_Part];
             if (m_At.m_Pos < (Part.*pList).size()) {
@@ -887,34 +885,41 @@ private:
         return nullptr;
     }
 
-    // The names of the references are numbered first, and only the chunks of those names kept
-    // (most references of a document name a few chunks again and again); the map has room made
-    // once for all, since one grown name by name would now and then rehash every name at once, a
-    // pause far longer than a slice.
-    void GroupRef(SRefUse& Ref, const SPart& Part) {
-        Ref.m_Order += Part.m_OrderBase;
-        Ref.m_MsgPos += Part.m_MsgBase;
-        if (Ref.m_SameAs >= 0) {
-            Ref.m_Group = Part.m_Refs[std::size_t(Ref.m_SameAs)].m_Group;
-            return;
-        }
-        if (m_Groups.empty()) {
-            m_Groups.reserve(m_RefCnt);
-            m_GroupHashes.reserve(m_RefCnt);
-        }
-        auto Placed = m_Groups.try_emplace(Ref.m_Name, int(m_Groups.size()));
-        if (Placed.second)
-            m_GroupHashes.insert(std::hash<std::string_view>()(Ref.m_Name));
-        Ref.m_Group = Placed.first->second;
+    // The names the parts' references use get numbers among all of them; only the chunks of
+    // those names are kept (most references of a document name a few chunks again and again).
+    void GroupName(std::string_view Name, SPart& Part) {
+        Part.m_GlobalGroup.push_back(
+            m_Groups.try_emplace(Name, int(m_Groups.size())).first->second);
     }
 
-    // A chunk whose name no reference uses is passed over by its hash, without its name read.
-    void LinkTarget(SRefTarget& Target) {
-        if (!m_GroupHashes.count(Target.m_Hash))
+    // A bit for each name the references use, at its hash: a chunk whose hash has no bit is
+    // passed over without its name read or a hash table asked.
+    void MakeGroupBits() {
+        std::size_t Bits = 64;
+        while (Bits < 8 * m_Groups.size())
+            Bits *= 2;
+        m_GroupBits.assign(Bits / 64, 0);
+        for (const auto& Group : m_Groups)
+            SetGroupBit(std::hash<std::string_view>()(Group.first));
+    }
+    void SetGroupBit(std::size_t Hash) {
+        const std::size_t Bit = Hash & (m_GroupBits.size() * 64 - 1);
+        m_GroupBits[Bit / 64] |= std::uint64_t(1) << (Bit % 64);
+    }
+    bool HasGroupBit(std::size_t Hash) const {
+        const std::size_t Bit = Hash & (m_GroupBits.size() * 64 - 1);
+        return (m_GroupBits[Bit / 64] >> (Bit % 64) & 1) != 0;
+    }
+
+    // The chunks of each name the references use, linked; each gets its place in the document
+    // order.
+    void LinkTarget(SRefTarget& Target, const SPart& Part) {
+        if (!HasGroupBit(Target.m_Hash))
             return;
         auto Found = m_Groups.find(Target.m_Name);
         if (Found == m_Groups.end())
             return;
+        Target.m_Order += Part.m_OrderBase;
         const SRefTarget*& pFirst = m_FirstTarget[std::size_t(Found->second)];
         Target.m_pNextSame = pFirst;
         pFirst = &Target;
@@ -924,32 +929,35 @@ private:
     // kinds file allows, and under "only_before" one that comes before the reference's chunk.
     void ResolveRef(const SRefUse& Ref, const SPart& Part) {
         const SRowPlan& Plan = *Ref.m_pRow;
+        const int Order = Part.m_OrderBase + Ref.m_Order;
         auto Offered = [&](const SRefTarget& Target) {
-            return (!Plan.m_OnlyBefore || Target.m_Order < Ref.m_Order) &&
+            return (!Plan.m_OnlyBefore || Target.m_Order < Order) &&
                    (!Plan.m_pRefIlks ||
                     std::any_of(Plan.m_pRefIlks->begin(), Plan.m_pRefIlks->end(),
                                 [&](const kvx_CUtilStr& Ilk) { return Ilk.GetView() == Target.m_Ilk; }));
         };
         bool Found = false;
-        for (const SRefTarget* pTarget = m_FirstTarget[std::size_t(Ref.m_Group)];
+        const int Group = Part.m_GlobalGroup[std::size_t(Ref.m_Group)];
+        for (const SRefTarget* pTarget = m_FirstTarget[std::size_t(Group)];
              pTarget && !Found; pTarget = pTarget->m_pNextSame)
             Found = Offered(*pTarget);
         if (!Found)
             m_Unnamed.push_back({&Ref, &Part});
     }
 
-    // Passes on the next message in document order: the walk's, with those of the references
-    // that name nothing in their places; false when all are told.
+    // Passes on the next message in document order: the walk's, part by part, with those of the
+    // references that name nothing in their places; false when all are told.
     bool TellNext() {
-        if (m_RefPos < m_Unnamed.size() && std::size_t(m_Unnamed[m_RefPos].m_pRef->m_MsgPos) <= m_Told) {
-            TellRef(m_Unnamed[m_RefPos++]);
-            return true;
-        }
         for (; m_At.m_Part < m_Parts.size(); m_At = {m_At.m_Part + 1, 0}) {
-            const std::vector<kvx_SUtilMsgEntry>& Walked = m_Parts[m_At.m_Part]->m_Walked.GetEntries();
+            const SPart& Part = *m_Parts[m_At.m_Part];
+            if (m_RefPos < m_Unnamed.size() && m_Unnamed[m_RefPos].m_pPart == &Part &&
+                std::size_t(m_Unnamed[m_RefPos].m_pRef->m_MsgPos) <= m_At.m_Pos) {
+                TellRef(m_Unnamed[m_RefPos++]);
+                return true;
+            }
+            const std::vector<kvx_SUtilMsgEntry>& Walked = Part.m_Walked.GetEntries();
             if (m_At.m_Pos < Walked.size()) {
                 const kvx_SUtilMsgEntry& Entry = Walked[m_At.m_Pos++];
-                ++m_Told;
                 m_pMsgHandler->Report(Entry.m_Level, Entry.m_Msg);
                 return true;
             }
@@ -990,17 +998,15 @@ private:
     std::size_t m_WalkAt = 0;
     std::mutex m_TakeLock;
     std::mutex m_ReportLock;
-    std::size_t m_RefCnt = 0;
-    // The names of the references, numbered, with their hashes; by number, the last of the
-    // chunks of that name (each links to the one of that name before it).
+    // The names of the references, numbered, with bits of their hashes; by number, the last of
+    // the chunks of that name (each links to the one of that name before it).
     std::unordered_map<std::string_view, int> m_Groups;
-    std::unordered_set<std::size_t> m_GroupHashes;
+    std::vector<std::uint64_t> m_GroupBits;
     std::vector<const SRefTarget*> m_FirstTarget;
     // The references that name nothing they may, in document order.
     std::vector<SUnnamed> m_Unnamed;
     SCursor m_At;
-    // The walk's messages told, and the reference to tell next.
-    std::size_t m_Told = 0;
+    // The reference to tell next.
     std::size_t m_RefPos = 0;
     int m_Cnt = 0;
     // Last: its threads stop before anything they use goes.
