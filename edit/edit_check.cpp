@@ -361,6 +361,16 @@ struct SPart {
     // a name in the part, its number among all the names the references use.
     int m_OrderBase = 0;
     std::pmr::vector<int> m_GlobalGroup{&m_Memory};
+    // After the walk: where the part stands in the list a phase goes through (its chunks that
+    // references may name, its references), its chunks whose names references use (with the
+    // number of the name), and its references that name nothing they may, in document order.
+    std::size_t m_Pos = 0;
+    struct SNamed {
+        SRefTarget* m_pTarget;
+        int m_Group;
+    };
+    std::pmr::vector<SNamed> m_Named{&m_Memory};
+    std::pmr::vector<const SRefUse*> m_Unnamed{&m_Memory};
 
     bool IsRun() const noexcept { return m_Field >= 0; }
     int GetLen() const noexcept { return m_End - m_Begin; }
@@ -735,12 +745,16 @@ public:
         m_Phase = EPhase::Walk;
         m_Parts = SplitWalk(Root, kParts);
     }
-    bool IsWalking() const noexcept { return m_Phase == EPhase::Walk; }
-    // Walks parts on the helper threads and on this one until End or until every part is walked.
-    void WalkBeside(Clock::time_point End) {
+    // Whether the phase under way goes part by part, on several threads if there are.
+    bool IsByParts() const noexcept {
+        return m_Phase == EPhase::Walk || m_Phase == EPhase::Mark || m_Phase == EPhase::Resolve;
+    }
+    // Takes the parts of the phase under way (IsByParts) on the helper threads and on this one,
+    // until End or until every part is through it.
+    void RunBeside(Clock::time_point End) {
         if (!m_pCrew) {
             m_pCrew = std::make_unique<CCrew>(HelperCnt(), [this](int Walker, Clock::time_point To) {
-                WalkParts(*m_Walkers[std::size_t(Walker)], To);
+                RunParts(*m_Walkers[std::size_t(Walker)], To);
             });
             while (int(m_Walkers.size()) <= m_pCrew->GetHelperCnt())
                 m_Walkers.push_back(std::make_unique<CWalker>(m_Plans));
@@ -752,34 +766,28 @@ public:
     bool VisitNext() {
         switch (m_Phase) {
         case EPhase::Walk:
-            while (m_WalkAt < m_Parts.size() && m_Parts[m_WalkAt]->IsDone())
-                ++m_WalkAt;
-            if (m_WalkAt == m_Parts.size())
-                return NextPhase(EPhase::Group);
-            CVisit(*m_Walkers.front(), *m_Parts[m_WalkAt], m_ReportLock).VisitNext();
+        case EPhase::Mark:
+        case EPhase::Resolve:
+            while (m_PartAt < m_Parts.size() && IsThrough(*m_Parts[m_PartAt]))
+                ++m_PartAt;
+            if (m_PartAt == m_Parts.size())
+                return NextPhase(EPhase(int(m_Phase) + 1));
+            StepPart(*m_Parts[m_PartAt], *m_Walkers.front());
             return true;
         case EPhase::Group: {
             SPart* pPart = nullptr;
             std::string_view* pName = NextOf(&SPart::m_GroupNames, pPart);
             if (!pName)
-                return NextPhase(EPhase::Link);
+                return NextPhase(EPhase::Mark);
             GroupName(*pName, *pPart);
             return true;
         }
         case EPhase::Link: {
             SPart* pPart = nullptr;
-            SRefTarget* pTarget = NextOf(&SPart::m_Targets, pPart);
-            if (!pTarget)
+            SPart::SNamed* pNamed = NextOf(&SPart::m_Named, pPart);
+            if (!pNamed)
                 return NextPhase(EPhase::Resolve);
-            LinkTarget(*pTarget, *pPart);
-            return true;
-        }
-        case EPhase::Resolve: {
-            SPart* pPart = nullptr;
-            SRefUse* pRef = NextOf(&SPart::m_Refs, pPart);
-            if (!pRef)
-                return NextPhase(EPhase::Tell);
-            ResolveRef(*pRef, *pPart);
+            LinkTarget(*pNamed, *pPart);
             return true;
         }
         case EPhase::Tell:
@@ -790,12 +798,14 @@ public:
     int GetCnt() const noexcept { return m_Cnt; }
 
 private:
-    enum class EPhase { Walk, Group, Link, Resolve, Tell };
+    // In this order. The walk, the marking of the chunks whose names references use, and the
+    // look-up of the references go part by part; the others join what the parts found.
+    enum class EPhase { Walk, Group, Mark, Link, Resolve, Tell };
 
     // The walk's parts: enough for the threads to take turns at them and finish together.
     static constexpr std::size_t kParts = 64;
-    // Chunks a thread visits between two looks at the clock: most take far less than a look.
-    static constexpr int kChunksPerLook = 64;
+    // Steps a thread takes between two looks at the clock: most take far less than a look.
+    static constexpr int kStepsPerLook = 64;
 
     // Beside the GUI thread; none on a machine of one core.
     static int HelperCnt() {
@@ -803,11 +813,38 @@ private:
         return std::clamp(Cores - 1, 0, 3);
     }
 
-    // The first part that is neither walked nor taken, taken; null when there is none.
+    // Whether the part is through the phase under way (one that goes part by part).
+    bool IsThrough(const SPart& Part) const {
+        switch (m_Phase) {
+        case EPhase::Walk:
+            return Part.IsDone();
+        case EPhase::Mark:
+            return Part.m_Pos == Part.m_Targets.size();
+        default:
+            return Part.m_Pos == Part.m_Refs.size();
+        }
+    }
+    // The next small piece of the phase under way in the part, which is not through it: a chunk
+    // visited, a chunk marked, a reference looked up.
+    void StepPart(SPart& Part, CWalker& Walker) {
+        switch (m_Phase) {
+        case EPhase::Walk:
+            CVisit(Walker, Part, m_ReportLock).VisitNext();
+            return;
+        case EPhase::Mark:
+            MarkTarget(Part.m_Targets[Part.m_Pos++], Part);
+            return;
+        default:
+            ResolveRef(Part.m_Refs[Part.m_Pos++], Part);
+            return;
+        }
+    }
+
+    // The first part that is neither through the phase nor taken, taken; null when there is none.
     SPart* TakePart() {
         std::lock_guard<std::mutex> Lock(m_TakeLock);
         for (const std::unique_ptr<SPart>& pPart : m_Parts)
-            if (!pPart->m_Taken && !pPart->IsDone()) {
+            if (!pPart->m_Taken && !IsThrough(*pPart)) {
                 pPart->m_Taken = true;
                 return pPart.get();
             }
@@ -819,15 +856,14 @@ private:
     }
 
     // One thread's share of a slice: parts, one after the other, until End.
-    void WalkParts(CWalker& Walker, Clock::time_point End) {
+    void RunParts(CWalker& Walker, Clock::time_point End) {
         while (Clock::now() < End) {
             SPart* pPart = TakePart();
             if (!pPart)
                 return;
-            CVisit Visit(Walker, *pPart, m_ReportLock);
-            for (int Cnt = 1; !pPart->IsDone(); ++Cnt) {
-                Visit.VisitNext();
-                if (Cnt % kChunksPerLook == 0 && Clock::now() >= End)
+            for (int Cnt = 1; !IsThrough(*pPart); ++Cnt) {
+                StepPart(*pPart, Walker);
+                if (Cnt % kStepsPerLook == 0 && Clock::now() >= End)
                     break;
             }
             GiveBack(*pPart);
@@ -837,12 +873,15 @@ private:
     bool NextPhase(EPhase Phase) {
         m_Phase = Phase;
         m_At = SCursor();
+        m_PartAt = 0;
+        for (const std::unique_ptr<SPart>& pPart : m_Parts)
+            pPart->m_Pos = 0;
         if (Phase == EPhase::Group)
             JoinParts();
-        if (Phase == EPhase::Link) {
-            m_FirstTarget.assign(m_Groups.size(), nullptr);
+        if (Phase == EPhase::Mark)
             MakeGroupBits();
-        }
+        if (Phase == EPhase::Link)
+            m_FirstTarget.assign(m_Groups.size(), nullptr);
         return true;
     }
 
@@ -911,23 +950,28 @@ private:
         return (m_GroupBits[Bit / 64] >> (Bit % 64) & 1) != 0;
     }
 
-    // The chunks of each name the references use, linked; each gets its place in the document
-    // order.
-    void LinkTarget(SRefTarget& Target, const SPart& Part) {
+    // A chunk whose name a reference uses is noted in its part with the number of the name.
+    void MarkTarget(SRefTarget& Target, SPart& Part) const {
         if (!HasGroupBit(Target.m_Hash))
             return;
         auto Found = m_Groups.find(Target.m_Name);
-        if (Found == m_Groups.end())
-            return;
+        if (Found != m_Groups.end())
+            Part.m_Named.push_back({&Target, Found->second});
+    }
+
+    // The chunks of each name the references use, linked; each gets its place in the document
+    // order.
+    void LinkTarget(const SPart::SNamed& Named, const SPart& Part) {
+        SRefTarget& Target = *Named.m_pTarget;
         Target.m_Order += Part.m_OrderBase;
-        const SRefTarget*& pFirst = m_FirstTarget[std::size_t(Found->second)];
+        const SRefTarget*& pFirst = m_FirstTarget[std::size_t(Named.m_Group)];
         Target.m_pNextSame = pFirst;
         pFirst = &Target;
     }
 
     // Whether the list of the reference would offer its name: a chunk of that name, of a kind the
     // kinds file allows, and under "only_before" one that comes before the reference's chunk.
-    void ResolveRef(const SRefUse& Ref, const SPart& Part) {
+    void ResolveRef(const SRefUse& Ref, SPart& Part) const {
         const SRowPlan& Plan = *Ref.m_pRow;
         const int Order = Part.m_OrderBase + Ref.m_Order;
         auto Offered = [&](const SRefTarget& Target) {
@@ -942,17 +986,17 @@ private:
              pTarget && !Found; pTarget = pTarget->m_pNextSame)
             Found = Offered(*pTarget);
         if (!Found)
-            m_Unnamed.push_back({&Ref, &Part});
+            Part.m_Unnamed.push_back(&Ref);
     }
 
     // Passes on the next message in document order: the walk's, part by part, with those of the
     // references that name nothing in their places; false when all are told.
     bool TellNext() {
-        for (; m_At.m_Part < m_Parts.size(); m_At = {m_At.m_Part + 1, 0}) {
+        for (; m_At.m_Part < m_Parts.size(); m_At = {m_At.m_Part + 1, 0}, m_UnnamedAt = 0) {
             const SPart& Part = *m_Parts[m_At.m_Part];
-            if (m_RefPos < m_Unnamed.size() && m_Unnamed[m_RefPos].m_pPart == &Part &&
-                std::size_t(m_Unnamed[m_RefPos].m_pRef->m_MsgPos) <= m_At.m_Pos) {
-                TellRef(m_Unnamed[m_RefPos++]);
+            if (m_UnnamedAt < Part.m_Unnamed.size() &&
+                std::size_t(Part.m_Unnamed[m_UnnamedAt]->m_MsgPos) <= m_At.m_Pos) {
+                TellRef(*Part.m_Unnamed[m_UnnamedAt++], Part);
                 return true;
             }
             const std::vector<kvx_SUtilMsgEntry>& Walked = Part.m_Walked.GetEntries();
@@ -965,15 +1009,8 @@ private:
         return false;
     }
 
-    // A reference that names nothing it may, with the part it was found in.
-    struct SUnnamed {
-        const SRefUse* m_pRef;
-        const SPart* m_pPart;
-    };
-
-    void TellRef(const SUnnamed& Unnamed) {
-        const SRefUse& Ref = *Unnamed.m_pRef;
-        const std::pmr::deque<SStep>& Ways = Unnamed.m_pPart->m_Ways;
+    void TellRef(const SRefUse& Ref, const SPart& Part) {
+        const std::pmr::deque<SStep>& Ways = Part.m_Ways;
         const kvx_SEditIlkRow& Row = *Ref.m_pRow->m_pRow;
         ++m_Cnt;
         kvx_UtilMsgReport(
@@ -994,8 +1031,8 @@ private:
 
     EPhase m_Phase = EPhase::Walk;
     TParts m_Parts;
-    // The first part the walk on this thread may not have finished.
-    std::size_t m_WalkAt = 0;
+    // In a phase that goes part by part, the first part this thread may not have taken through it.
+    std::size_t m_PartAt = 0;
     std::mutex m_TakeLock;
     std::mutex m_ReportLock;
     // The names of the references, numbered, with bits of their hashes; by number, the last of
@@ -1003,11 +1040,9 @@ private:
     std::unordered_map<std::string_view, int> m_Groups;
     std::vector<std::uint64_t> m_GroupBits;
     std::vector<const SRefTarget*> m_FirstTarget;
-    // The references that name nothing they may, in document order.
-    std::vector<SUnnamed> m_Unnamed;
     SCursor m_At;
-    // The reference to tell next.
-    std::size_t m_RefPos = 0;
+    // Of the part being told, its reference to tell next.
+    std::size_t m_UnnamedAt = 0;
     int m_Cnt = 0;
     // Last: its threads stop before anything they use goes.
     std::unique_ptr<CCrew> m_pCrew;
@@ -1061,10 +1096,11 @@ kvx_CEditCheckRun::EResult kvx_CEditCheckRun::Step(std::chrono::steady_clock::du
     CCheck& Check = m_pState->m_Check;
     try {
         // The first slice is this thread's alone: a document checked within it starts no thread.
-        if (m_pState->m_Stepped && Budget > Clock::duration::zero() && Check.IsWalking())
-            Check.WalkBeside(End);
+        const bool Beside = m_pState->m_Stepped && Budget > Clock::duration::zero();
         m_pState->m_Stepped = true;
         do {
+            if (Beside && Check.IsByParts())
+                Check.RunBeside(End);
             for (int Idx = 0; Idx < std::max(MinChunks, 1); ++Idx)
                 if (!Check.VisitNext())
                     return m_Result = EResult::Done;
