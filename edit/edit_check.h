@@ -25,7 +25,13 @@ int kvx_EditCheckDocument(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CEditIlkTa
 // check reads the document as it was at construction: it keeps the root alive (a document
 // replaced by open or revert frees nothing under it), and any later change of the document
 // (kvx_CEditDoc::GetChangeCnt) makes the next Step drop the walk unread and answer Stale; the
-// owner then starts a new check. The document and Ilks outlive the check.
+// owner then starts a new check. A Step cut short by an exception (no memory) leaves it Stale
+// too. The document and Ilks outlive the check.
+//
+// The first Step is the calling thread's alone. In the later ones with a budget, a few helper
+// threads walk parts of the document beside it; Step returns only once they have stopped, so the
+// document is read by other threads only while its owner waits in Step, never while it may
+// change.
 // The time the editor gives a slice of the check: short enough that typing and redrawing between
 // two slices stay smooth.
 inline constexpr std::chrono::milliseconds kvx_EditCheckSlice{5};

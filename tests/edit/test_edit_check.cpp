@@ -317,3 +317,70 @@ TEST_F(EditCheck, BigDocumentIsCheckedInIdleTime) {
     }
     EXPECT_EQ(ListedCheck(), After);
 }
+
+namespace {
+
+// A catalogue of Items items with problems planted across the whole document (Expected: the
+// check's messages, "<id> @<line>", in order): references to chunks before and after their own,
+// near and far, wrong choices and types, a field no row reads, in the root, in the items and in
+// their stats. Every problem is on a line of its own, in the order the check tells them.
+std::string PlantedCatalogue(int Items, std::vector<std::string>& Expected) {
+    std::string Text;
+    int Line = 0;
+    auto Add = [&](const std::string& One, const char* pProblem = nullptr) {
+        Text += One + "\n";
+        ++Line;
+        if (pProblem)
+            Expected.push_back(std::string(pProblem) + " @" + std::to_string(Line));
+    };
+    Add("ilk = \"catalogue\"");
+    Add("colour = 1", "edit/check.unread");
+    Add("categories = [ { ilk = \"category\" name = \"weapons\" } ]");
+    Add("items = [");
+    for (int Idx = 0; Idx < Items; ++Idx) {
+        const std::string Num = std::to_string(Idx);
+        Add("{ ilk = \"item\"");
+        Add("name = \"item_" + Num + "\"");
+        if (Idx == Items / 2)
+            Add("category = \"late\"", "edit/check.ref");
+        else
+            Add("category = \"weapons\"");
+        if (Idx % 13 == 6)
+            Add("upgrade_of = \"item_" + std::to_string(Idx + 1) + "\"", "edit/check.ref");
+        else if (Idx % 13 == 7)
+            Add("upgrade_of = \"item_" + std::to_string(Idx - 1) + "\"");
+        else if (Idx % 17 == 9 && Idx >= Items / 2)
+            Add("upgrade_of = \"item_" + std::to_string(Idx - Items / 2) + "\"");
+        else if (Idx % 17 == 9)
+            Add("upgrade_of = \"nothing_" + Num + "\"", "edit/check.ref");
+        if (Idx % 5 == 3)
+            Add("rarity = \"mythic\"", "edit/check.choice");
+        if (Idx % 7 == 2)
+            Add("price = \"lots\"", "edit/check.type");
+        if (Idx % 11 == 4)
+            Add("colour = 3", "edit/check.unread");
+        Add("stats = { ilk = \"stats\"");
+        Add(Idx % 19 == 5 ? "attack = \"hard\" }" : "attack = 1 }",
+            Idx % 19 == 5 ? "edit/check.type" : nullptr);
+        Add("}");
+    }
+    Add("]");
+    // A chunk after all the items: the one reference to it names a chunk further on.
+    Add("extras = [ { ilk = \"category\" name = \"late\" } ]");
+    return Text;
+}
+
+}  // namespace
+
+// Checks that a document checked in many slices, the walk shared out among threads beside the
+// GUI thread, lists every problem in its place and in document order: references that name a
+// chunk further on or nothing, anywhere in the document, among the others.
+TEST_F(EditCheck, BigDocumentListsEveryProblemInItsPlace) {
+    std::vector<std::string> Expected;
+    m_Dir.Write("catalogue.kvx", PlantedCatalogue(20000, Expected));
+    StartExample();
+    ASSERT_TRUE(Frame().IsChecking()) << "the document takes more than one slice";
+    IdleUntilChecked();
+    EXPECT_EQ(CheckMsgs(), Expected);
+    EXPECT_EQ(ListedCheck(), WholeCheck()) << "the texts are those of the check in one go";
+}
