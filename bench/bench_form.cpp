@@ -3,8 +3,10 @@
 // each with its help button and label. Printed per row count:
 //   build    the form built, laid out and shown (the toolkit's pending work done)
 //   refresh  every row rebound to a sibling chunk whose values all differ, shown again
+//   leave    the form left for a chunk of another kind (a form of one row), until that is shown
 // Anchors: the same windows on sub-panels of 50 rows (each with its own grid), the same windows all
-// in one scrolled window, and wxPropertyGrid with the same properties as a peer. The ratios are
+// in one scrolled window, and wxPropertyGrid with the same properties as a peer; for the leave, the
+// same windows on sub-panels destroyed directly. The ratios are
 // the goals: build linear in rows (5,000 / 1,000 at most 5.5), the module within 1.2 times the
 // sub-panels (its own cost within 1.1), refresh within 1.5 times setting the values directly.
 // Needs a display (run it through tests/run_on_display.sh or xvfb-run).
@@ -158,6 +160,31 @@ public:
             Settle(m_pFrame);
             return Seconds(Start);
         });
+        DropAll();
+        return Time;
+    }
+
+    // Leaving a shown module form: its chunk's kind replaced by one of a single row, as selecting
+    // a chunk of another kind does, until the new form is shown.
+    double ModuleLeave(int Rows, kvx_CUtilSnkChunk* pDoc) {
+        SModuleForm Form;
+        MakeModuleForm(Rows, pDoc, Form);
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pSmall = ReadChunk(DocText(1, false));
+        m_Owner.m_pIlk = new CBenchIlk(&m_Env, 1);
+        const Clock::time_point Start = Clock::now();
+        LeaveForm(Form, pSmall.Get());
+        const double Time = Seconds(Start);
+        DropAll();
+        return Time;
+    }
+
+    // The same windows on sub-panels, destroyed directly, until the window is shown again.
+    double NativeDrop(int Rows) {
+        MakeNative(Rows, true);
+        Settle(m_pFrame);
+        const Clock::time_point Start = Clock::now();
+        DropNative();
+        const double Time = Seconds(Start);
         DropAll();
         return Time;
     }
@@ -335,6 +362,18 @@ private:
         Settle(m_pFrame);
     }
 
+    // Out of line, so that a profile shows them apart from the build and the other teardown.
+    [[gnu::noinline]] void LeaveForm(SModuleForm& Form, kvx_CUtilSnkChunk* pSmall) {
+        Form.m_pChunkProp->DepSetChunk(pSmall);
+        Settle(m_pFrame);
+    }
+    [[gnu::noinline]] void DropNative() {
+        m_Controls.clear();
+        m_pFrame->GetSizer()->GetItem(size_t(0))->GetWindow()->Destroy();
+        m_pFrame->Layout();
+        Settle(m_pFrame);
+    }
+
     // Out of line, so that a profile shows the teardown apart from the build.
     [[gnu::noinline]] void DropAll() {
         m_Controls.clear();
@@ -357,10 +396,16 @@ void PrintRatio(const char* pWhat, double Value, double Goal) {
 
 // With KVX_BENCH_FORM_PROFILE=<rows> set, only the module's form is built, KVX_BENCH_FORM_RUNS
 // times (3 unless set), for a profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the
-// sub-panels instead; with KVX_BENCH_FORM_REFRESH, the refresh instead of the build.
+// sub-panels instead; with KVX_BENCH_FORM_REFRESH, the refresh instead of the build; with
+// KVX_BENCH_FORM_LEAVE, one leave (LeaveForm; the sub-panels' teardown is DropNative).
 int Profile(CBench& Bench, int Rows) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
     const bool Native = std::getenv("KVX_BENCH_FORM_NATIVE") != nullptr;
+    if (std::getenv("KVX_BENCH_FORM_LEAVE")) {
+        std::printf("%s leave of %d rows: %.3fs\n", Native ? "direct" : "module", Rows,
+                    Native ? Bench.NativeDrop(Rows) : Bench.ModuleLeave(Rows, pDoc.Get()));
+        return 0;
+    }
     if (std::getenv("KVX_BENCH_FORM_REFRESH")) {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pOther = ReadChunk(DocText(Rows, true));
         std::printf("%s refresh of %d rows: %.1fms\n", Native ? "direct" : "module", Rows,
@@ -411,6 +456,19 @@ SRefreshTimes MeasureRefreshes(CBench& Bench, int Rows, kvx_CUtilSnkChunk* pDoc,
     return {MedianOf(Rebind), MedianOf(Direct)};
 }
 
+// Leaves against the same windows destroyed directly, in rounds as the builds are.
+struct SLeaveTimes {
+    double m_Module, m_Direct;
+};
+SLeaveTimes MeasureLeaves(CBench& Bench, int Rows, kvx_CUtilSnkChunk* pDoc, int Rounds) {
+    std::vector<double> Module, Direct;
+    for (int Round = 0; Round < Rounds; ++Round) {
+        Direct.push_back(Bench.NativeDrop(Rows));
+        Module.push_back(Bench.ModuleLeave(Rows, pDoc));
+    }
+    return {MedianOf(Module), MedianOf(Direct)};
+}
+
 int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
     CBench Bench(pFrame, Env);
     if (const char* pRows = std::getenv("KVX_BENCH_FORM_PROFILE"))
@@ -448,6 +506,11 @@ int Run(wxFrame* pFrame, kvx_CGuiUtilEnv& Env) {
         std::printf("  %-56s %6.1fms\n", "jump to a row not shown yet, until shown", 1e3 * Jump.m_Shown);
         std::printf("  %-56s %6.1fms\n", "  and the bands ahead of it, shown in idle time",
                     1e3 * Jump.m_Ahead);
+        const SLeaveTimes Leaves = MeasureLeaves(Bench, Rows, pDoc.Get(), 3);
+        std::printf("  %-56s %6.3fs\n", "leave for another kind: module form", Leaves.m_Module);
+        std::printf("  %-56s %6.3fs\n", "  the same windows destroyed directly", Leaves.m_Direct);
+        std::printf("  %-56s %6.2f\n", "leave: module / the same windows destroyed directly",
+                    Leaves.m_Module / Leaves.m_Direct);
         std::printf("  %-56s %6.2f\n", "peer: module / wxPropertyGrid", Builds.m_Module / Builds.m_Grid);
         std::fflush(stdout);
     }

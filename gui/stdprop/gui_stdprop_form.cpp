@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 #include "gui/util/gui_util_helpbutton.h"
+#include "gui/util/gui_util_realize.h"
 
 namespace {
 
@@ -38,13 +39,18 @@ wxWindow* kvx_CGuiStdPropFormSizer::RowParent() {
         // every child the form page has, and the toolkit refuses to move a hidden one. Both are
         // made shown, so that each parent counts its child among those that take the focus (and
         // takes no Tab stop itself), and the rows' panel is hidden before any row is made in it,
-        // unless it is the first.
+        // unless it is the first. A hidden panel also gives back its native window, so that its
+        // rows get none until it is shown: GTK ties every native window to the display, and
+        // each one destroyed looks through the display's ties of all the others, which made
+        // leaving a form cost the square of its rows (4.5 s at 5,000 rows).
         auto* pFrame = new wxPanel(m_pForm, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxTAB_TRAVERSAL | wxBORDER_NONE);
         auto* pBand = new wxPanel(pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxTAB_TRAVERSAL | wxBORDER_NONE);
-        if (!m_Bands.empty())
+        if (!m_Bands.empty()) {
             pBand->Hide();
+            kvx_GuiUtilUnrealize(pBand);
+        }
         m_pForm->WatchBand(pFrame);
         m_pForm->WatchBand(pBand);
         m_Bands.push_back(pBand);

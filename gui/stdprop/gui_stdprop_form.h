@@ -7,9 +7,10 @@
 // every parent at a few dozen rows while one sizer still measures the columns over all of them.
 //
 // Bands are made hidden and shown when the view comes near them. The toolkit styles, sizes, maps
-// and draws only shown windows, and that is most of what a form's rows cost; a band far below
-// the view holds its windows all the same, so its rows are in the sizer, reach the owner, and
-// are found by jumps, which scroll to them and so show them.
+// and draws only shown windows, and that is most of what a form's rows cost; a hidden band's
+// windows have no native windows yet either, which would make the form's teardown walk lists as
+// long as the form. A band far below the view holds its windows all the same, so its rows are in
+// the sizer, reach the owner, and are found by jumps, which scroll to them and so show them.
 #pragma once
 
 #include <vector>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest-spi.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/stattext.h>
@@ -136,6 +137,10 @@ protected:
     // document.
     kvx_CGuiInterfProp* MakeRowsForm(int Rows, bool Texts, wxSize Size) {
         auto [Kind, DocText] = BoxRows(Rows, Texts);
+        return MakeForm(Kind, DocText, Size);
+    }
+    // A "prop_chunk" in a notebook of Size whose form is the kind Kind, bound to DocText.
+    kvx_CGuiInterfProp* MakeForm(const std::string& Kind, const std::string& DocText, wxSize Size) {
         m_Own.m_pLamp = new CTextIlk(&m_Env, Kind);
         kvx_CGuiInterfProp* pProp = MakeChunk(true, Size);
         if (pProp)
@@ -688,9 +693,20 @@ TEST_F(PropChunk, BandsAheadOfTheViewFollowInIdleTime) {
 }
 
 // Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
-// rows, the jumps' unit of one pixel stays, and the toolkit logs no warning while it scrolls.
+// rows (a band's shown late too, whose windows the toolkit made only when it was shown), the
+// jumps' unit of one pixel stays, and the toolkit logs no warning while it scrolls.
 TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
-    ASSERT_NE(MakeRowsForm(80, true, wxSize(400, 250)), nullptr);
+    // BoxRows' rows with a choice after the first 61, which takes the wheel for a change of its
+    // own when the form does not route it.
+    auto [Kind, DocText] = BoxRows(80, true);
+    size_t ChoiceAt = 0;
+    for (int Line = 0; Line < 62; ++Line)
+        ChoiceAt = Kind.find('\n', ChoiceAt) + 1;
+    Kind.insert(ChoiceAt, "{ ident = \"prop_choice\" param = { help = \"Help of pick\" label = "
+                          "\"pick\" field_path = \"pick\" elem_array = [\"a\" \"b\" \"c\"] } }\n");
+    ASSERT_NE(MakeForm(Kind, DocText + "pick = \"b\"\n", wxSize(400, 250)), nullptr);
+    auto* pChoice = kvx_TestFind<wxChoice>(Form(), 0);
+    ASSERT_NE(pChoice, nullptr);
     wxScrolledWindow* pForm = Form();
     auto ViewStartY = [pForm] {
         int ViewX = 0, ViewY = 0;
@@ -699,18 +715,25 @@ TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
     };
     const int RowStep = FormRect(Box(1)).y - FormRect(Box(0)).y;  // two rows
     ASSERT_GT(RowStep, 0);
+    // Each case starts with its box's row at the top of the view; row 58 stands in the second band.
     struct {
         const char* m_pName;
         wxWindow* m_pOver;
+        int m_TopBox;
     } const Cases[] = {
-        {"over a label", kvx_TestFind<wxStaticText>(Form(), 3)},
-        {"over a text", kvx_TestFind<wxTextCtrl>(Form(), 1)},
+        {"over a label", kvx_TestFind<wxStaticText>(Form(), 3), 0},
+        {"over a text", kvx_TestFind<wxTextCtrl>(Form(), 1), 0},
+        {"over a text of a band shown late", kvx_TestFind<wxTextCtrl>(Form(), 30), 29},
+        {"over a choice of a band shown late", pChoice, 29},
     };
     kvx_CTestGLibLog Log;
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.m_pName);
         pForm->Scroll(0, 0);
         kvx_TestYield();
+        pForm->Scroll(0, FormRect(Box(Case.m_TopBox)).y);
+        kvx_TestYield();
+        const int Start = ViewStartY();
         wxUIActionSimulator Sim;
         Sim.MouseMove(Case.m_pOver->GetScreenRect().GetPosition() + wxPoint(3, 3));
         kvx_TestYield();
@@ -722,14 +745,18 @@ TEST_F(PropChunk, TheWheelScrollsAboutARowPerNotch) {
         };
         for (int Turn = 0; Turn < 4; ++Turn)
             Notch(1);
-        EXPECT_NEAR(ViewStartY(), 2 * RowStep, RowStep / 2) << "four notches, about four rows";
+        EXPECT_NEAR(ViewStartY() - Start, 2 * RowStep, RowStep / 2) << "four notches, about four rows";
         Notch(-1);
-        EXPECT_NEAR(ViewStartY(), 3 * RowStep / 2, RowStep / 2) << "one back up";
+        EXPECT_NEAR(ViewStartY() - Start, 3 * RowStep / 2, RowStep / 2) << "one back up";
     }
+    EXPECT_EQ(pChoice->GetStringSelection(), "b") << "the choice took the wheel";
     int XUnit = 0, YUnit = 0;
     pForm->GetScrollPixelsPerUnit(&XUnit, &YUnit);
     EXPECT_EQ(YUnit, 1);
-    EXPECT_TRUE(Log.m_Lines.empty()) << Log.m_Lines.front();
+    // GdkPixbuf's notice of a deprecated call, when the choice's arrow is first drawn, is not
+    // about the form.
+    for (const std::string& Line : Log.m_Lines)
+        EXPECT_NE(Line.rfind("Gtk", 0), 0u) << "the toolkit warned: " << Line;
 }
 
 // Checks F1 on a form: it opens the help popup of the row that holds the focus (its "?" button's
