@@ -166,9 +166,13 @@ public:
 
     // Leaving a shown module form: its chunk's kind replaced by one of a single row, as selecting
     // a chunk of another kind does, until the new form is shown.
-    double ModuleLeave(int Rows, kvx_CUtilSnkChunk* pDoc) {
+    // With Through, the form is first scrolled from top to bottom, a view at a time, so that
+    // every band has been shown.
+    double ModuleLeave(int Rows, kvx_CUtilSnkChunk* pDoc, bool Through = false) {
         SModuleForm Form;
         MakeModuleForm(Rows, pDoc, Form);
+        if (Through)
+            ScrollThrough(Form);
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pSmall = ReadChunk(DocText(1, false));
         m_Owner.m_pIlk = new CBenchIlk(&m_Env, 1);
         const Clock::time_point Start = Clock::now();
@@ -362,6 +366,18 @@ private:
         Settle(m_pFrame);
     }
 
+    void ScrollThrough(SModuleForm& Form) {
+        auto* pBook = dynamic_cast<wxNotebook*>(Form.m_pNotebook);
+        auto* pPage = pBook ? dynamic_cast<wxScrolledWindow*>(pBook->GetPage(0)) : nullptr;
+        if (!pPage)
+            return;
+        const int Step = std::max(1, pPage->GetClientSize().y);
+        for (int Top = 0; Top < pPage->GetVirtualSize().y; Top += Step) {
+            pPage->Scroll(0, Top);
+            Settle(m_pFrame);
+        }
+    }
+
     // Out of line, so that a profile shows them apart from the build and the other teardown.
     [[gnu::noinline]] void LeaveForm(SModuleForm& Form, kvx_CUtilSnkChunk* pSmall) {
         Form.m_pChunkProp->DepSetChunk(pSmall);
@@ -397,13 +413,16 @@ void PrintRatio(const char* pWhat, double Value, double Goal) {
 // With KVX_BENCH_FORM_PROFILE=<rows> set, only the module's form is built, KVX_BENCH_FORM_RUNS
 // times (3 unless set), for a profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the
 // sub-panels instead; with KVX_BENCH_FORM_REFRESH, the refresh instead of the build; with
-// KVX_BENCH_FORM_LEAVE, one leave (LeaveForm; the sub-panels' teardown is DropNative).
+// KVX_BENCH_FORM_LEAVE, one leave (LeaveForm; the sub-panels' teardown is DropNative), of a form
+// scrolled through from top to bottom first with KVX_BENCH_FORM_LEAVE=through.
 int Profile(CBench& Bench, int Rows) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
     const bool Native = std::getenv("KVX_BENCH_FORM_NATIVE") != nullptr;
-    if (std::getenv("KVX_BENCH_FORM_LEAVE")) {
-        std::printf("%s leave of %d rows: %.3fs\n", Native ? "direct" : "module", Rows,
-                    Native ? Bench.NativeDrop(Rows) : Bench.ModuleLeave(Rows, pDoc.Get()));
+    if (const char* pLeave = std::getenv("KVX_BENCH_FORM_LEAVE")) {
+        const bool Through = std::string(pLeave) == "through";
+        std::printf("%s leave of %d rows%s: %.3fs\n", Native ? "direct" : "module", Rows,
+                    Through ? ", scrolled through" : "",
+                    Native ? Bench.NativeDrop(Rows) : Bench.ModuleLeave(Rows, pDoc.Get(), Through));
         return 0;
     }
     if (std::getenv("KVX_BENCH_FORM_REFRESH")) {
