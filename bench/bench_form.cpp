@@ -175,22 +175,14 @@ public:
             ScrollThrough(Form);
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pSmall = ReadChunk(DocText(1, false));
         m_Owner.m_pIlk = new CBenchIlk(&m_Env, 1);
-        const Clock::time_point Start = Clock::now();
-        LeaveForm(Form, pSmall.Get());
-        const double Time = Seconds(Start);
-        DropAll();
-        return Time;
+        return TimeThenDrop([&] { LeaveForm(Form, pSmall.Get()); });
     }
 
     // The same windows on sub-panels, destroyed directly, until the window is shown again.
     double NativeDrop(int Rows) {
         MakeNative(Rows, true);
         Settle(m_pFrame);
-        const Clock::time_point Start = Clock::now();
-        DropNative();
-        const double Time = Seconds(Start);
-        DropAll();
-        return Time;
+        return TimeThenDrop([&] { DropNative(); });
     }
 
     struct SJumpTimes {
@@ -219,12 +211,10 @@ public:
 
     // The same windows on sub-panels of 50 rows (Bands) or all in the scrolled window itself.
     double NativeBuild(int Rows, bool Bands) {
-        const Clock::time_point Start = Clock::now();
-        MakeNative(Rows, Bands);
-        Settle(m_pFrame);
-        const double Time = Seconds(Start);
-        DropAll();
-        return Time;
+        return TimeThenDrop([&] {
+            MakeNative(Rows, Bands);
+            Settle(m_pFrame);
+        });
     }
 
     // Setting every control of a shown native form to the other chunk's values.
@@ -376,6 +366,15 @@ private:
             pPage->Scroll(0, Top);
             Settle(m_pFrame);
         }
+    }
+
+    // The time Step takes; everything is dropped after it.
+    double TimeThenDrop(const std::function<void()>& Step) {
+        const Clock::time_point Start = Clock::now();
+        Step();
+        const double Time = Seconds(Start);
+        DropAll();
+        return Time;
     }
 
     // Out of line, so that a profile shows them apart from the build and the other teardown.
