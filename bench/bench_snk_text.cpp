@@ -370,6 +370,8 @@ std::size_t HeapInUse() {
 // counts; RapidJSON's does not, and the JSON text is not counted.
 struct SMemory {
     double m_Ours = 0;
+    // Ours once an info was asked for, which indexes the lines of the kept text.
+    double m_OursLined = 0;
     double m_Json = 0;
 };
 
@@ -380,6 +382,9 @@ SMemory MeasureMemory(const SDoc& Doc) {
         kvx_TChunkPtr pChunk =
             kvx_CUtilSnkText::ReadKeeping(nullptr, "bench.kvx", kvx_CUtilStr(Doc.m_Text));
         Mem.m_Ours = double(HeapInUse() - Before);
+        int Line = pChunk->GetFieldAt(pChunk->GetFieldCnt() - 1)->GetInfoRef().GetLine();
+        benchmark::DoNotOptimize(Line);
+        Mem.m_OursLined = double(HeapInUse() - Before);
     }
     Before = HeapInUse();
     {
@@ -491,6 +496,9 @@ public:
             std::printf("    tree memory: ours %.1f MB (%.2f bytes per text byte, the kept source "
                         "text included), RapidJSON %.1f MB (%.2f bytes per JSON byte)\n",
                         Mem.m_Ours / 1e6, OursPerByte, Mem.m_Json / 1e6, JsonPerByte);
+            std::printf("    with the lines of its text indexed (on the first info asked): %.2f "
+                        "bytes per text byte\n",
+                        Mem.m_OursLined / double(Doc.m_Text.GetLen()));
             double MemRatio = OursPerByte / JsonPerByte;
             std::printf("    ratio ours/RapidJSON, memory: %.2f per text byte, %.2f per document "
                         "(goal at most 1.50)%s\n",

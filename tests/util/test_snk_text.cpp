@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sys/sys_alloc.h"
@@ -130,6 +133,170 @@ TEST(SnkTextRead, EveryFieldAndChunkKnowsItsLine) {
     EXPECT_EQ(pElem->FindField("c")->GetInfoRef().GetSource().Get(),
               pChunk->GetInfoRef().GetSource().Get())
         << "one source for the whole text";
+}
+
+// A text whose every field and chunk stands on a line known as it is written: line ends "\n" and
+// "\r\n", a '\r' alone (which ends no line), comments, blank lines, escaped line breaks in
+// strings, a chunk's '{' on the line after its name, chunk arrays over several lines, and two
+// fields on one line.
+struct SLinedText {
+    std::string m_Text;
+    // By name (every name is used once): the field's line, and the line of its chunk's '{' or
+    // of each element's (none for a scalar).
+    std::map<std::string, std::pair<int, std::vector<int>>> m_Lines;
+};
+
+SLinedText LinedText(int ItemCnt, unsigned Seed) {
+    std::mt19937 Rng(Seed);
+    SLinedText Doc;
+    std::string& Out = Doc.m_Text;
+    int Line = 1;
+    const char* pEnd = "\n";
+    auto EndLine = [&] {
+        Out += pEnd;
+        ++Line;
+    };
+    auto Field = [&](const std::string& Name, const std::string& Value) {
+        Doc.m_Lines[Name].first = Line;
+        Out += Name + " = " + Value;
+    };
+    Out = "\xEF\xBB\xBF";  // a BOM, on no line of its own
+    for (int Idx = 0; Idx < ItemCnt; ++Idx) {
+        pEnd = Rng() % 2 ? "\n" : "\r\n";
+        const std::string Id = std::to_string(Idx);
+        switch (Rng() % 4) {
+        case 0:
+            Out += "# comment " + Id + " with a lone \r in it";
+            EndLine();
+            break;
+        case 1:
+            EndLine();
+            break;
+        default:
+            break;
+        }
+        switch (Rng() % 5) {
+        case 0:
+            Field("s" + Id, "\"one\\ntwo\" # a \"quote\" in a comment");
+            EndLine();
+            break;
+        case 1:
+            Field("c" + Id, "");
+            EndLine();
+            Doc.m_Lines["c" + Id].second = {Line};
+            Out += "{ i" + Id + " = 1";
+            Doc.m_Lines["i" + Id].first = Line;
+            EndLine();
+            Out += "  # inside";
+            EndLine();
+            Out += "}";
+            EndLine();
+            break;
+        case 2: {
+            Field("a" + Id, "[");
+            EndLine();
+            std::vector<int>& Elems = Doc.m_Lines["a" + Id].second;
+            for (int Elem = 0; Elem < 2; ++Elem) {
+                Elems.push_back(Line);
+                Out += "  {";
+                EndLine();
+                Out += "    ";
+                Field("e" + Id + "_" + std::to_string(Elem), std::to_string(Elem));
+                EndLine();
+                Out += "  }";
+                EndLine();
+            }
+            Out += "]";
+            EndLine();
+            break;
+        }
+        case 3:
+            Field("x" + Id, "1,\r ");
+            Field("y" + Id, "2.5");
+            EndLine();
+            break;
+        default:
+            Field("n" + Id, "int[1, 2, 3]");
+            EndLine();
+            break;
+        }
+    }
+    return Doc;
+}
+
+// Checks every field and chunk of Chunk against the lines Doc knows; a chunk's own line is Line.
+void ExpectLines(const kvx_CUtilSnkChunk& Top, const SLinedText& Doc, const char* pSource) {
+    std::vector<std::pair<const kvx_CUtilSnkChunk*, int>> Todo{{&Top, 1}};
+    int Checked = 0;
+    while (!Todo.empty()) {
+        auto [pChunk, Line] = Todo.back();
+        Todo.pop_back();
+        ASSERT_EQ(pChunk->GetInfoRef().GetLine(), Line) << "a chunk";
+        ASSERT_EQ(pChunk->GetInfoRef().GetSource()->GetText(), kvx_CUtilStr(pSource));
+        for (int Idx = 0; Idx < pChunk->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField& Field = *pChunk->GetFieldAt(Idx);
+            const auto Found = Doc.m_Lines.find(Field.GetName().GetStr());
+            ASSERT_NE(Found, Doc.m_Lines.end()) << Field.GetName().GetStr();
+            ASSERT_EQ(Field.GetInfoRef().GetLine(), Found->second.first) << Field.GetName().GetStr();
+            ASSERT_EQ(Field.GetPlace().GetLineAsSet(), Found->second.first);
+            ASSERT_EQ(std::size_t(Field.GetChunkCnt()), Found->second.second.size());
+            for (int Elem = 0; Elem < Field.GetChunkCnt(); ++Elem)
+                Todo.emplace_back(Field.GetChunkAt(Elem), Found->second.second[std::size_t(Elem)]);
+            ++Checked;
+        }
+    }
+    EXPECT_EQ(std::size_t(Checked), Doc.m_Lines.size());
+}
+
+// The infos of a text read tell the lines that the text has, as the reader counts them, in a
+// small text (counted from its start) and in a large one (its lines indexed), read from a view
+// and taken over.
+TEST(SnkTextRead, InfosTellTheLinesOfTheText) {
+    for (int ItemCnt : {3, 40, 6000}) {
+        SCOPED_TRACE(ItemCnt);
+        const SLinedText Doc = LinedText(ItemCnt, unsigned(ItemCnt));
+        kvx_TChunkPtr pRead = kvx_TestSnkRead(Doc.m_Text, "lines.kvx");
+        ASSERT_TRUE(pRead);
+        ExpectLines(*pRead, Doc, "lines.kvx");
+        kvx_TChunkPtr pTaken =
+            kvx_CUtilSnkText::ReadKeeping(nullptr, "taken.kvx", kvx_CUtilStr(Doc.m_Text));
+        ASSERT_TRUE(pTaken);
+        ExpectLines(*pTaken, Doc, "taken.kvx");
+    }
+}
+
+// The lines of a large text asked from several threads at once, each of a fresh source (its
+// index made on the first question, by whichever thread comes first).
+TEST(SnkTextRead, LinesAskedFromThreadsAtOnce) {
+    const SLinedText Doc = LinedText(3000, 7);
+    constexpr int kThreadCnt = 4;
+    for (int Round = 0; Round < 8; ++Round) {
+        kvx_TChunkPtr pRead = kvx_TestSnkRead(Doc.m_Text);
+        ASSERT_TRUE(pRead);
+        // Positions and the lines they are on, gathered without a question of a line.
+        std::vector<std::pair<std::uint32_t, int>> Wanted;
+        for (int Idx = 0; Idx < pRead->GetFieldCnt(); ++Idx) {
+            const kvx_CUtilSnkField& Field = *pRead->GetFieldAt(Idx);
+            Wanted.emplace_back(Field.GetSpan().m_Begin,
+                                Doc.m_Lines.at(Field.GetName().GetStr()).first);
+        }
+        const kvx_CUtilSnkSource* pSource = pRead->GetSpan().m_pSource.Get();
+        std::atomic<int> Ready{0};
+        std::atomic<int> Wrong{0};
+        std::vector<std::thread> Threads;
+        for (int Thread = 0; Thread < kThreadCnt; ++Thread)
+            Threads.emplace_back([&, Thread] {
+                ++Ready;
+                while (Ready.load() < kThreadCnt) {
+                }
+                for (std::size_t Idx = std::size_t(Thread); Idx < Wanted.size(); ++Idx)
+                    if (pSource->LineAt(Wanted[Idx].first) != Wanted[Idx].second)
+                        ++Wrong;
+            });
+        for (std::thread& Thread : Threads)
+            Thread.join();
+        EXPECT_EQ(Wrong.load(), 0) << "round " << Round;
+    }
 }
 
 // Each text is rejected: null comes back, and the first message has the syntax id, the place as

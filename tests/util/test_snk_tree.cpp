@@ -18,6 +18,7 @@
 #include "test_snk_util.h"
 #include "util/snk/util_snk.h"
 #include "util/snk/util_snk_slots.h"
+#include "util/snk/util_snk_work.h"
 
 namespace {
 
@@ -142,6 +143,102 @@ TEST(SnkInfo, FieldsOfTwoSourcesShareThePair) {
     EXPECT_LE(kvx_SysLiveAllocCount() - LiveBefore, 3);
     EXPECT_EQ(Fields[42]->GetInfo(), kvx_CUtilStr("saved.kvx:43"));
     EXPECT_EQ(Fields[42]->GetSpan().m_pSource.Get(), pRead.Get());
+}
+
+// The info and span of the top chunk, "a", "sub", sub's chunk and "b" of a document read from
+// kPlacesText, as "<info> [<span's text>]".
+constexpr const char* kPlacesText = "a = 1\r\nsub =\n{\n  b = \"two\"\n}\n";
+
+std::vector<std::string> PlacesOf(const kvx_CUtilSnkChunk& Doc) {
+    const kvx_CUtilSnkField& Sub = *Doc.FindField("sub");
+    auto Of = [](const auto& Object) {
+        return std::string(Object.GetInfo().GetStr()) + " [" +
+               std::string(Object.GetSpan().GetText()) + "]";
+    };
+    return {Of(Doc), Of(*Doc.FindField("a")), Of(Sub), Of(*Sub.GetChunk()),
+            Of(*Sub.GetChunk()->FindField("b"))};
+}
+
+// What is read keeps its place in the form as read, which takes no memory of its own; a copy
+// takes a record that the copies of that copy share until one of them changes, and an info or a
+// span set on what was read gives it one. Every object keeps its own info and span through it all.
+TEST(SnkInfo, PlacesOfCopiesAndOfWhatWasReadStayApart) {
+    const std::vector<std::string> kRead = {
+        std::string("doc:1 [") + kPlacesText + "]", "doc:1 [a = 1]",
+        "doc:2 [sub =\n{\n  b = \"two\"\n}]", "doc:3 [\n  b = \"two\"\n]", "doc:4 [b = \"two\"]"};
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    {
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(kPlacesText, "doc");
+        ASSERT_TRUE(pDoc);
+        EXPECT_EQ(PlacesOf(*pDoc), kRead);
+        kvx_CUtilSnkSource* pSource = pDoc->GetSpan().m_pSource.Get();
+
+        // The first copy's fields, added to chunks with spans of the text read, take the memory of
+        // the text's notes of edits (kvx_CUtilSnkSource::NoteEdit).
+        kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
+        long long Live = kvx_SysLiveAllocCount();
+        kvx_TChunkPtr pCopy = kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
+        const long long CopyOfRead = kvx_SysLiveAllocCount() - Live;
+        Live = kvx_SysLiveAllocCount();
+        kvx_TChunkPtr pCopy2 = kvx_CUtilSnkWork::CloneChunk(pCopy.Get());
+        const long long CopyOfCopy = kvx_SysLiveAllocCount() - Live;
+        EXPECT_EQ(CopyOfRead - CopyOfCopy, 5) << "a record for each object copied from the text read";
+        EXPECT_EQ(PlacesOf(*pCopy), kRead);
+        EXPECT_EQ(PlacesOf(*pCopy2), kRead);
+
+        // A change of one copy leaves the other, which shared its records.
+        kvx_CUtilSnkChunk& Sub2 = *pCopy2->FindField("sub")->GetChunk();
+        Sub2.FindField("b")->SetInfo(kvx_CUtilSnkInfo(Source("elsewhere"), 7));
+        pCopy->FindField("sub")->GetChunk()->SetSpan({pSource, 0, 5});
+        std::vector<std::string> Want2 = kRead, Want1 = kRead;
+        Want2[4] = "elsewhere:7 [b = \"two\"]";
+        Want1[3] = "doc:3 [a = 1]";
+        EXPECT_EQ(PlacesOf(*pCopy2), Want2);
+        EXPECT_EQ(PlacesOf(*pCopy), Want1);
+
+        // What was read takes the place of another object read with it as it is; an info and a
+        // span set on it are its own.
+        Live = kvx_SysLiveAllocCount();
+        pDoc->FindField("sub")->SetPlaceAs(*pDoc->FindField("a"));
+        EXPECT_EQ(kvx_SysLiveAllocCount(), Live) << "both as read";
+        kvx_CUtilSnkField& A = *pDoc->FindField("a");
+        A.SetInfo(kvx_CUtilSnkInfo(pSource, 9));
+        EXPECT_TRUE(A.GetPlace().IsInfoAsRead());
+        EXPECT_EQ(A.GetPlace().GetLineAsSet(), 9);
+        kvx_CUtilPtr<kvx_CUtilSnkSource> pOther(
+            new kvx_CUtilSnkSource("other", std::string_view("xyz")));
+        kvx_CUtilSnkField& B = *pDoc->FindField("sub")->GetChunk()->FindField("b");
+        B.SetSpan({pOther, 1, 3});
+        EXPECT_FALSE(B.GetPlace().IsInfoAsRead());
+        std::vector<std::string> Want = kRead;
+        Want[1] = "doc:9 [a = 1]";
+        Want[2] = "doc:1 [a = 1]";
+        Want[4] = "doc:4 [yz]";
+        EXPECT_EQ(PlacesOf(*pDoc), Want);
+        EXPECT_EQ(PlacesOf(*pCopy), Want1) << "the copies keep theirs";
+
+        // A span beyond the positions of the form as read, made by a program, and its copy.
+        kvx_TFieldPtr pFar = NewField("far");
+        pFar->SetSpan({pSource, 3000000000u, 4000000000u});
+        pFar->SetInfo(kvx_CUtilSnkInfo(pSource, 2));
+        kvx_TFieldPtr pFarCopy = NewField("far");
+        pFarCopy->SetPlaceAs(*pFar);
+        for (const kvx_TFieldPtr& pField : {pFar, pFarCopy}) {
+            EXPECT_EQ(pField->GetSpan().m_Begin, 3000000000u);
+            EXPECT_EQ(pField->GetSpan().m_End, 4000000000u);
+            EXPECT_EQ(pField->GetInfo(), kvx_CUtilStr("doc:2"));
+        }
+        // Nothing set on a field made by a program costs nothing.
+        Live = kvx_SysLiveAllocCount();
+        kvx_TFieldPtr pPlain = NewField("plain");
+        pPlain->SetInfo(kvx_CUtilSnkInfo());
+        pPlain->SetSpan({});
+        pPlain->SetPlaceAs(*NewField("none"));
+        EXPECT_EQ(kvx_SysLiveAllocCount() - Live, 2) << "the field and its name";
+        EXPECT_EQ(pPlain->GetInfo(), kvx_CUtilStr(""));
+        EXPECT_FALSE(pPlain->GetSpan().IsSet());
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
 }
 
 // Places name their sources and origins by slots of one table of the process. More of them than

@@ -18,6 +18,7 @@
 
 #include "util/str/util_strutil.h"
 #include "util_snk_intern.h"
+#include "util_snk_lex.h"
 #include "util_snk_pool.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -39,7 +40,67 @@ kvx_CUtilSnkPlaceTarget::~kvx_CUtilSnkPlaceTarget() {
 // ---------------------------------------------------------------------------------------------
 // Infos
 
-kvx_CUtilSnkSource::~kvx_CUtilSnkSource() = default;
+// The lines of a body (LineAt): for every 4 KB page the line its first byte is on, and for every
+// 128 bytes the lines from its page's start, so that a question counts at most 127 bytes: 68 bytes
+// per 4 KB of body.
+struct kvx_CUtilSnkSource::SLineIndex : kvx_CSysHeapObj {
+    static constexpr std::size_t kStep = 128;
+    static constexpr std::size_t kStepsPerPage = 32;
+    // A body up to this size is counted from its start, without an index.
+    static constexpr std::size_t kCountedMax = 4096;
+
+    std::vector<std::uint32_t, kvx_CUtilAllocator<std::uint32_t>> m_PageLines;
+    std::vector<std::uint16_t, kvx_CUtilAllocator<std::uint16_t>> m_StepLines;
+};
+
+kvx_CUtilSnkSource::~kvx_CUtilSnkSource() {
+    delete m_pLines.load(std::memory_order_acquire);
+}
+
+int kvx_CUtilSnkSource::LineAt(std::uint32_t Pos) const noexcept {
+    const std::string_view Body = GetBody();
+    const std::size_t At = std::min<std::size_t>(Pos, Body.size());
+    std::size_t From = 0;
+    std::uint32_t Line = 1;
+    if (Body.size() > SLineIndex::kCountedMax) {
+        // Without the memory for the index, the count from the start is as right, only slower.
+        if (const SLineIndex* pLines = IndexLines()) {
+            const std::size_t Step = At / SLineIndex::kStep;
+            From = Step * SLineIndex::kStep;
+            Line = pLines->m_PageLines[Step / SLineIndex::kStepsPerPage] + pLines->m_StepLines[Step];
+        }
+    }
+    return int(Line + std::uint32_t(kvx_UtilSnkCountLineEnds(Body.substr(From, At - From))));
+}
+
+// Two threads that ask at once may both count the body; the first index set is the one kept.
+const kvx_CUtilSnkSource::SLineIndex* kvx_CUtilSnkSource::IndexLines() const noexcept {
+    if (const SLineIndex* pLines = m_pLines.load(std::memory_order_acquire))
+        return pLines;
+    const std::string_view Body = GetBody();
+    std::unique_ptr<SLineIndex> pNew;
+    try {
+        pNew.reset(new SLineIndex);
+        const std::size_t Steps = Body.size() / SLineIndex::kStep + 1;
+        pNew->m_StepLines.resize(Steps);
+        pNew->m_PageLines.resize((Steps + SLineIndex::kStepsPerPage - 1) / SLineIndex::kStepsPerPage);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::uint32_t Line = 1, PageLine = 1;
+    for (std::size_t Step = 0; Step < pNew->m_StepLines.size(); ++Step) {
+        if (Step % SLineIndex::kStepsPerPage == 0)
+            pNew->m_PageLines[Step / SLineIndex::kStepsPerPage] = PageLine = Line;
+        pNew->m_StepLines[Step] = std::uint16_t(Line - PageLine);
+        Line += std::uint32_t(
+            kvx_UtilSnkCountLineEnds(Body.substr(Step * SLineIndex::kStep, SLineIndex::kStep)));
+    }
+    const SLineIndex* pKept = nullptr;
+    if (m_pLines.compare_exchange_strong(pKept, pNew.get(), std::memory_order_acq_rel,
+                                         std::memory_order_acquire))
+        return pNew.release();
+    return pKept;
+}
 
 namespace {
 
@@ -197,13 +258,71 @@ void kvx_CUtilSnkOrigin::RefCntGotDownToZero() {
     delete this;
 }
 
-void kvx_CUtilSnkPlace::SetOrigin(kvx_CUtilSnkSource* pInfoSource,
+// ---------------------------------------------------------------------------------------------
+// Places
+
+void kvx_CUtilSnkPlace::SetOrigin(SRecord& Rec, kvx_CUtilSnkSource* pInfoSource,
                                   kvx_CUtilSnkSource* pSpanSource) {
-    if (Tag() == kOrigin && m_Sources &&
-        static_cast<kvx_CUtilSnkOrigin*>(Target())->Is(pInfoSource, pSpanSource))
+    if (Tag(Rec) == kOrigin && Rec.m_Sources &&
+        static_cast<kvx_CUtilSnkOrigin*>(Target(Rec))->Is(pInfoSource, pSpanSource))
         return;
     kvx_CUtilPtr<kvx_CUtilSnkOrigin> pOrigin = kvx_CUtilSnkOrigin::Of(pInfoSource, pSpanSource);
-    Point(pOrigin.Get(), pOrigin->GetSlot() << kTagBits | kOrigin);
+    Point(Rec, pOrigin.Get(), pOrigin->GetSlot() << kTagBits | kOrigin);
+}
+
+kvx_CUtilSnkPlace::SRecord& kvx_CUtilSnkPlace::OwnNew() {
+    auto* pNew = static_cast<SRecord*>(kvx_SysNewFunc(sizeof(SRecord)));
+    SRecord* pOld = Record();
+    if (IsAsRead()) {
+        kvx_CUtilSnkSource* pSource = ReadSource();
+        *pNew = SRecord{1, pSource->GetSlot() << kTagBits | kBoth, pSource->LineAt(AsReadBegin()),
+                        AsReadBegin(), AsReadEnd()};
+        kvx_CUtilPtrBase::RefAddOf(pSource);
+    } else if (pOld) {
+        *pNew = *pOld;
+        pNew->m_RefCnt = 1;
+        kvx_CUtilPtrBase::RefAddOf(Target(*pNew));
+        ReleaseRecord(pOld);
+    } else {
+        *pNew = SRecord{1, 0, 0, 0, 0};
+    }
+    m_Bits = reinterpret_cast<std::uintptr_t>(pNew);
+    return *pNew;
+}
+
+void kvx_CUtilSnkPlace::ReleaseRecord(SRecord* pRec) noexcept {
+    if (--pRec->m_RefCnt != 0)
+        return;
+    kvx_CUtilPtrBase* pTarget = Target(*pRec);
+    kvx_SysDeleteFunc(pRec);
+    kvx_CUtilPtrBase::RefReleaseOf(pTarget);
+}
+
+void kvx_CUtilSnkPlace::CopyFrom(const kvx_CUtilSnkPlace& Other) {
+    if (&Other == this)
+        return;
+    if (Other.IsAsRead()) {
+        // Both in blocks of one read: the same form serves.
+        if (IsAsRead() && ReadSource() == Other.ReadSource()) {
+            m_Bits = Other.m_Bits;
+            return;
+        }
+        SRecord& Rec = Own();
+        kvx_CUtilSnkSource* pSource = Other.ReadSource();
+        Point(Rec, pSource, pSource->GetSlot() << kTagBits | kBoth);
+        Rec.m_Line = pSource->LineAt(Other.AsReadBegin());
+        Rec.m_Begin = Other.AsReadBegin();
+        Rec.m_End = Other.AsReadEnd();
+        return;
+    }
+    SRecord* pShared = Other.Record();
+    if (pShared == Record())
+        return;
+    if (pShared)
+        ++pShared->m_RefCnt;
+    if (SRecord* pOld = Record())
+        ReleaseRecord(pOld);
+    m_Bits = reinterpret_cast<std::uintptr_t>(pShared);
 }
 
 kvx_CUtilSnkInfo::kvx_CUtilSnkInfo(const kvx_CUtilStr& Text)
@@ -255,20 +374,6 @@ const char* kvx_UtilSnkTypeName(kvx_EUtilSnkType Type) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Pool blocks (util_snk_pool.h)
 
-// The head of a block; objects follow it. A block is whole pages (kvx_SysNewPagesFunc), each
-// beginning with a pointer to the block's lender (the first page with the head itself, whose
-// first member is that pointer), and no object, lent array or lent string crosses a page's end:
-// everything in a block finds the block from its page (kvx_UtilLenderOf, BlockOf) and carries no
-// pointer or distance of its own.
-struct kvx_SUtilSnkPoolBlock {
-    // &m_Lender, as at the start of every page of the block.
-    kvx_SUtilLender* m_pPageLender;
-    // What the block's lent arrays and strings name to give their storage back.
-    kvx_SUtilLender m_Lender;
-    // Objects alive in the block, plus one while a pool still fills it.
-    long long m_Live;
-};
-
 namespace {
 
 // Fields and chunks hold pointers and ints, nothing wider: a finer grain than the heap's 16 bytes
@@ -285,19 +390,12 @@ constexpr std::size_t kPoolPage = kvx_kSysPageSize;
 // kvx_SysPrefault), small enough that one object still held keeps little memory alive.
 constexpr std::size_t kPoolMaxBlockPages = 16;
 
-kvx_SUtilSnkPoolBlock* BlockOfLender(kvx_SUtilLender* pLender) noexcept {
-    return reinterpret_cast<kvx_SUtilSnkPoolBlock*>(reinterpret_cast<char*>(pLender) -
-                                                    offsetof(kvx_SUtilSnkPoolBlock, m_Lender));
-}
-
-// The block that holds pObj, an object the pool made.
-kvx_SUtilSnkPoolBlock* BlockOf(const void* pObj) noexcept {
-    return BlockOfLender(kvx_UtilLenderOf(pObj));
-}
-
 void ReleasePoolBlock(kvx_SUtilSnkPoolBlock* pBlock) noexcept {
-    if (--pBlock->m_Live == 0)
-        kvx_SysDeletePagesFunc(pBlock);
+    if (--pBlock->m_Live != 0)
+        return;
+    kvx_CUtilSnkSource* pSource = pBlock->m_pSource;
+    kvx_SysDeletePagesFunc(pBlock);
+    kvx_CUtilPtrBase::RefReleaseOf(pSource);
 }
 
 // The largest thing a block holds, a lent array or string of kLendMax bytes, fits in the first
@@ -307,25 +405,26 @@ static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) 
               "a lent array or string would not fit in a page of a block");
 // A document holds millions of fields and chunks: they carry no vtable, and their members leave
 // no padding. A field is a count and a word of its name's slot, its type and two flags (8 bytes),
-// a place (16: a slot and three 32-bit values) and the value: a string, an array or a pointer
-// (16); 40 bytes in all. A chunk is its count and a word of its flag and its index's slot (8), a
-// place and its field array (16); 40 bytes too. Neither keeps where its block is: the block is
-// found from the object's page.
+// a place (8: as read, the span's two positions; otherwise a record's address) and the value: a
+// string, an array or a pointer (16); 32 bytes in all. A chunk is its count and a word of its
+// flag and its index's slot (8), a place and its field array (16); 32 bytes too. Neither keeps
+// where its block is: the block, and with it the source of a place as read, is found from the
+// object's page.
 static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
               "fields and chunks are counted without a vtable");
-static_assert(sizeof(kvx_CUtilSnkPlace) == 16, "a place is a slot and three 32-bit values");
+static_assert(sizeof(kvx_CUtilSnkPlace) == 8, "a place is two 32-bit positions or an address");
 static_assert(sizeof(kvx_CUtilSnkField) ==
-                  24 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
+                  16 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
                                  sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>)}),
               "a field grew beyond its head and its value");
-static_assert(sizeof(kvx_CUtilSnkChunk) == 24 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>),
+static_assert(sizeof(kvx_CUtilSnkChunk) == 16 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>),
               "a chunk grew beyond its head and its fields");
 static_assert(sizeof(kvx_CUtilArray<int>) == 16 && sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>) == 16,
               "the arrays of a field's value are a pointer and two counts");
 
 // Gives back the lent storage of an array or string made by the reader (kvx_CUtilSnkPool).
 void ReleaseLent(kvx_SUtilLender* pLender) noexcept {
-    ReleasePoolBlock(BlockOfLender(pLender));
+    ReleasePoolBlock(kvx_SUtilSnkPoolBlock::OfLender(pLender));
 }
 
 }  // namespace
@@ -387,7 +486,7 @@ void ReleaseName(kvx_SUtilSnkName* pName) noexcept {
     const bool InBlock = pName->m_InBlock;
     pName->~kvx_SUtilSnkName();
     if (InBlock)
-        ReleasePoolBlock(BlockOf(pName));
+        ReleasePoolBlock(kvx_SUtilSnkPoolBlock::Of(pName));
     else
         kvx_SysDeleteFunc(pName);
 }
@@ -544,7 +643,7 @@ void kvx_CUtilSnkField::RefCntGotDownToZero() {
         return;
     }
     this->~kvx_CUtilSnkField();
-    ReleasePoolBlock(BlockOf(this));
+    ReleasePoolBlock(kvx_SUtilSnkPoolBlock::Of(this));
 }
 
 namespace {
@@ -929,7 +1028,7 @@ void kvx_CUtilSnkChunk::Destroy() noexcept {
         return;
     }
     this->~kvx_CUtilSnkChunk();
-    ReleasePoolBlock(BlockOf(this));
+    ReleasePoolBlock(kvx_SUtilSnkPoolBlock::Of(this));
 }
 
 kvx_CUtilSnkChunk::TIndexSlots kvx_CUtilSnkChunk::s_IndexSlots;
@@ -1107,7 +1206,8 @@ void kvx_CUtilSnkPool::NewBlock() {
         --m_BlocksUnlooked;
     else if (!kvx_SysPrefault(pNew, Room))
         m_BlocksUnlooked = 7;
-    *pNew = kvx_SUtilSnkPoolBlock{&pNew->m_Lender, {&ReleaseLent}, 1};
+    *pNew = kvx_SUtilSnkPoolBlock{&pNew->m_Lender, {&ReleaseLent}, m_pSource, 1};
+    kvx_CUtilPtrBase::RefAddOf(m_pSource);
     if (m_pBlock)
         ReleasePoolBlock(m_pBlock);
     m_pBlock = pNew;

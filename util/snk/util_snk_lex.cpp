@@ -10,6 +10,32 @@
 #include "util/str/util_strlit.h"
 
 // ---------------------------------------------------------------------------------------------
+// Lines
+
+std::size_t kvx_UtilSnkCountLineEnds(std::string_view Text) noexcept {
+    const char* p = Text.data();
+    const char* const pEnd = p + Text.size();
+    std::size_t Cnt = 0;
+#if defined(__SSE2__)
+    // Each byte lane counts down by one per line end (a match is -1) for at most 255 rounds,
+    // then the lanes are summed.
+    const __m128i Nl = _mm_set1_epi8('\n');
+    while (pEnd - p >= 16) {
+        __m128i Lanes = _mm_setzero_si128();
+        for (int Round = 0; Round < 255 && pEnd - p >= 16; ++Round, p += 16) {
+            __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            Lanes = _mm_sub_epi8(Lanes, _mm_cmpeq_epi8(Chunk, Nl));
+        }
+        __m128i Sums = _mm_sad_epu8(Lanes, _mm_setzero_si128());
+        Cnt += std::size_t(_mm_cvtsi128_si32(Sums)) + std::size_t(_mm_extract_epi16(Sums, 4));
+    }
+#endif
+    for (; p < pEnd; ++p)
+        Cnt += *p == '\n';
+    return Cnt;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Numbers
 
 namespace {

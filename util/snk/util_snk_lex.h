@@ -103,6 +103,11 @@ inline const char* kvx_UtilSnkSkipPlainStr16(const char* p, const char*) noexcep
 }
 #endif
 
+// The line ends ('\n') in Text, sixteen bytes at a time: the one count of lines, as the scanner
+// keeps them (a '\r' alone ends no line), for the writer's lines of what it writes and the
+// sources' lines of what was read (kvx_CUtilSnkSource::LineAt).
+std::size_t kvx_UtilSnkCountLineEnds(std::string_view Text) noexcept;
+
 // ----- numbers
 
 // A number token, converted.

@@ -17,7 +17,9 @@
 
 class kvx_CUtilSnkPool {
 public:
-    kvx_CUtilSnkPool() = default;
+    // A pool for what is read from pSource's body: every block holds a reference of it, which the
+    // places as read of the objects in the block name (SetAsRead).
+    explicit kvx_CUtilSnkPool(kvx_CUtilSnkSource* pSource) noexcept : m_pSource(pSource) {}
     // Lets go of the block being filled; it is freed here when nothing was made in it.
     ~kvx_CUtilSnkPool();
     kvx_CUtilSnkPool(const kvx_CUtilSnkPool&) = delete;
@@ -27,6 +29,15 @@ public:
     // name object. pHint, a name of this pool or null, is tried first and set to the field's name.
     kvx_CUtilPtr<kvx_CUtilSnkField> NewField(std::string_view Name, kvx_SUtilSnkName*& pHint);
     kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunk();
+
+    // The place as read of an object that the pool made and that has no place yet: its span is
+    // Begin to End of the source's body (Begin at most kvx_CUtilSnkPlace::kAsReadBeginMax), and its
+    // info names the source with the line of Begin, as the reader counts it (a chunk's: the line
+    // of its '{', at Begin - 1, or line 1 for a document's top chunk at Begin 0).
+    template <class T>
+    static void SetAsRead(T& Object, std::uint32_t Begin, std::uint32_t End) noexcept {
+        Object.m_Place.SetAsRead(Begin, End);
+    }
 
     // Moves Cnt fields into Chunk (leaving the pointers null) without looking for their names:
     // the caller has made sure that they differ from each other and from the chunk's fields.
@@ -74,6 +85,7 @@ private:
     kvx_SUtilSnkName* Intern(std::string_view Name);
     kvx_SUtilSnkName* NewName(std::string_view Name);
 
+    kvx_CUtilSnkSource* const m_pSource;
     kvx_SUtilSnkPoolBlock* m_pBlock = nullptr;
     // The room left in the current page, and where the block's room ends.
     char* m_pFree = nullptr;

@@ -67,23 +67,39 @@ public:
     // Reads Text, which pSource keeps as its body (or, for a text too long for the spans, lives
     // while the reader reads it).
     CReader(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkSource* pSource, std::string_view Text)
-        : kvx_CUtilSnkScanner(Text), m_pMsgHandler(pMsgHandler), m_pSource(pSource) {}
+        : kvx_CUtilSnkScanner(Text),
+          m_Pool(pSource),
+          m_pMsgHandler(pMsgHandler),
+          m_pSource(pSource),
+          m_BodyKept(pSource->GetBody().size() == Text.size()) {}
 
     kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDocument() {
         static constexpr std::string_view kBom = "\xEF\xBB\xBF";
         if (std::string_view(m_p, std::size_t(m_pEnd - m_p)).substr(0, kBom.size()) == kBom)
             m_p += kBom.size();
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = m_Pool.NewChunk();
-        pRoot->SetInfo(InfoOfLine(1));
         if (!ReadChunkBody(*pRoot, 0, nullptr) || m_ErrCnt > 0)
             return nullptr;
-        // Spans are given once an object is complete: a change of an object with a span is an
-        // edit (kvx_CUtilSnkSource::NoteEdit).
-        pRoot->SetSpan(SpanOf(m_pBegin, m_pEnd));
+        SetPlace(*pRoot, m_pBegin, m_pEnd, 1);
         return pRoot;
     }
 
 private:
+    // The info and the span of an object read from pBegin to pEnd, its first character on Line
+    // (a chunk's '{' just before pBegin), given once the object is complete: a change of an
+    // object with a span is an edit (kvx_CUtilSnkSource::NoteEdit). Nearly always the place as
+    // read, which names the source from the object's block and the line from the body.
+    template <class T>
+    void SetPlace(T& Object, const char* pBegin, const char* pEnd, int Line) {
+        const auto Begin = std::uint32_t(pBegin - m_pBegin);
+        if (m_BodyKept && Begin <= kvx_CUtilSnkPlace::kAsReadBeginMax) {
+            kvx_CUtilSnkPool::SetAsRead(Object, Begin, std::uint32_t(pEnd - m_pBegin));
+            return;
+        }
+        Object.SetInfo(InfoOfLine(Line));
+        Object.SetSpan(SpanOf(pBegin, pEnd));
+    }
+
     kvx_SUtilSnkSpan SpanOf(const char* pBegin, const char* pEnd) const {
         if (m_pSource->GetBody().empty() && pEnd != pBegin)
             return {};
@@ -243,10 +259,9 @@ private:
         SkipBlank();
         kvx_CUtilPtr<kvx_CUtilSnkField> pField =
             m_Pool.NewField(Bare.data() ? Bare : Quoted.GetView(), pHint);
-        pField->SetInfo(InfoOfLine(NamePos.m_Line));
         if (!ReadValue(*pField, Depth))
             return nullptr;
-        pField->SetSpan(SpanOf(NamePos.m_p, m_p));
+        SetPlace(*pField, NamePos.m_p, m_p, NamePos.m_Line);
         SkipSeparator();
         return pField;
     }
@@ -315,10 +330,9 @@ private:
             return nullptr;
         ++m_p;
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pChunk = m_Pool.NewChunk();
-        pChunk->SetInfo(InfoOfLine(Open.m_Line));
         if (!ReadChunkBody(*pChunk, Depth + 1, &Open))
             return nullptr;
-        pChunk->SetSpan(SpanOf(Open.m_p + 1, m_p - 1));
+        SetPlace(*pChunk, Open.m_p + 1, m_p - 1, Open.m_Line);
         return pChunk;
     }
 
@@ -611,6 +625,8 @@ private:
     kvx_CUtilSnkPool m_Pool;
     kvx_CUtilMsgHandler* m_pMsgHandler;
     kvx_CUtilPtr<kvx_CUtilSnkSource> m_pSource;
+    // The source keeps the text read as its body, so that the places as read can name it.
+    const bool m_BodyKept;
     int m_ErrCnt = 0;
     TScratch<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Pending;
     // The name of the field read last at each place (depth, position in its chunk): the fields

@@ -19,10 +19,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "util_snk_intern.h"
 #include "util_snk_lex.h"
 #include "util/snk/util_snk_text.h"
@@ -74,82 +70,6 @@ std::uint32_t FloatBits(float Val) {
     std::memcpy(&Bits, &Val, sizeof Bits);
     return Bits;
 }
-
-// The line ends in Text, sixteen bytes at a time: a save counts the lines of all it writes.
-std::size_t CountLineEnds(std::string_view Text) {
-    const char* p = Text.data();
-    const char* const pEnd = p + Text.size();
-    std::size_t Cnt = 0;
-#if defined(__SSE2__)
-    // Each byte lane counts down by one per line end (a match is -1) for at most 255 rounds,
-    // then the lanes are summed.
-    const __m128i Nl = _mm_set1_epi8('\n');
-    while (pEnd - p >= 16) {
-        __m128i Lanes = _mm_setzero_si128();
-        for (int Round = 0; Round < 255 && pEnd - p >= 16; ++Round, p += 16) {
-            __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            Lanes = _mm_sub_epi8(Lanes, _mm_cmpeq_epi8(Chunk, Nl));
-        }
-        __m128i Sums = _mm_sad_epu8(Lanes, _mm_setzero_si128());
-        Cnt += std::size_t(_mm_cvtsi128_si32(Sums)) + std::size_t(_mm_extract_epi16(Sums, 4));
-    }
-#endif
-    for (; p < pEnd; ++p)
-        Cnt += *p == '\n';
-    return Cnt;
-}
-
-// Lines of a source body by position, for the places of fields whose text is copied from it:
-// counted from the last position asked, or over the index of every 4 KB once asked far away.
-class CSourceLines {
-public:
-    explicit CSourceLines(std::string_view Body) : m_Body(Body) {}
-
-    // The line (1 based) that holds Pos.
-    long LineAt(std::size_t Pos) {
-        Pos = std::min(Pos, m_Body.size());
-        std::size_t Dist = Pos > m_Pos ? Pos - m_Pos : m_Pos - Pos;
-        if (Dist > kNearBytes && m_Body.size() > kNearBytes * 4) {
-            if (m_Index.empty())
-                BuildIndex();
-            m_Pos = Pos / kStep * kStep;
-            m_Line = m_Index[Pos / kStep];
-        }
-        if (Pos >= m_Pos)
-            m_Line += long(CountLineEnds(m_Body.substr(m_Pos, Pos - m_Pos)));
-        else
-            m_Line -= long(CountLineEnds(m_Body.substr(Pos, m_Pos - Pos)));
-        m_Pos = Pos;
-        return m_Line;
-    }
-
-    // Pos is known to be on Line: the count for Target starts there when that is nearer.
-    void Offer(std::size_t Pos, long Line, std::size_t Target) {
-        auto Dist = [&](std::size_t At) { return At > Target ? At - Target : Target - At; };
-        if (Pos <= m_Body.size() && Dist(Pos) < Dist(m_Pos)) {
-            m_Pos = Pos;
-            m_Line = Line;
-        }
-    }
-
-private:
-    static constexpr std::size_t kStep = 4096;
-    static constexpr std::size_t kNearBytes = std::size_t(1) << 20;
-
-    void BuildIndex() {
-        m_Index.reserve(m_Body.size() / kStep + 1);
-        long Line = 1;
-        for (std::size_t At = 0; At <= m_Body.size(); At += kStep) {
-            m_Index.push_back(Line);
-            Line += long(CountLineEnds(m_Body.substr(At, kStep)));
-        }
-    }
-
-    std::string_view m_Body;
-    std::size_t m_Pos = 0;
-    long m_Line = 1;
-    std::vector<long> m_Index;
-};
 
 // The blanks that open the line holding Pos.
 std::string_view LineIndentAt(std::string_view Text, std::size_t Pos) {
@@ -236,7 +156,6 @@ public:
           m_Style(Style),
           m_pBodySource(pBodySource),
           m_Body(pBodySource ? pBodySource->GetBody() : std::string_view()),
-          m_BodyLines(m_Body),
           // The fields of the body that nothing edited or gave an info carry the infos of their
           // lines: where the output keeps those lines, a save has nothing to give them.
           m_InfosAsRead(pBodySource && pBodySource->AreInfosAsRead()),
@@ -356,42 +275,26 @@ private:
         m_CountedTo = std::size_t(m_rOut.GetLen());  // a run has no lines to count
     }
 
+    // The line (from 1) of body position Pos, from the source's index of its lines.
+    long BodyLineAt(std::size_t Pos) const {
+        return m_pBodySource ? m_pBodySource->LineAt(std::uint32_t(Pos)) : 1;
+    }
     // The lines from body position From to To; negative when To comes first.
-    long BodyLinesBetween(std::size_t From, std::size_t To) {
-        constexpr std::size_t kNear = std::size_t(1) << 16;
-        if (To >= From && To - From <= kNear)
-            return long(CountLineEnds(m_Body.substr(From, To - From)));
-        if (From > To && From - To <= kNear)
-            return -long(CountLineEnds(m_Body.substr(To, From - To)));
-        long LineFrom = m_BodyLines.LineAt(From);
-        return m_BodyLines.LineAt(To) - LineFrom;
+    long BodyLinesBetween(std::size_t From, std::size_t To) const {
+        return BodyLineAt(To) - BodyLineAt(From);
     }
 
     void CountWritten() {
         if (m_Run.data())
             return;  // nothing follows the pending run
-        m_Written += long(CountLineEnds(m_rOut.GetView().substr(m_CountedTo)));
+        m_Written += long(kvx_UtilSnkCountLineEnds(m_rOut.GetView().substr(m_CountedTo)));
         m_CountedTo = std::size_t(m_rOut.GetLen());
     }
 
     // The line of the output's end.
     int LineHere() {
         CountWritten();
-        OfferLastUnedited();
-        return int(m_BodyLines.LineAt(m_SrcPos) + m_Ahead + m_Written);
-    }
-
-    // An unedited field of the body carries the line it was read on, while the infos are as read:
-    // the line of the last one copied spares counting the body up to it.
-    void OfferLastUnedited() {
-        const kvx_CUtilSnkField* pField = m_pLastUnedited.second;
-        if (const kvx_CUtilSnkChunk* pChunk = m_pLastUnedited.first)
-            pField = pChunk->GetFieldCnt() > 0 ? pChunk->GetFieldAt(pChunk->GetFieldCnt() - 1)
-                                               : nullptr;
-        if (pField)
-            m_BodyLines.Offer(pField->GetSpan().m_Begin, pField->GetPlace().GetLineAsSet(),
-                              m_SrcPos);
-        m_pLastUnedited = {nullptr, nullptr};
+        return int(BodyLineAt(m_SrcPos) + m_Ahead + m_Written);
     }
 
     // Where the output stands, to go back to (WriteKeptScalarArray tries a layout and may drop it).
@@ -427,23 +330,25 @@ private:
     }
 
     void PlaceAt(const kvx_CUtilSnkField& Field, int Line) {
-        if (!m_pInfoName || !HasInfoAfterSave(Field.GetPlace(), Field.GetInfoRef(), Line))
+        if (!m_pInfoName || !HasInfoAfterSave(Field, Line))
             m_Places.push_back({&Field, Line});
     }
 
     // A chunk of a run of the body that a save visits, on the line of its '{'. Other chunks
     // follow the save's shifts.
     void PlaceChunkAt(const kvx_CUtilSnkChunk& Chunk, int Line) {
-        if (m_pInfoName && !HasInfoAfterSave(Chunk.GetPlace(), Chunk.GetInfoRef(), Line))
+        if (m_pInfoName && !HasInfoAfterSave(Chunk, Line))
             m_Places.push_back({nullptr, Line, &Chunk});
     }
 
-    // True when the field's info reads "<InfoName>:<Line>" after the save without being given
-    // one. An info as read follows the save's shifts, which are known at the end only: a field
-    // visited gets its own.
-    bool HasInfoAfterSave(const kvx_CUtilSnkPlace& Place, const kvx_CUtilSnkInfo& Info, int Line) {
-        if (Place.IsInfoAsRead())
+    // True when the field's (or chunk's) info reads "<InfoName>:<Line>" after the save without
+    // being given one. An info as read follows the save's shifts, which are known at the end
+    // only: a field visited gets its own, and its info is not made.
+    template <class T>
+    bool HasInfoAfterSave(const T& Object, int Line) {
+        if (Object.GetPlace().IsInfoAsRead())
             return false;
+        const kvx_CUtilSnkInfo Info = Object.GetInfoRef();
         return Info.GetLine() == Line && IsInfoNameSource(Info.GetSource().Get());
     }
 
@@ -689,11 +594,9 @@ private:
     // The body that AppendSource copies from (the written chunk's source), and the lines.
     const kvx_CUtilSnkSource* m_pBodySource;
     std::string_view m_Body;
-    CSourceLines m_BodyLines;
     bool m_InfosAsRead;
     bool m_Shifting;
     std::vector<kvx_CUtilSnkSource::SLineShift> m_Shifts;
-    std::pair<const kvx_CUtilSnkChunk*, const kvx_CUtilSnkField*> m_pLastUnedited;
     std::vector<SHole>* m_pHoles = nullptr;  // where runs may be left out; null: none
     std::string_view m_Run;                   // copied from the body, not yet in the output
     const kvx_CUtilSnkSource* m_pInfoNameSource = nullptr;
@@ -931,8 +834,7 @@ void CWriter::WriteIntoEmpty(const SSeq& Seq, std::size_t Cnt, FWrite WriteItem)
 // source noted its edits, so that one edit in a list of a million members costs a search, not a
 // walk; a member with an edit in it (or an info set since, which a save looks at) is written by
 // WriteMember. What this writes is what the sequence of its items gives (WriteSequence).
-// PlaceMember(Idx, false) places the fields of a copied member; PlaceMember(Idx, true) only makes
-// it the last one copied (OfferLastUnedited).
+// PlaceMember(Idx) places the fields of a copied member.
 template <class FItemOf, class FPlace, class FWrite>
 void CWriter::WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FItemOf ItemOf,
                                 FPlace PlaceMember, FWrite WriteMember) {
@@ -951,9 +853,7 @@ void CWriter::WriteUneditedList(std::size_t Begin, std::size_t End, int Cnt, FIt
         const bool Shifted = AppendSource(m_Body.substr(Pos, StretchEnd - Pos));
         if (m_WantPlaces && !Shifted)
             for (int Clean = Idx; Clean < Lo; ++Clean)
-                PlaceMember(Clean, false);
-        if (Lo > Idx && m_InfosAsRead)
-            PlaceMember(Lo - 1, true);
+                PlaceMember(Clean);
         if (Lo == Cnt) {
             AppendSource(m_Body.substr(StretchEnd, End - StretchEnd));
             return;
@@ -985,11 +885,8 @@ void CWriter::WriteKeptBody(const kvx_CUtilSnkChunk& Chunk, std::string_view Bas
         };
         WriteUneditedList(
             Span.m_Begin, Span.m_End, Cnt, ItemOf,
-            [&](int Idx, bool Last) {
-                if (Last)
-                    m_pLastUnedited = {nullptr, Chunk.GetFieldAt(Idx)};
-                else
-                    PlaceUnedited(Text, ItemOf(Idx).first, 0, nullptr, Chunk.GetFieldAt(Idx));
+            [&](int Idx) {
+                PlaceUnedited(Text, ItemOf(Idx).first, 0, nullptr, Chunk.GetFieldAt(Idx));
             },
             [&](int Idx) {
                 auto [ItemBegin, ItemEnd] = ItemOf(Idx);
@@ -1243,44 +1140,41 @@ void CWriter::CopyUnedited(std::string_view Text, std::size_t Begin, std::size_t
     const bool InBody = !m_Body.empty() && Text.data() == m_Body.data();
     const int FirstLine = m_WantPlaces && !InBody ? LineHere() : 0;
     const bool Shifted = AppendSource(Text.substr(Begin, End - Begin));
-    if (InBody && m_InfosAsRead)
-        m_pLastUnedited = {pChunk, pField};
     if (!m_WantPlaces || Shifted)
         return;
     PlaceUnedited(Text, Begin, FirstLine, pChunk, pField);
 }
 
 // The places of the fields in a text just copied from Begin of Text: each on the line of its
-// span's start, the lines counted in the text (from FirstLine, or by the lines the output is ahead
-// of the body). Walked in the order of the text, with a list of its own: a copied text nests as
-// deep as the reader allows.
+// span's start, the lines those of the text's source (kvx_CUtilSnkSource::LineAt) from FirstLine,
+// or by the lines the output is ahead of the body. Walked in the order of the text, with a list
+// of its own: a copied text nests as deep as the reader allows.
 void CWriter::PlaceUnedited(std::string_view Text, std::size_t Begin, int FirstLine,
                             const kvx_CUtilSnkChunk* pChunk, const kvx_CUtilSnkField* pField) {
     const bool InBody = !m_Body.empty() && Text.data() == m_Body.data();
-    CSourceLines OtherLines(InBody ? std::string_view() : Text);
-    CSourceLines& Lines = InBody ? m_BodyLines : OtherLines;
-    const long Ahead = InBody ? m_Ahead : FirstLine - OtherLines.LineAt(Begin);
+    // The text is the body of the span's source of what was copied.
+    const kvx_CUtilSnkSource* pText =
+        InBody ? m_pBodySource : (pField ? pField->GetSpan() : pChunk->GetSpan()).m_pSource.Get();
+    auto LineAt = [&](std::size_t Pos) -> long {
+        return pText ? pText->LineAt(std::uint32_t(Pos)) : 1;
+    };
+    const long Ahead = InBody ? m_Ahead : FirstLine - LineAt(Begin);
     struct SAt {
         const kvx_CUtilSnkChunk* m_pChunk;  // its fields, or
         const kvx_CUtilSnkField* m_pOwner;  // the chunks of this field
         int m_Idx;
     };
     std::vector<SAt> Pending;
-    // Unedited fields carry the line they were read on while the body's infos are as read.
-    const bool LinesKnown = InBody && m_InfosAsRead;
     auto EnterChunk = [&](const kvx_CUtilSnkChunk& Chunk) {
         const kvx_SUtilSnkSpan& Span = Chunk.GetSpan();
         // The inside of a chunk starts on the line of its '{'.
         if (Span.m_pSource && Span.m_pSource->GetBody().data() == Text.data() && Span.m_Begin >= Begin) {
-            const long Line = LinesKnown ? Chunk.GetPlace().GetLineAsSet() : Lines.LineAt(Span.m_Begin);
-            PlaceChunkAt(Chunk, int(Line + Ahead));
+            PlaceChunkAt(Chunk, int(LineAt(Span.m_Begin) + Ahead));
         }
         Pending.push_back({&Chunk, nullptr, 0});
     };
     auto Enter = [&](const kvx_CUtilSnkField& Field) {
-        const long Line =
-            LinesKnown ? Field.GetPlace().GetLineAsSet() : Lines.LineAt(Field.GetSpan().m_Begin);
-        PlaceAt(Field, int(Line + Ahead));
+        PlaceAt(Field, int(LineAt(Field.GetSpan().m_Begin) + Ahead));
         if (Field.GetChunkCnt() > 0)
             Pending.push_back({nullptr, &Field, 0});
     };
@@ -1336,11 +1230,8 @@ void CWriter::WriteKeptChunkArray(const kvx_CUtilSnkField& Field, std::string_vi
         AppendSource(Text.substr(Begin, Open + 1 - Begin));
         WriteUneditedList(
             Open + 1, End - 1, Cnt, ItemOf,
-            [&](int Idx, bool Last) {
-                if (Last)
-                    m_pLastUnedited = {Field.GetChunkAt(Idx), nullptr};
-                else
-                    PlaceUnedited(Text, ItemOf(Idx).first, 0, Field.GetChunkAt(Idx), nullptr);
+            [&](int Idx) {
+                PlaceUnedited(Text, ItemOf(Idx).first, 0, Field.GetChunkAt(Idx), nullptr);
             },
             [&](int Idx) {
                 const std::size_t ItemBegin = ItemOf(Idx).first;

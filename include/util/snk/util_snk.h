@@ -7,6 +7,8 @@
 // than a handful of fields, so paths resolve in time independent of the chunk size.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "sys/sys_export.h"
+#include "util/base/util_lender.h"
 #include "util/base/util_ptr.h"
 #include "util/cont/util_array.h"
 #include "util/cont/util_ptrarray.h"
@@ -24,7 +27,6 @@ class kvx_CUtilSnkChunk;
 class kvx_CUtilSnkInfo;
 class kvx_CUtilSnkOrigin;
 class kvx_CUtilSnkPool;
-struct kvx_SUtilSnkPoolBlock;
 
 // What a place (kvx_CUtilSnkPlace) names: a source or an origin. A place holds a 32-bit slot
 // number instead of an 8-byte pointer, so every target takes a slot of one table of the process
@@ -77,6 +79,12 @@ public:
     const kvx_CUtilStr& GetText() const noexcept { return m_Text; }
     // The text that was read; empty for a source that names a place only.
     std::string_view GetBody() const noexcept { return m_Body.GetView(); }
+    // The line (from 1) of the body that holds position Pos (the body's end for one beyond it),
+    // as the reader counts lines: one more than the line ends ('\n') before it. The places as read
+    // keep no line and ask here. A body of more than a few pages is indexed on the first question
+    // (a line every 128 bytes, about 1.7% of the body), the bytes from the nearest entry counted;
+    // threads may ask at once.
+    int LineAt(std::uint32_t Pos) const noexcept;
 
     // Edits of what was read. Every change of a field or a chunk that holds a span of this body
     // notes where the span begins (a field: its value or name; a chunk: its list of fields), so
@@ -124,6 +132,9 @@ public:
 
 private:
     friend class kvx_CUtilSnkOrigin;
+    struct SLineIndex;
+    // The index of LineAt, made on the first question; null before it, or without the memory.
+    const SLineIndex* IndexLines() const noexcept;
     // Positions of the body, each noted once: position * 2, + 1 for a chunk; sorted and without
     // repeats on request (what came after m_SortedCnt).
     struct SNotes {
@@ -150,6 +161,8 @@ private:
     // The origins whose span's source this is (kvx_CUtilSnkOrigin), listed while they live: they
     // hold the source, so the list holds no references.
     std::vector<kvx_CUtilSnkOrigin*, kvx_CUtilAllocator<kvx_CUtilSnkOrigin*>> m_Origins;
+    // Read-only once set (LineAt).
+    mutable std::atomic<const SLineIndex*> m_pLines{nullptr};
 };
 
 // Two different sources of one object's info and span, held as one (kvx_CUtilSnkPlace): after
@@ -228,109 +241,235 @@ private:
     int m_Line = 0;
 };
 
-// What a field or a chunk keeps of its info and its span: the info's line, the span's positions
-// and one counted reference for both sources, a slot of the targets' table
-// (kvx_CUtilSnkPlaceTarget), and it hands the info and the span out as values, made on request.
-// The objects of a document read from a text all name that text's source for both, and their
-// copies too, so the reference is mostly that one source; only two different sources take an
-// origin (kvx_CUtilSnkOrigin), which the objects of one document share.
+// The head of a block of the text reader's pool (kvx_CUtilSnkPool). A block is whole pages
+// (kvx_SysNewPagesFunc), each beginning with a pointer to the block's lender (the first page with
+// this head, whose first member is that pointer), and nothing in a block crosses a page's end:
+// everything in it finds the block from its page (Of) and carries no pointer of its own. Shown
+// here for the places (kvx_CUtilSnkPlace) of the objects read, which find their source in it.
+struct kvx_SUtilSnkPoolBlock {
+    // &m_Lender, as at the start of every page of the block.
+    kvx_SUtilLender* m_pPageLender;
+    // What the block's lent arrays and strings name to give their storage back.
+    kvx_SUtilLender m_Lender;
+    // The source of the text read into the block, one counted reference: the places as read of
+    // the objects in the block name it.
+    kvx_CUtilSnkSource* m_pSource;
+    // Objects alive in the block, plus one while a pool still fills it.
+    long long m_Live;
+
+    static kvx_SUtilSnkPoolBlock* OfLender(kvx_SUtilLender* pLender) noexcept {
+        return reinterpret_cast<kvx_SUtilSnkPoolBlock*>(reinterpret_cast<char*>(pLender) -
+                                                        offsetof(kvx_SUtilSnkPoolBlock, m_Lender));
+    }
+    // The block that holds pObj, something the pool made.
+    static kvx_SUtilSnkPoolBlock* Of(const void* pObj) noexcept {
+        return OfLender(kvx_UtilLenderOf(pObj));
+    }
+};
+
+// What a field or a chunk keeps of its info and its span, in 8 bytes, and hands out as values
+// made on request. Two forms, told by the lowest bit:
+// - As read (bit set): the span's two positions only (Begin at most kAsReadBeginMax). The object
+//   lies in a block of the reader's pool, whose source both the info and the span name, and the
+//   info's line is the line of the span's first character, which the source tells from its body
+//   (kvx_CUtilSnkSource::LineAt): the common case, every object a document's read makes. Only the
+//   pool sets it.
+// - A record on the heap (SRecord), shared by copies until one of them changes: the info's line,
+//   the span's positions and one counted reference for both sources, a slot of the targets' table
+//   (kvx_CUtilSnkPlaceTarget); only two different sources take an origin (kvx_CUtilSnkOrigin),
+//   which the objects of one document share. Null: no info and no span at all, the case of most
+//   objects a program makes.
+// Setting the info or the span, or taking another's place, makes the record form (a place as read
+// that takes another of the same read keeps the form as read).
 class KVX_EXPORT kvx_CUtilSnkPlace {
 public:
     kvx_CUtilSnkPlace() noexcept = default;
-    ~kvx_CUtilSnkPlace() { kvx_CUtilPtrBase::RefReleaseOf(Target()); }
+    ~kvx_CUtilSnkPlace() {
+        if (SRecord* pRec = Record())
+            ReleaseRecord(pRec);
+    }
     kvx_CUtilSnkPlace(const kvx_CUtilSnkPlace&) = delete;
     kvx_CUtilSnkPlace& operator=(const kvx_CUtilSnkPlace&) = delete;
 
     // The info; after a save, one as read tells the saved file's line (SetSavedAs). A chunk's
     // info is the line of its '{', just before its span.
     kvx_CUtilSnkInfo GetInfo(bool OfChunk = false) const noexcept {
-        if (IsInfoAsRead()) {
-            const auto* pSource = static_cast<const kvx_CUtilSnkSource*>(Target());
+        if (IsAsRead()) {
+            kvx_CUtilSnkSource* pSource = ReadSource();
+            const std::uint32_t Begin = AsReadBegin();
+            const int Line = pSource->LineAt(Begin);
             if (pSource->IsSaved())
-                return pSource->InfoAsSaved(OfChunk && m_Begin > 0 ? m_Begin - 1 : m_Begin, m_Line);
+                return pSource->InfoAsSaved(OfChunk && Begin > 0 ? Begin - 1 : Begin, Line);
+            return kvx_CUtilSnkInfo(pSource, Line);
         }
-        return kvx_CUtilSnkInfo(GetInfoSource(), m_Line);
+        const SRecord* pRec = Record();
+        if (!pRec)
+            return kvx_CUtilSnkInfo();
+        if (pRec->m_Sources && Tag(*pRec) == kBoth) {
+            const auto* pSource = static_cast<const kvx_CUtilSnkSource*>(Target(*pRec));
+            if (pSource->IsSaved())
+                return pSource->InfoAsSaved(
+                    OfChunk && pRec->m_Begin > 0 ? pRec->m_Begin - 1 : pRec->m_Begin, pRec->m_Line);
+        }
+        return kvx_CUtilSnkInfo(SourceOf(*pRec, true), pRec->m_Line);
     }
     // True when the info names the span's source: the one the reader gave, or a copy's of it.
-    bool IsInfoAsRead() const noexcept { return m_Sources && Tag() == kBoth; }
-    // The line as it was set, before any save's shift.
-    int GetLineAsSet() const noexcept { return m_Line; }
-    // Takes Other's info and span as they are held, so that a copy follows the saves as its
-    // original does.
-    void CopyFrom(const kvx_CUtilSnkPlace& Other) noexcept {
-        Point(Other.Target(), Other.m_Sources);
-        m_Line = Other.m_Line;
-        m_Begin = Other.m_Begin;
-        m_End = Other.m_End;
+    bool IsInfoAsRead() const noexcept {
+        if (IsAsRead())
+            return true;
+        const SRecord* pRec = Record();
+        return pRec && pRec->m_Sources && Tag(*pRec) == kBoth;
     }
-    kvx_SUtilSnkSpan GetSpan() const noexcept { return {GetSpanSource(), m_Begin, m_End}; }
-    // Inline, as the reader sets both on every object it makes.
+    // The line as it was set, before any save's shift.
+    int GetLineAsSet() const noexcept {
+        if (IsAsRead())
+            return ReadSource()->LineAt(AsReadBegin());
+        const SRecord* pRec = Record();
+        return pRec ? pRec->m_Line : 0;
+    }
+    // Takes Other's info and span as they are held, so that a copy follows the saves as its
+    // original does. A copy of a place as read takes a record of its own (std::bad_alloc without
+    // the memory for it, the place unchanged); a record is shared.
+    void CopyFrom(const kvx_CUtilSnkPlace& Other);
+    kvx_SUtilSnkSpan GetSpan() const noexcept {
+        if (IsAsRead())
+            return {ReadSource(), AsReadBegin(), AsReadEnd()};
+        const SRecord* pRec = Record();
+        if (!pRec)
+            return {};
+        return {SourceOf(*pRec, false), pRec->m_Begin, pRec->m_End};
+    }
+    // Both may throw std::bad_alloc (the record, or an origin of two sources), before anything
+    // changes.
     void SetInfo(const kvx_CUtilSnkInfo& Info) {
-        SetSources(Info.GetSource().Get(), GetSpanSource());
-        m_Line = Info.GetLine();
+        if (!m_Bits && !Info.GetSource() && Info.GetLine() == 0)
+            return;  // nothing set on nothing
+        SRecord& Rec = Own();
+        SetSources(Rec, Info.GetSource().Get(), SourceOf(Rec, false));
+        Rec.m_Line = Info.GetLine();
     }
     void SetSpan(const kvx_SUtilSnkSpan& Span) {
         kvx_CUtilSnkSource* pSource = Span.m_pSource.Get();
-        // As the reader does: a span of the info's own source, told by its slot without a lookup.
-        if (pSource && Tag() == kInfoOnly && m_Sources >> kTagBits == pSource->GetSlot())
-            m_Sources = (m_Sources & ~std::uint32_t(kTagMask)) | kBoth;
+        if (!m_Bits && !pSource && Span.m_Begin == 0 && Span.m_End == 0)
+            return;
+        SRecord& Rec = Own();
+        // A span of the info's own source, told by its slot without a lookup.
+        if (pSource && Tag(Rec) == kInfoOnly && Rec.m_Sources >> kTagBits == pSource->GetSlot())
+            Rec.m_Sources = (Rec.m_Sources & ~std::uint32_t(kTagMask)) | kBoth;
         else
-            SetSources(GetInfoSource(), pSource);
-        m_Begin = Span.m_Begin;
-        m_End = Span.m_End;
+            SetSources(Rec, SourceOf(Rec, true), pSource);
+        Rec.m_Begin = Span.m_Begin;
+        Rec.m_End = Span.m_End;
     }
-    kvx_CUtilSnkSource* GetInfoSource() const noexcept { return SourceOf(true); }
-    kvx_CUtilSnkSource* GetSpanSource() const noexcept { return SourceOf(false); }
-    std::uint32_t GetSpanBegin() const noexcept { return m_Begin; }
-    std::uint32_t GetSpanEnd() const noexcept { return m_End; }
+    kvx_CUtilSnkSource* GetInfoSource() const noexcept {
+        if (IsAsRead())
+            return ReadSource();
+        const SRecord* pRec = Record();
+        return pRec ? SourceOf(*pRec, true) : nullptr;
+    }
+    kvx_CUtilSnkSource* GetSpanSource() const noexcept {
+        if (IsAsRead())
+            return ReadSource();
+        const SRecord* pRec = Record();
+        return pRec ? SourceOf(*pRec, false) : nullptr;
+    }
+    std::uint32_t GetSpanBegin() const noexcept {
+        if (IsAsRead())
+            return AsReadBegin();
+        const SRecord* pRec = Record();
+        return pRec ? pRec->m_Begin : 0;
+    }
+    std::uint32_t GetSpanEnd() const noexcept {
+        if (IsAsRead())
+            return AsReadEnd();
+        const SRecord* pRec = Record();
+        return pRec ? pRec->m_End : 0;
+    }
+
+    // The largest Begin of the form as read; the reader gives the record form beyond it.
+    static constexpr std::uint32_t kAsReadBeginMax = (std::uint32_t(1) << 31) - 1;
 
 private:
+    friend class kvx_CUtilSnkPool;
+
+    // The record form: the slot of a counted target with its tag (0 for no source at all), the
+    // info's line and the span's positions, as counted by the places that share it.
+    struct SRecord {
+        int m_RefCnt;
+        std::uint32_t m_Sources;
+        int m_Line;
+        std::uint32_t m_Begin;
+        std::uint32_t m_End;
+    };
+
+    bool IsAsRead() const noexcept { return (m_Bits & 1) != 0; }
+    std::uint32_t AsReadBegin() const noexcept { return std::uint32_t(m_Bits) >> 1; }
+    std::uint32_t AsReadEnd() const noexcept { return std::uint32_t(m_Bits >> 32); }
+    // The source of a place as read: its block's.
+    kvx_CUtilSnkSource* ReadSource() const noexcept {
+        return kvx_SUtilSnkPoolBlock::Of(this)->m_pSource;
+    }
+    SRecord* Record() const noexcept {
+        return (m_Bits & 1) ? nullptr : reinterpret_cast<SRecord*>(std::uintptr_t(m_Bits));
+    }
+    // The place as read of an object in a block of the pool, from a place that holds nothing.
+    void SetAsRead(std::uint32_t Begin, std::uint32_t End) noexcept {
+        m_Bits = std::uint64_t(End) << 32 | std::uint64_t(Begin) << 1 | 1;
+    }
+    // A record that this place alone holds, made from what it holds now (as read, shared or
+    // nothing) when it has none.
+    SRecord& Own() {
+        SRecord* pRec = Record();
+        return pRec && pRec->m_RefCnt == 1 ? *pRec : OwnNew();
+    }
+    SRecord& OwnNew();
+    static void ReleaseRecord(SRecord* pRec) noexcept;
+
     // What m_Sources names, told by its two low bits (the slot is above them): an origin of two
     // different sources, or one source for the info, the span or both.
     enum ETag : std::uint32_t { kOrigin, kInfoOnly, kSpanOnly, kBoth, kTagBits = 2, kTagMask = 3 };
-    ETag Tag() const noexcept { return ETag(m_Sources & kTagMask); }
+    static ETag Tag(const SRecord& Rec) noexcept { return ETag(Rec.m_Sources & kTagMask); }
     static_assert(kvx_CUtilSnkPlaceTarget::kSlotBits + kTagBits <= 32, "no room for a place's tag");
     // Null for no source at all (slot 0).
-    kvx_CUtilSnkPlaceTarget* Target() const noexcept {
-        return m_Sources ? kvx_CUtilSnkPlaceTarget::OfSlot(m_Sources >> kTagBits) : nullptr;
+    static kvx_CUtilSnkPlaceTarget* Target(const SRecord& Rec) noexcept {
+        return Rec.m_Sources ? kvx_CUtilSnkPlaceTarget::OfSlot(Rec.m_Sources >> kTagBits) : nullptr;
     }
-    kvx_CUtilSnkSource* SourceOf(bool OfInfo) const noexcept {
-        if (!m_Sources || Tag() == (OfInfo ? kSpanOnly : kInfoOnly))
+    static kvx_CUtilSnkSource* SourceOf(const SRecord& Rec, bool OfInfo) noexcept {
+        if (!Rec.m_Sources || Tag(Rec) == (OfInfo ? kSpanOnly : kInfoOnly))
             return nullptr;
-        if (Tag() != kOrigin)
-            return static_cast<kvx_CUtilSnkSource*>(Target());
-        const auto* pOrigin = static_cast<const kvx_CUtilSnkOrigin*>(Target());
+        if (Tag(Rec) != kOrigin)
+            return static_cast<kvx_CUtilSnkSource*>(Target(Rec));
+        const auto* pOrigin = static_cast<const kvx_CUtilSnkOrigin*>(Target(Rec));
         return OfInfo ? pOrigin->GetInfoSource() : pOrigin->GetSpanSource();
     }
-    void SetSources(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource) {
+    static void SetSources(SRecord& Rec, kvx_CUtilSnkSource* pInfoSource,
+                           kvx_CUtilSnkSource* pSpanSource) {
         if (pInfoSource && pSpanSource && pInfoSource != pSpanSource) {
-            SetOrigin(pInfoSource, pSpanSource);
+            SetOrigin(Rec, pInfoSource, pSpanSource);
             return;
         }
         kvx_CUtilSnkSource* pSource = pSpanSource ? pSpanSource : pInfoSource;
         const ETag NewTag = pInfoSource == pSpanSource ? kBoth : pSpanSource ? kSpanOnly : kInfoOnly;
-        Point(pSource, pSource ? pSource->GetSlot() << kTagBits | NewTag : 0);
+        Point(Rec, pSource, pSource ? pSource->GetSlot() << kTagBits | NewTag : 0);
     }
     // The origin of two different sources.
-    void SetOrigin(kvx_CUtilSnkSource* pInfoSource, kvx_CUtilSnkSource* pSpanSource);
+    static void SetOrigin(SRecord& Rec, kvx_CUtilSnkSource* pInfoSource,
+                          kvx_CUtilSnkSource* pSpanSource);
     // Names pTarget, New being its slot with the tag.
-    void Point(kvx_CUtilSnkPlaceTarget* pTarget, std::uint32_t New) noexcept {
+    static void Point(SRecord& Rec, kvx_CUtilSnkPlaceTarget* pTarget, std::uint32_t New) noexcept {
         // The same target, or none before and after: the reference stays, the tag may change.
-        if ((New ^ m_Sources) >> kTagBits == 0) {
-            m_Sources = New;
+        if ((New ^ Rec.m_Sources) >> kTagBits == 0) {
+            Rec.m_Sources = New;
             return;
         }
-        kvx_CUtilPtrBase* pOld = Target();
+        kvx_CUtilPtrBase* pOld = Target(Rec);
         kvx_CUtilPtrBase::RefAddOf(pTarget);
-        m_Sources = New;
+        Rec.m_Sources = New;
         kvx_CUtilPtrBase::RefReleaseOf(pOld);
     }
 
-    // The slot of a counted target with its tag; 0 for no source at all.
-    std::uint32_t m_Sources = 0;
-    int m_Line = 0;
-    std::uint32_t m_Begin = 0;
-    std::uint32_t m_End = 0;
+    // As read: End << 32 | Begin << 1 | 1; otherwise the address of the record, or 0.
+    std::uint64_t m_Bits = 0;
 };
 
 enum class kvx_EUtilSnkType : unsigned char {
@@ -399,7 +538,7 @@ public:
 
     kvx_EUtilSnkType GetType() const noexcept { return kvx_EUtilSnkType(m_Head & kTypeMask); }
     kvx_CUtilStr GetInfo() const { return m_Place.GetInfo().GetText(); }
-    // The info itself (made on request: the field keeps it as its line and a shared origin).
+    // The info itself (made on request from the field's place, kvx_CUtilSnkPlace).
     kvx_CUtilSnkInfo GetInfoRef() const noexcept { return m_Place.GetInfo(); }
     void SetInfo(const kvx_CUtilSnkInfo& Info) { NoteInfoSet(); m_Place.SetInfo(Info); }
     void SetInfo(const kvx_CUtilStr& Text) { SetInfo(kvx_CUtilSnkInfo(Text)); }
@@ -412,8 +551,9 @@ public:
     kvx_SUtilSnkSpan GetSpan() const noexcept { return m_Place.GetSpan(); }
     void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Place.SetSpan(Span); }
     const kvx_CUtilSnkPlace& GetPlace() const noexcept { return m_Place; }
-    // Other's info and span, for a copy of Other.
-    void SetPlaceAs(const kvx_CUtilSnkField& Other) noexcept { m_Place.CopyFrom(Other.m_Place); }
+    // Other's info and span, for a copy of Other (std::bad_alloc, and nothing changed, without the
+    // memory for them: see kvx_CUtilSnkPlace::CopyFrom).
+    void SetPlaceAs(const kvx_CUtilSnkField& Other) { m_Place.CopyFrom(Other.m_Place); }
 
     // Scalar values; a value of another type reads as 0, 0.0 or "" (the typed getters of
     // kvx_CUtilSnkAccess report such a mismatch).
@@ -552,7 +692,7 @@ public:
     kvx_SUtilSnkSpan GetSpan() const noexcept { return m_Place.GetSpan(); }
     void SetSpan(const kvx_SUtilSnkSpan& Span) { m_Place.SetSpan(Span); }
     const kvx_CUtilSnkPlace& GetPlace() const noexcept { return m_Place; }
-    void SetPlaceAs(const kvx_CUtilSnkChunk& Other) noexcept { m_Place.CopyFrom(Other.m_Place); }
+    void SetPlaceAs(const kvx_CUtilSnkChunk& Other) { m_Place.CopyFrom(Other.m_Place); }
 
     int GetFieldCnt() const noexcept { return m_Fields.GetCnt(); }
     kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept {
