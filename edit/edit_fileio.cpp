@@ -4,12 +4,16 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -418,10 +422,116 @@ void AppendTo(std::string& Text, std::string_view Bytes) {
 void AppendTo(kvx_CUtilStr& Text, std::string_view Bytes) {
     Text.Append(Bytes);
 }
+std::size_t CapacityOf(const std::string& Text) {
+    return Text.capacity();
+}
+std::size_t CapacityOf(const kvx_CUtilStr& Text) {
+    return std::size_t(Text.GetCapacity());
+}
+std::string_view ViewOf(const std::string& Text) {
+    return Text;
+}
+std::string_view ViewOf(const kvx_CUtilStr& Text) {
+    return Text.GetView();
+}
 
-// The whole of Fd into Text.
+// The hash of a text taken on a thread of its own while the text is read in: the thread follows
+// the read, so that the open waits for the read alone, not for the read and then the hash. It
+// reads only what the text holds already, in the text's own memory, so the text must not move
+// while it is followed: before a text would move (a file grown while it is read, beyond the room
+// made for it), the following stops, and the hash is taken of the whole afterwards. Without a
+// thread, the same.
+class CHashFollower {
+public:
+    CHashFollower() {
+        try {
+            m_Thread = std::thread([this] { Follow(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~CHashFollower() { Stop(false); }
+    CHashFollower(const CHashFollower&) = delete;
+    CHashFollower& operator=(const CHashFollower&) = delete;
+
+    // The text holds Len bytes at pData now (where it held them before).
+    void Grown(const char* pData, std::size_t Len) {
+        // Told once a MB: the thread has its piece, and the lock is not taken for each read.
+        if (Len < m_Told + kStep)
+            return;
+        {
+            std::lock_guard<std::mutex> Lock(m_Lock);
+            m_pData = pData;
+            m_Len = Len;
+        }
+        m_Told = Len;
+        m_Wake.notify_one();
+    }
+    // The text is about to move: the thread stops and no longer reads it.
+    void Abandon() {
+        Stop(false);
+        m_Abandoned = true;
+    }
+    // The hash of the whole of Text, read in.
+    std::uint64_t Finish(std::string_view Text) {
+        if (m_Thread.joinable() && !m_Abandoned) {
+            {
+                std::lock_guard<std::mutex> Lock(m_Lock);
+                m_pData = Text.data();
+                m_Len = Text.size();
+            }
+            Stop(true);
+            if (m_Done == Text.size())
+                return m_Hash.Get();
+        }
+        return HashOf(Text);
+    }
+
+private:
+    static constexpr std::size_t kStep = std::size_t(1) << 20;
+
+    // Ends the thread; with ToEnd once it has hashed all it was told of.
+    void Stop(bool ToEnd) {
+        if (!m_Thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> Lock(m_Lock);
+            (ToEnd ? m_End : m_Stop) = true;
+        }
+        m_Wake.notify_one();
+        m_Thread.join();
+    }
+
+    void Follow() {
+        std::unique_lock<std::mutex> Lock(m_Lock);
+        for (;;) {
+            m_Wake.wait(Lock, [this] { return m_Stop || m_End || m_Len > m_Done; });
+            if (m_Stop || (m_End && m_Len == m_Done))
+                return;
+            const std::string_view Piece(m_pData + m_Done, m_Len - m_Done);
+            Lock.unlock();
+            m_Hash.Add(Piece);
+            Lock.lock();
+            m_Done += Piece.size();
+        }
+    }
+
+    std::thread m_Thread;
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    const char* m_pData = nullptr;
+    std::size_t m_Len = 0;
+    std::size_t m_Done = 0;
+    bool m_Stop = false;
+    bool m_End = false;
+    // Of the reading thread alone.
+    std::size_t m_Told = 0;
+    bool m_Abandoned = false;
+    CContentHash m_Hash;
+};
+
+// The whole of Fd into Text, followed by pHash if given.
 template <class TStr>
-bool ReadFd(int Fd, TStr& Text, std::string& Error) {
+bool ReadFd(int Fd, TStr& Text, std::string& Error, CHashFollower* pHash) {
     char Buf[65536];
     for (;;) {
         ssize_t Got = ::read(Fd, Buf, sizeof Buf);
@@ -433,7 +543,11 @@ bool ReadFd(int Fd, TStr& Text, std::string& Error) {
             Error = std::strerror(errno);
             return false;
         }
+        if (pHash && ViewOf(Text).size() + std::size_t(Got) > CapacityOf(Text))
+            pHash->Abandon();
         AppendTo(Text, std::string_view(Buf, std::size_t(Got)));
+        if (pHash)
+            pHash->Grown(ViewOf(Text).data(), ViewOf(Text).size());
     }
 }
 
@@ -608,8 +722,13 @@ namespace {
 
 // kvx_EditReadFile into either string type: a document is read into the tree's, which the
 // tree's source then takes over instead of copying it.
+// From this size on, a file's hash follows its read on a thread (CHashFollower).
+constexpr long long kHashBesideFrom = 4LL << 20;
+
+// With pHash, the hash of the text read too.
 template <class TStr>
-bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error) {
+bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error,
+                  std::uint64_t* pHash = nullptr) {
     // Asked before opening: a socket cannot be opened at all, and a device could do anything.
     struct stat Info {};
     if (::stat(Path.c_str(), &Info) != 0) {
@@ -636,7 +755,15 @@ bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error) {
     ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
     try {
         ReserveFor(Text, std::size_t(Info.st_size));
-        return ReadFd(Fd.Get(), Text, Error);
+        // Here: it stops before Text is let go.
+        std::optional<CHashFollower> Follower;
+        if (pHash && (long long)Info.st_size >= kHashBesideFrom)
+            Follower.emplace();
+        if (!ReadFd(Fd.Get(), Text, Error, Follower ? &*Follower : nullptr))
+            return false;
+        if (pHash)
+            *pHash = Follower ? Follower->Finish(ViewOf(Text)) : HashOf(ViewOf(Text));
+        return true;
     } catch (const std::bad_alloc&) {
         Text = TStr();
         Error = StdOf(kvx_UtilMsgPart("there is not enough memory for its [1]",
@@ -695,7 +822,8 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
     kvx_CUtilStr Text;
     std::string Error;
     std::string FilePath(Path.GetView());
-    if (!ReadFileInto(FilePath, Text, Error)) {
+    std::uint64_t Hash = 0;
+    if (!ReadFileInto(FilePath, Text, Error, pStamp ? &Hash : nullptr)) {
         kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
                           KVX_TRANSLATE("the [1] \"[2]\" cannot be read: [3]; nothing was opened"),
                           Path, {FileKindText(pWhat), Path, kvx_CUtilStr(Error.c_str())});
@@ -703,9 +831,7 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
     }
     const long long Size = Text.GetLen();
     try {
-        // Stamped before the text goes to the tree, which takes it over.
-        const kvx_SEditDiskStamp Stamp =
-            pStamp ? kvx_EditStampOf(FilePath, Text.GetView()) : kvx_SEditDiskStamp();
+        const kvx_SEditDiskStamp Stamp = pStamp ? StampOfPath(FilePath, Hash) : kvx_SEditDiskStamp();
         if (const std::size_t Head = HeadLen ? HeadLen(Text.GetView()) : 0; Head > 0)
             Text = kvx_CUtilStr(Text.GetView().substr(Head));
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =

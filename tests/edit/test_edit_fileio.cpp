@@ -647,6 +647,32 @@ TEST(EditFileIo, DiskChangesAreToldApart) {
     }
 }
 
+// Checks that an open stamps the document with the hash of the text it read, for a small file and
+// for one big enough that its hash is taken beside the read: a touch of the file is no change, a
+// byte changed is one.
+TEST(EditFileIo, OpenStampsTheHashOfWhatItRead) {
+    for (int Items : {3, 300000}) {
+        SCOPED_TRACE(Items);
+        std::string Text;
+        for (int Idx = 0; Idx < Items; ++Idx)
+            Text += "item_" + std::to_string(Idx) + " = " + std::to_string(Idx % 10) + "\n";
+        kvx_CEditTestDir Dir;
+        Dir.Write("doc.kvx", Text);
+        kvx_CUtilMsgHandlerRecord Msgs;
+        kvx_CEditDoc Doc;
+        ASSERT_TRUE(Doc.Open(&Msgs, Dir.File("doc.kvx").c_str()));
+        EXPECT_EQ(Doc.GetStamp().m_Hash, kvx_EditStampOf(Dir.File("doc.kvx"), Text).m_Hash);
+        kvx_SEditDiskStamp Now;
+        ::utimes(Dir.File("doc.kvx").c_str(), nullptr);
+        EXPECT_EQ(kvx_EditDiskCompare(Dir.File("doc.kvx"), Doc.GetStamp(), Now),
+                  kvx_EEditDiskChange::None);
+        Text[Text.size() - 2] = Text[Text.size() - 2] == '1' ? '2' : '1';
+        Dir.Write("doc.kvx", Text);
+        EXPECT_EQ(kvx_EditDiskCompare(Dir.File("doc.kvx"), Doc.GetStamp(), Now),
+                  kvx_EEditDiskChange::Changed);
+    }
+}
+
 // Checks saves interrupted by a kill at arbitrary moments: a child process saves two documents in
 // turn as fast as it can and is killed with SIGKILL after a random delay, many times over. After
 // each kill the file is whole, either the old or the new document, never a mix or empty; what
