@@ -173,16 +173,11 @@ TEST(SnkInfo, PlacesOfCopiesAndOfWhatWasReadStayApart) {
         EXPECT_EQ(PlacesOf(*pDoc), kRead);
         kvx_CUtilSnkSource* pSource = pDoc->GetSpan().m_pSource.Get();
 
-        // The first copy's fields, added to chunks with spans of the text read, take the memory of
-        // the text's notes of edits (kvx_CUtilSnkSource::NoteEdit).
-        kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
-        long long Live = kvx_SysLiveAllocCount();
+        const std::size_t Records = kvx_CUtilSnkPlace::GetRecordCnt();
         kvx_TChunkPtr pCopy = kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
-        const long long CopyOfRead = kvx_SysLiveAllocCount() - Live;
-        Live = kvx_SysLiveAllocCount();
+        EXPECT_EQ(kvx_CUtilSnkPlace::GetRecordCnt(), Records + 5) << "one for each object copied";
         kvx_TChunkPtr pCopy2 = kvx_CUtilSnkWork::CloneChunk(pCopy.Get());
-        const long long CopyOfCopy = kvx_SysLiveAllocCount() - Live;
-        EXPECT_EQ(CopyOfRead - CopyOfCopy, 5) << "a record for each object copied from the text read";
+        EXPECT_EQ(kvx_CUtilSnkPlace::GetRecordCnt(), Records + 5) << "shared by the copy's copy";
         EXPECT_EQ(PlacesOf(*pCopy), kRead);
         EXPECT_EQ(PlacesOf(*pCopy2), kRead);
 
@@ -198,7 +193,7 @@ TEST(SnkInfo, PlacesOfCopiesAndOfWhatWasReadStayApart) {
 
         // What was read takes the place of another object read with it as it is; an info and a
         // span set on it are its own.
-        Live = kvx_SysLiveAllocCount();
+        long long Live = kvx_SysLiveAllocCount();
         pDoc->FindField("sub")->SetPlaceAs(*pDoc->FindField("a"));
         EXPECT_EQ(kvx_SysLiveAllocCount(), Live) << "both as read";
         kvx_CUtilSnkField& A = *pDoc->FindField("a");
@@ -238,6 +233,43 @@ TEST(SnkInfo, PlacesOfCopiesAndOfWhatWasReadStayApart) {
         EXPECT_EQ(pPlain->GetInfo(), kvx_CUtilStr(""));
         EXPECT_FALSE(pPlain->GetSpan().IsSet());
     }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// Records of places come from pages that serve every thread and go back with their last record:
+// threads make places and let them go in turns, each place keeps its own, and nothing stays.
+TEST(SnkInfo, RecordsOfPlacesOnThreadsGoBack) {
+    constexpr int kThreadCnt = 4;
+    constexpr int kFieldCnt = 3000;  // records for several pages on each thread
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    const std::size_t RecordsBefore = kvx_CUtilSnkPlace::GetRecordCnt();
+    {
+        std::atomic<int> Wrong{0};
+        std::vector<std::thread> Threads;
+        for (int Thread = 0; Thread < kThreadCnt; ++Thread)
+            Threads.emplace_back([&, Thread] {
+                kvx_CUtilPtr<kvx_CUtilSnkSource> pSource = Source(std::to_string(Thread).c_str());
+                std::vector<kvx_TFieldPtr> Fields;
+                for (int Round = 0; Round < 3; ++Round) {
+                    for (int Idx = 0; Idx < kFieldCnt; ++Idx) {
+                        Fields.push_back(NewField("f"));
+                        Fields.back()->SetInfo(kvx_CUtilSnkInfo(pSource, Idx + 1));
+                    }
+                    // Every other one goes, and the rest are checked.
+                    for (std::size_t Idx = 0; Idx < Fields.size(); Idx += 2)
+                        Fields[Idx] = nullptr;
+                    for (std::size_t Idx = 1; Idx < Fields.size(); Idx += 2)
+                        if (Fields[Idx]->GetInfoRef().GetLine() != int(Idx % kFieldCnt) + 1 ||
+                            Fields[Idx]->GetInfoRef().GetSource() != pSource)
+                            ++Wrong;
+                    Fields.clear();
+                }
+            });
+        for (std::thread& Thread : Threads)
+            Thread.join();
+        EXPECT_EQ(Wrong.load(), 0);
+    }
+    EXPECT_EQ(kvx_CUtilSnkPlace::GetRecordCnt(), RecordsBefore);
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
 }
 

@@ -261,6 +261,107 @@ void kvx_CUtilSnkOrigin::RefCntGotDownToZero() {
 // ---------------------------------------------------------------------------------------------
 // Places
 
+namespace {
+
+// The places' records come from pages of their own (kvx_SysNewPagesFunc): a record is 20 bytes,
+// which the heap would make 64 with the allocation hooks' header and its own rounding, and a copy
+// of a tree read from text takes one for every object. A page begins with this head; a free slot
+// holds the address of the next. A page goes back as soon as its last record does, so that the
+// records hold no memory after them. The pages serve every thread (trees are read and copied on
+// workers too), under one lock.
+struct SRecordPage {
+    static constexpr std::size_t kSlot = 24;
+    SRecordPage* m_pPrev;  // in the list of pages with a free slot
+    SRecordPage* m_pNext;
+    void* m_pFree;          // the first free slot handed out before; null: none
+    std::uint32_t m_Fresh;  // slots from here on never handed out yet (by index)
+    std::uint32_t m_Live;
+    bool m_HasRoom;         // listed
+};
+
+static_assert(sizeof(kvx_CUtilSnkPlace::SRecord) <= SRecordPage::kSlot &&
+                  alignof(kvx_CUtilSnkPlace::SRecord) <= alignof(SRecordPage),
+              "a record does not fit its slot");
+constexpr std::size_t kRecordHead =
+    (sizeof(SRecordPage) + SRecordPage::kSlot - 1) / SRecordPage::kSlot * SRecordPage::kSlot;
+constexpr std::uint32_t kRecordsPerPage =
+    std::uint32_t((kvx_SysPagesRoom(1) - kRecordHead) / SRecordPage::kSlot);
+
+struct SRecordPages {
+    std::mutex m_Lock;
+    SRecordPage* m_pWithRoom = nullptr;
+    std::size_t m_Live = 0;
+};
+
+SRecordPages& RecordPages() {
+    // Never destroyed: places may outlive the statics of this library.
+    static SRecordPages* s_pPages = new SRecordPages;
+    return *s_pPages;
+}
+
+void ListWithRoom(SRecordPages& Pages, SRecordPage* pPage) noexcept {
+    pPage->m_pPrev = nullptr;
+    pPage->m_pNext = Pages.m_pWithRoom;
+    if (Pages.m_pWithRoom)
+        Pages.m_pWithRoom->m_pPrev = pPage;
+    Pages.m_pWithRoom = pPage;
+    pPage->m_HasRoom = true;
+}
+
+void UnlistWithRoom(SRecordPages& Pages, SRecordPage* pPage) noexcept {
+    (pPage->m_pPrev ? pPage->m_pPrev->m_pNext : Pages.m_pWithRoom) = pPage->m_pNext;
+    if (pPage->m_pNext)
+        pPage->m_pNext->m_pPrev = pPage->m_pPrev;
+    pPage->m_HasRoom = false;
+}
+
+// Room for a record; std::bad_alloc without the memory for a page.
+void* NewRecordSlot() {
+    SRecordPages& Pages = RecordPages();
+    std::lock_guard<std::mutex> Guard(Pages.m_Lock);
+    SRecordPage* pPage = Pages.m_pWithRoom;
+    if (!pPage) {
+        pPage = static_cast<SRecordPage*>(kvx_SysNewPagesFunc(1));
+        *pPage = SRecordPage{nullptr, nullptr, nullptr, 0, 0, false};
+        ListWithRoom(Pages, pPage);
+    }
+    void* pSlot = pPage->m_pFree;
+    if (pSlot)
+        pPage->m_pFree = *static_cast<void**>(pSlot);
+    else
+        pSlot = reinterpret_cast<char*>(pPage) + kRecordHead + pPage->m_Fresh++ * SRecordPage::kSlot;
+    if (++pPage->m_Live == kRecordsPerPage)
+        UnlistWithRoom(Pages, pPage);
+    ++Pages.m_Live;
+    return pSlot;
+}
+
+void DeleteRecordSlot(void* pSlot) noexcept {
+    auto* pPage = reinterpret_cast<SRecordPage*>(reinterpret_cast<std::uintptr_t>(pSlot) &
+                                                 ~std::uintptr_t(kvx_kSysPageSize - 1));
+    SRecordPages& Pages = RecordPages();
+    std::lock_guard<std::mutex> Guard(Pages.m_Lock);
+    --Pages.m_Live;
+    if (--pPage->m_Live == 0) {
+        if (pPage->m_HasRoom)
+            UnlistWithRoom(Pages, pPage);
+        kvx_SysDeletePagesFunc(pPage);
+        return;
+    }
+    *static_cast<void**>(pSlot) = pPage->m_pFree;
+    pPage->m_pFree = pSlot;
+    if (!pPage->m_HasRoom)
+        ListWithRoom(Pages, pPage);
+}
+
+}  // namespace
+
+std::size_t kvx_CUtilSnkPlace::GetRecordCnt() noexcept {
+    SRecordPages& Pages = RecordPages();
+    std::lock_guard<std::mutex> Guard(Pages.m_Lock);
+    return Pages.m_Live;
+}
+
 void kvx_CUtilSnkPlace::SetOrigin(SRecord& Rec, kvx_CUtilSnkSource* pInfoSource,
                                   kvx_CUtilSnkSource* pSpanSource) {
     if (Tag(Rec) == kOrigin && Rec.m_Sources &&
@@ -271,12 +372,12 @@ void kvx_CUtilSnkPlace::SetOrigin(SRecord& Rec, kvx_CUtilSnkSource* pInfoSource,
 }
 
 kvx_CUtilSnkPlace::SRecord& kvx_CUtilSnkPlace::OwnNew() {
-    auto* pNew = static_cast<SRecord*>(kvx_SysNewFunc(sizeof(SRecord)));
+    auto* pNew = static_cast<SRecord*>(NewRecordSlot());
     SRecord* pOld = Record();
     if (IsAsRead()) {
         kvx_CUtilSnkSource* pSource = ReadSource();
-        *pNew = SRecord{1, pSource->GetSlot() << kTagBits | kBoth, pSource->LineAt(AsReadBegin()),
-                        AsReadBegin(), AsReadEnd()};
+        *pNew = SRecord{1, pSource->GetSlot() << kTagBits | kBoth, 0, AsReadBegin(), AsReadEnd(),
+                        true};
         kvx_CUtilPtrBase::RefAddOf(pSource);
     } else if (pOld) {
         *pNew = *pOld;
@@ -284,7 +385,7 @@ kvx_CUtilSnkPlace::SRecord& kvx_CUtilSnkPlace::OwnNew() {
         kvx_CUtilPtrBase::RefAddOf(Target(*pNew));
         ReleaseRecord(pOld);
     } else {
-        *pNew = SRecord{1, 0, 0, 0, 0};
+        *pNew = SRecord{1, 0, 0, 0, 0, false};
     }
     m_Bits = reinterpret_cast<std::uintptr_t>(pNew);
     return *pNew;
@@ -294,7 +395,7 @@ void kvx_CUtilSnkPlace::ReleaseRecord(SRecord* pRec) noexcept {
     if (--pRec->m_RefCnt != 0)
         return;
     kvx_CUtilPtrBase* pTarget = Target(*pRec);
-    kvx_SysDeleteFunc(pRec);
+    DeleteRecordSlot(pRec);
     kvx_CUtilPtrBase::RefReleaseOf(pTarget);
 }
 
@@ -310,7 +411,8 @@ void kvx_CUtilSnkPlace::CopyFrom(const kvx_CUtilSnkPlace& Other) {
         SRecord& Rec = Own();
         kvx_CUtilSnkSource* pSource = Other.ReadSource();
         Point(Rec, pSource, pSource->GetSlot() << kTagBits | kBoth);
-        Rec.m_Line = pSource->LineAt(Other.AsReadBegin());
+        Rec.m_Line = 0;
+        Rec.m_LineOfBegin = true;
         Rec.m_Begin = Other.AsReadBegin();
         Rec.m_End = Other.AsReadEnd();
         return;

@@ -309,9 +309,9 @@ public:
             const auto* pSource = static_cast<const kvx_CUtilSnkSource*>(Target(*pRec));
             if (pSource->IsSaved())
                 return pSource->InfoAsSaved(
-                    OfChunk && pRec->m_Begin > 0 ? pRec->m_Begin - 1 : pRec->m_Begin, pRec->m_Line);
+                    OfChunk && pRec->m_Begin > 0 ? pRec->m_Begin - 1 : pRec->m_Begin, LineOf(*pRec));
         }
-        return kvx_CUtilSnkInfo(SourceOf(*pRec, true), pRec->m_Line);
+        return kvx_CUtilSnkInfo(SourceOf(*pRec, true), LineOf(*pRec));
     }
     // True when the info names the span's source: the one the reader gave, or a copy's of it.
     bool IsInfoAsRead() const noexcept {
@@ -325,7 +325,7 @@ public:
         if (IsAsRead())
             return ReadSource()->LineAt(AsReadBegin());
         const SRecord* pRec = Record();
-        return pRec ? pRec->m_Line : 0;
+        return pRec ? LineOf(*pRec) : 0;
     }
     // Takes Other's info and span as they are held, so that a copy follows the saves as its
     // original does. A copy of a place as read takes a record of its own (std::bad_alloc without
@@ -347,12 +347,18 @@ public:
         SRecord& Rec = Own();
         SetSources(Rec, Info.GetSource().Get(), SourceOf(Rec, false));
         Rec.m_Line = Info.GetLine();
+        Rec.m_LineOfBegin = false;
     }
     void SetSpan(const kvx_SUtilSnkSpan& Span) {
         kvx_CUtilSnkSource* pSource = Span.m_pSource.Get();
         if (!m_Bits && !pSource && Span.m_Begin == 0 && Span.m_End == 0)
             return;
         SRecord& Rec = Own();
+        // The line stays as it is where the span goes.
+        if (Rec.m_LineOfBegin) {
+            Rec.m_Line = LineOf(Rec);
+            Rec.m_LineOfBegin = false;
+        }
         // A span of the info's own source, told by its slot without a lookup.
         if (pSource && Tag(Rec) == kInfoOnly && Rec.m_Sources >> kTagBits == pSource->GetSlot())
             Rec.m_Sources = (Rec.m_Sources & ~std::uint32_t(kTagMask)) | kBoth;
@@ -388,19 +394,25 @@ public:
 
     // The largest Begin of the form as read; the reader gives the record form beyond it.
     static constexpr std::uint32_t kAsReadBeginMax = (std::uint32_t(1) << 31) - 1;
-
-private:
-    friend class kvx_CUtilSnkPool;
+    // The records alive in the process (all places of the record form, a shared one once).
+    static std::size_t GetRecordCnt() noexcept;
 
     // The record form: the slot of a counted target with its tag (0 for no source at all), the
-    // info's line and the span's positions, as counted by the places that share it.
+    // info's line and the span's positions, as counted by the places that share it. A record
+    // taken from a place as read has the line of Begin in the span's source (m_LineOfBegin),
+    // counted when it is asked for, as the place as read did: a copy of a tree read counts no
+    // lines.
     struct SRecord {
         int m_RefCnt;
         std::uint32_t m_Sources;
         int m_Line;
         std::uint32_t m_Begin;
         std::uint32_t m_End;
+        bool m_LineOfBegin;
     };
+
+private:
+    friend class kvx_CUtilSnkPool;
 
     bool IsAsRead() const noexcept { return (m_Bits & 1) != 0; }
     std::uint32_t AsReadBegin() const noexcept { return std::uint32_t(m_Bits) >> 1; }
@@ -415,6 +427,9 @@ private:
     // The place as read of an object in a block of the pool, from a place that holds nothing.
     void SetAsRead(std::uint32_t Begin, std::uint32_t End) noexcept {
         m_Bits = std::uint64_t(End) << 32 | std::uint64_t(Begin) << 1 | 1;
+    }
+    static int LineOf(const SRecord& Rec) noexcept {
+        return Rec.m_LineOfBegin ? SourceOf(Rec, false)->LineAt(Rec.m_Begin) : Rec.m_Line;
     }
     // A record that this place alone holds, made from what it holds now (as read, shared or
     // nothing) when it has none.
