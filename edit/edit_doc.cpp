@@ -1,6 +1,9 @@
 #include "edit_doc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <system_error>
 
 #include "edit_chunkpath.h"
 #include "edit_fileio.h"
@@ -10,6 +13,61 @@ kvx_CUtilStr kvx_EditChunkStr(const kvx_CUtilSnkChunk* pChunk, kvx_CUtilCoStr Na
     const kvx_CUtilSnkField* pField = pChunk ? pChunk->FindField(Name) : nullptr;
     return pField && pField->GetType() == kvx_EUtilSnkType::Str ? pField->GetStrVal()
                                                                 : kvx_CUtilStr();
+}
+
+namespace {
+
+// From this size on, a document is read ahead.
+constexpr long long kReadAheadFrom = 1LL << 20;
+
+}  // namespace
+
+std::unique_ptr<kvx_CEditReadAhead> kvx_CEditReadAhead::Start(const kvx_CUtilStr& Path) {
+    // Asked here, so that the thread meets no file it cannot read, or none but rarely: the words
+    // that say why are for the GUI thread to make.
+    struct stat Info {};
+    const std::string FilePath(Path.GetView());
+    if (::stat(FilePath.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        (long long)Info.st_size < kReadAheadFrom || (long long)Info.st_size > kvx_EditReadLimit())
+        return nullptr;
+    std::unique_ptr<kvx_CEditReadAhead> pAhead(new kvx_CEditReadAhead(Path));
+    try {
+        pAhead->m_Read = std::async(std::launch::async, [Path] {
+            auto pRead = std::make_unique<SRead>();
+            pRead->m_pRoot = kvx_EditReadDocBeside(&pRead->m_Msgs, Path, pRead->m_Stamp);
+            return pRead;
+        });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return pAhead;
+}
+
+kvx_CEditReadAhead::~kvx_CEditReadAhead() {
+    if (m_Read.valid())
+        m_Read.wait();
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_CEditReadAhead::Take(kvx_CUtilMsgHandler* pMsgHandler,
+                                                          const kvx_CUtilStr& Path,
+                                                          kvx_SEditDiskStamp& Stamp) {
+    if (Path != m_Path || !m_Read.valid())
+        return nullptr;
+    std::unique_ptr<SRead> pRead;
+    try {
+        pRead = m_Read.get();
+    } catch (...) {
+        return nullptr;
+    }
+    kvx_SEditDiskStamp Now;
+    if (!pRead->m_pRoot ||
+        kvx_EditDiskCompare(std::string(Path.GetView()), pRead->m_Stamp, Now) !=
+            kvx_EEditDiskChange::None)
+        return nullptr;
+    for (const kvx_SUtilMsgEntry& Entry : pRead->m_Msgs.GetEntries())
+        pMsgHandler->Report(Entry.m_Level, Entry.m_Msg);
+    Stamp = pRead->m_Stamp;
+    return std::move(pRead->m_pRoot);
 }
 
 kvx_CEditDoc::kvx_CEditDoc() {
@@ -30,7 +88,11 @@ void kvx_CEditDoc::Start(const kvx_CUtilPtr<kvx_CUtilSnkChunk>& pRoot, const kvx
 bool kvx_CEditDoc::Open(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path) {
     kvx_CUtilStr Complete = kvx_CUtilFilesystem::GetCompletePath(Path);
     kvx_SEditDiskStamp Stamp;
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_EditReadDoc(pMsgHandler, Complete, &Stamp);
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot;
+    if (std::unique_ptr<kvx_CEditReadAhead> pAhead = std::move(m_pAhead))
+        pRoot = pAhead->Take(pMsgHandler, Complete, Stamp);
+    if (!pRoot)
+        pRoot = kvx_EditReadDoc(pMsgHandler, Complete, &Stamp);
     if (!pRoot)
         return false;
     Start(pRoot, Complete);

@@ -1,6 +1,8 @@
 // The open document: its chunks, its file, its undo history and whether it holds unsaved changes.
 #pragma once
 
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "edit_fileio.h"
@@ -8,6 +10,37 @@
 #include "util/cont/util_array.h"
 #include "util/msg/util_msg.h"
 #include "util/snk/util_snk.h"
+
+// A document read on a thread of its own while the editor loads its module and kinds and builds
+// its window, for the open of that file that follows (kvx_CEditDoc::UseReadAhead). Only a big
+// regular file within the read limit is read ahead: a small one reads in no time, and whatever
+// the thread cannot read is read again by the open itself, which tells why.
+class kvx_CEditReadAhead {
+public:
+    // Null when Path (complete) is not worth reading ahead or no thread can be had.
+    static std::unique_ptr<kvx_CEditReadAhead> Start(const kvx_CUtilStr& Path);
+    // Waits for the thread.
+    ~kvx_CEditReadAhead();
+    kvx_CEditReadAhead(const kvx_CEditReadAhead&) = delete;
+    kvx_CEditReadAhead& operator=(const kvx_CEditReadAhead&) = delete;
+
+    // Once the read is done: the document read, when it was read from Path and the file is still
+    // the one read; what the reader said of it is told to pMsgHandler then, and Stamp is its stamp.
+    // Null otherwise, and nothing is told.
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> Take(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path,
+                                         kvx_SEditDiskStamp& Stamp);
+
+private:
+    struct SRead {
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pRoot;
+        kvx_SEditDiskStamp m_Stamp;
+        kvx_CUtilMsgHandlerRecord m_Msgs;
+    };
+    explicit kvx_CEditReadAhead(const kvx_CUtilStr& Path) : m_Path(Path) {}
+
+    kvx_CUtilStr m_Path;
+    std::future<std::unique_ptr<SRead>> m_Read;
+};
 
 class kvx_CEditDoc {
 public:
@@ -17,6 +50,9 @@ public:
     // Reads the file at Path. On success it becomes the document, with a fresh history and no
     // unsaved changes; on failure (reported) the current document stays as it is.
     bool Open(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path);
+    // The next Open takes its document from pAhead when it read the same file (and lets it go in
+    // any case).
+    void UseReadAhead(std::unique_ptr<kvx_CEditReadAhead> pAhead) { m_pAhead = std::move(pAhead); }
     // Makes pRoot (a recovery copy of this document) its unsaved state: the file stays the
     // document's file, the history starts over at pRoot, and the document counts as changed until
     // it is saved.
@@ -89,6 +125,7 @@ private:
     bool m_Restored = false;  // holds a restored recovery copy that is not saved yet
     unsigned m_ChangeCnt = 0;
     kvx_SEditDiskStamp m_Stamp;
+    std::unique_ptr<kvx_CEditReadAhead> m_pAhead;
 };
 
 // The field of a chunk whose string names it for references and in the tree.

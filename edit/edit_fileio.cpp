@@ -815,18 +815,22 @@ kvx_EEditDiskChange kvx_EditDiskCompare(const std::string& Path, const kvx_SEdit
     return SameFile ? kvx_EEditDiskChange::Changed : kvx_EEditDiskChange::Replaced;
 }
 
-kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
-                                                const kvx_CUtilStr& Path,
-                                                kvx_SEditDiskStamp* pStamp, const char* pWhat,
-                                                const std::function<std::size_t(std::string_view)>& HeadLen) {
+namespace {
+
+// kvx_EditReadDoc; with pWhat null, a file that cannot be read or does not fit is not told.
+kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDoc(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path,
+                                        kvx_SEditDiskStamp* pStamp, const char* pWhat,
+                                        const std::function<std::size_t(std::string_view)>& HeadLen) {
     kvx_CUtilStr Text;
     std::string Error;
     std::string FilePath(Path.GetView());
     std::uint64_t Hash = 0;
     if (!ReadFileInto(FilePath, Text, Error, pStamp ? &Hash : nullptr)) {
-        kvx_UtilMsgReport(pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
-                          KVX_TRANSLATE("the [1] \"[2]\" cannot be read: [3]; nothing was opened"),
-                          Path, {FileKindText(pWhat), Path, kvx_CUtilStr(Error.c_str())});
+        if (pWhat)
+            kvx_UtilMsgReport(
+                pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
+                KVX_TRANSLATE("the [1] \"[2]\" cannot be read: [3]; nothing was opened"), Path,
+                {FileKindText(pWhat), Path, kvx_CUtilStr(Error.c_str())});
         return nullptr;
     }
     const long long Size = Text.GetLen();
@@ -840,14 +844,29 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler
             *pStamp = Stamp;
         return pRoot;
     } catch (const std::bad_alloc&) {
-        kvx_UtilMsgReport(
-            pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_memory",
-            KVX_TRANSLATE("the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing was "
-                          "opened"),
-            Path,
-            {FileKindText(pWhat), Path, kvx_CUtilStr(MegaBytes(Size).c_str())});
+        if (pWhat)
+            kvx_UtilMsgReport(
+                pMsgHandler, kvx_UtilMsgLevelError, "edit/file.no_memory",
+                KVX_TRANSLATE("the [1] \"[2]\" ([3]) does not fit in the memory at hand; nothing "
+                              "was opened"),
+                Path, {FileKindText(pWhat), Path, kvx_CUtilStr(MegaBytes(Size).c_str())});
         return nullptr;
     }
+}
+
+}  // namespace
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
+                                                const kvx_CUtilStr& Path,
+                                                kvx_SEditDiskStamp* pStamp, const char* pWhat,
+                                                const std::function<std::size_t(std::string_view)>& HeadLen) {
+    return ReadDoc(pMsgHandler, Path, pStamp, pWhat, HeadLen);
+}
+
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDocBeside(kvx_CUtilMsgHandler* pMsgHandler,
+                                                      const kvx_CUtilStr& Path,
+                                                      kvx_SEditDiskStamp& Stamp) {
+    return ReadDoc(pMsgHandler, Path, &Stamp, nullptr, nullptr);
 }
 
 std::string kvx_EditFinalTarget(const std::string& Path) {

@@ -65,6 +65,14 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(
     const char* pWhat = wxTRANSLATE_IN_CONTEXT("file kind", "document"),
     const std::function<std::size_t(std::string_view)>& HeadLen = nullptr);
 
+// kvx_EditReadDoc of a document, with its stamp, for a read on a thread other than the GUI thread:
+// a file that cannot be read or does not fit in memory gives null, and nothing is told (the words
+// that say why are made on the GUI thread, by its own read). What the reader says of the text
+// goes to pMsgHandler, which the thread alone uses.
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDocBeside(kvx_CUtilMsgHandler* pMsgHandler,
+                                                      const kvx_CUtilStr& Path,
+                                                      kvx_SEditDiskStamp& Stamp);
+
 // The file a write to Path replaces: Path with every symbolic link on the way followed (a chain of
 // links too), so that the links stay links. Path itself when it is no link.
 std::string kvx_EditFinalTarget(const std::string& Path);

@@ -16,6 +16,7 @@
 #include "gui/util/gui_util_theme.h"
 #include "gui/interf/gui_interf_str.h"
 #include "gui/util/gui_util_wxstr.h"
+#include "util/fs/util_filesystem.h"
 
 namespace {
 
@@ -488,13 +489,17 @@ bool kvx_EditOnMainLoopException() {
 kvx_CEditFrame* kvx_EditStart(kvx_CEditCore& Core, const kvx_SEditOptions& Options) {
     kvx_GuiUtilTuneTheme();
     Core.GetSettings().SetOverrideDirs(Options.m_ResDir, Options.m_BinDir);
-    Core.LoadModules(kvx_EditModulePathsFor(Options));
     wxString DocPath = kvx_EditStartDocPath(Options);
-    // The kinds file is read before the window exists, and under the same limit.
+    // The kinds file is read before the window exists, and under the same limit; the document is
+    // read meanwhile, beside the module, the kinds and the window.
     kvx_EditSetReadLimit((long long)Core.GetSettings().GetReadLimitMb() << 20);
+    std::unique_ptr<kvx_CEditReadAhead> pAhead = kvx_CEditReadAhead::Start(
+        kvx_CUtilFilesystem::GetCompletePath(kvx_GuiInterfEngStrOfWxStr(DocPath)));
+    Core.LoadModules(kvx_EditModulePathsFor(Options));
     Core.LoadKinds(kvx_EditKindsPathFor(Options, DocPath));
     Core.UseDirsFor(DocPath);
     auto* pFrame = new kvx_CEditFrame(Core, Options);
+    pFrame->GetDoc().UseReadAhead(std::move(pAhead));
     pFrame->UseFileSettings();
     pFrame->Show();
     pFrame->OpenAtStart(DocPath);

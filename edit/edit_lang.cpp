@@ -1,5 +1,6 @@
 #include "edit_lang.h"
 
+#include <wx/thread.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
@@ -13,7 +14,12 @@ namespace {
 constexpr const char* kTextDomain = "korvex";
 
 // The host libraries' hook: they hand their English texts here, before filling in the values.
+// Off the GUI thread (a document read ahead while the window is built) a text stays English: the
+// catalogs are the GUI thread's, which may be adding one meanwhile, and such a thread's words are
+// not shown (the GUI thread makes its own).
 kvx_CUtilStr TranslateHostText(const char* pText) {
+    if (!wxThread::IsMain())
+        return kvx_CUtilStr(pText);
     return kvx_GuiInterfEngStrOfWxStr(wxGetTranslation(wxString::FromUTF8(pText)));
 }
 

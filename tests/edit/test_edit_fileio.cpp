@@ -673,6 +673,62 @@ TEST(EditFileIo, OpenStampsTheHashOfWhatItRead) {
     }
 }
 
+// Checks that a document read ahead on another thread is what the open of that file gets: the
+// same tree and stamp as a read of its own, and no word more. The open reads the file itself when
+// the read ahead is of another file, when the file changed after it was read ahead, and when it
+// does not read (then the open tells why, once).
+TEST(EditFileIo, OpenTakesTheDocumentReadAhead) {
+    std::string Text;
+    for (int Idx = 0; Idx < 100000; ++Idx)
+        Text += "item_" + std::to_string(Idx) + " = " + std::to_string(Idx) + "\n";
+    const std::string Changed = Text + "added = 1\n";
+    struct SCase {
+        const char* m_pLabel;
+        const char* m_pAheadOf;
+        std::function<void(kvx_CEditTestDir&)> m_Meanwhile;
+        std::string m_Opened;  // "": the open fails
+    } const Cases[] = {
+        {"as read ahead", "doc.kvx", [](kvx_CEditTestDir&) {}, Text},
+        {"another file read ahead", "other.kvx", [](kvx_CEditTestDir&) {}, Text},
+        {"changed after", "doc.kvx", [&](kvx_CEditTestDir& Dir) { Dir.Write("doc.kvx", Changed); },
+         Changed},
+        {"broken after", "doc.kvx",
+         [&](kvx_CEditTestDir& Dir) { Dir.Write("doc.kvx", Text + "broken = = 1\n"); }, ""},
+    };
+    for (const SCase& Case : Cases) {
+        SCOPED_TRACE(Case.m_pLabel);
+        kvx_CEditTestDir Dir;
+        Dir.Write("doc.kvx", Text);
+        Dir.Write("other.kvx", Changed);
+        std::unique_ptr<kvx_CEditReadAhead> pAhead =
+            kvx_CEditReadAhead::Start(Dir.File(Case.m_pAheadOf).c_str());
+        ASSERT_TRUE(pAhead) << "a file of a MB or more is read ahead";
+        Case.m_Meanwhile(Dir);
+        kvx_CEditDoc Doc;
+        Doc.UseReadAhead(std::move(pAhead));
+        kvx_CUtilMsgHandlerRecord Msgs;
+        const bool Opened = Doc.Open(&Msgs, Dir.File("doc.kvx").c_str());
+        if (Case.m_Opened.empty()) {
+            EXPECT_FALSE(Opened);
+            EXPECT_EQ(Msgs.CountId("util/snk/text.syntax"), 1) << "told once, by the open";
+            continue;
+        }
+        ASSERT_TRUE(Opened);
+        EXPECT_EQ(Msgs.GetCnt(), 0);
+        EXPECT_EQ(kvx_CUtilSnkText::Write(Doc.GetRoot()).GetStr(), Case.m_Opened);
+        kvx_CEditDoc Own;
+        ASSERT_TRUE(Own.Open(&Msgs, Dir.File("doc.kvx").c_str()));
+        EXPECT_EQ(Doc.GetStamp().m_Hash, Own.GetStamp().m_Hash);
+        EXPECT_EQ(Doc.GetStamp().m_MtimeNs, Own.GetStamp().m_MtimeNs);
+        EXPECT_EQ(Doc.GetRoot()->FindField("item_99999")->GetInfo().GetStr(),
+                  Dir.File("doc.kvx") + ":100000");
+    }
+    kvx_CEditTestDir Dir;
+    Dir.Write("small.kvx", "a = 1\n");
+    EXPECT_FALSE(kvx_CEditReadAhead::Start(Dir.File("small.kvx").c_str())) << "read in no time";
+    EXPECT_FALSE(kvx_CEditReadAhead::Start(Dir.File("missing.kvx").c_str()));
+}
+
 // Checks saves interrupted by a kill at arbitrary moments: a child process saves two documents in
 // turn as fast as it can and is killed with SIGKILL after a random delay, many times over. After
 // each kill the file is whole, either the old or the new document, never a mix or empty; what
