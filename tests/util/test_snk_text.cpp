@@ -728,6 +728,95 @@ TEST(SnkTextRead, OutOfMemoryMidReadLeaksNothing) {
     EXPECT_GT(Failed, 20) << "the read took fewer blocks than its pages need";
 }
 
+// The fields of a small chunk stand side by side in the reader's block; every edit of the chunk
+// must find them, keep them and let them go as a list's would, also when they are held apart.
+TEST(SnkTextRead, FieldsReadSideBySideStayRightThroughEdits) {
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    kvx_CUtilPtr<kvx_CUtilSnkField> pHeld;
+    {
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(
+            "a = { x = 1 y = \"two\" z = [1 2 3] }\n"
+            "b = { x = 1 y = 2 }\n"
+            "c = { x = 1 y = 2 }\n"
+            "d = { x = 1 y = 2 }\n");
+        ASSERT_TRUE(pDoc);
+        kvx_CUtilSnkChunk* pA = pDoc->FindField("a")->GetChunk();
+        pHeld = pA->FindField("y");
+        ASSERT_EQ(pA->GetFieldCnt(), 3);
+        EXPECT_EQ(pA->GetFieldAt(2)->GetIntArr().GetCnt(), 3);
+        EXPECT_EQ(pA->GetFieldAt(3), nullptr);
+        EXPECT_TRUE(pA->RemoveField("x"));
+        EXPECT_TRUE(pA->RenameField(0, "why"));
+        pA->FetchField("w")->SetInt(4);
+        EXPECT_FALSE(pA->AddField(pA->FindField("z")));
+        kvx_CUtilSnkChunk* pB = pDoc->FindField("b")->GetChunk();
+        EXPECT_TRUE(pB->RenameField(1, "x2"));
+        EXPECT_FALSE(pB->RenameField(0, "x2"));
+        pB->ReserveFields(40);
+        for (int Idx = 0; Idx < 30; ++Idx)
+            pB->FetchField(("n" + std::to_string(Idx)).c_str())->SetInt(Idx);
+        EXPECT_EQ(pB->FindField("n29")->GetIntVal(), 29);
+        EXPECT_EQ(pB->FindField("x2")->GetIntVal(), 2);
+        pDoc->FindField("c")->GetChunk()->RemoveAll();
+        kvx_TChunkPtr pCopy = kvx_CUtilSnkWork::CloneChunk(pDoc.Get());
+        EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pCopy.Get(), pDoc.Get()));
+        std::string Text = kvx_CUtilSnkText::WriteFresh(pDoc.Get()).GetStr();
+        EXPECT_NE(Text.find("why = \"two\""), std::string::npos) << Text;
+        EXPECT_EQ(Text.find("x = 1", Text.find("a = {")), Text.find("x = 1", Text.find("b = {")))
+            << "the removed field is still written:\n" << Text;
+        kvx_TChunkPtr pAgain = kvx_TestSnkRead(kvx_CUtilSnkText::Write(pDoc.Get()).GetView());
+        EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pAgain.Get(), pDoc.Get()));
+    }
+    // The field held apart outlives its chunk, renamed as it was.
+    EXPECT_EQ(pHeld->GetName(), kvx_CUtilStr("why"));
+    EXPECT_EQ(pHeld->GetStrVal(), kvx_CUtilStr("two"));
+    pHeld = nullptr;
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// Chunks nested deeper than the reader keeps fields waiting for, chunks that grow past the fields
+// that wait, and a name given twice deep inside: values in their places, nothing left behind.
+TEST(SnkTextRead, DeepAndWideChunksKeepEveryField) {
+    constexpr int kDepth = 90, kFields = 12, kWide = 40;
+    std::string Text;
+    for (int Level = 0; Level < kDepth; ++Level) {
+        for (int Idx = 0; Idx < kFields; ++Idx)
+            Text += "f" + std::to_string(Idx) + " = " + std::to_string(Level * 100 + Idx) + " ";
+        Text += "sub = {\n";
+    }
+    for (int Idx = 0; Idx < kWide; ++Idx)
+        Text += "w" + std::to_string(Idx) + " = \"" + std::to_string(Idx) + "\"\n";
+    Text += std::string(kDepth, '}');
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    {
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+        ASSERT_TRUE(pDoc);
+        const kvx_CUtilSnkChunk* pChunk = pDoc.Get();
+        for (int Level = 0; Level < kDepth; ++Level) {
+            ASSERT_EQ(pChunk->GetFieldCnt(), kFields + 1) << "level " << Level;
+            for (int Idx = 0; Idx < kFields; ++Idx) {
+                const kvx_CUtilSnkField* pField = pChunk->GetFieldAt(Idx);
+                ASSERT_EQ(pField->GetName(), kvx_CUtilStr(("f" + std::to_string(Idx)).c_str()));
+                ASSERT_EQ(pField->GetIntVal(), Level * 100 + Idx) << "level " << Level;
+                ASSERT_EQ(pField->GetInfoRef().GetLine(), Level + 1);
+            }
+            pChunk = pChunk->FindField("sub")->GetChunk();
+        }
+        ASSERT_EQ(pChunk->GetFieldCnt(), kWide);
+        for (int Idx = 0; Idx < kWide; ++Idx)
+            ASSERT_EQ(pChunk->FindField(("w" + std::to_string(Idx)).c_str())->GetStrVal(),
+                      kvx_CUtilStr(std::to_string(Idx).c_str()));
+        EXPECT_EQ(kvx_CUtilSnkText::Write(pDoc.Get()).GetView(), Text);
+        // The same with a name given twice in the innermost chunk: the read fails whole.
+        std::string Twice = Text;
+        Twice.insert(Twice.find("w1 ="), "w0 = 0\n");
+        kvx_CUtilMsgHandlerRecord Record;
+        EXPECT_FALSE(kvx_CUtilSnkText::Read(&Record, "doc", Twice));
+        EXPECT_EQ(Record.GetCnt(), 1);
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
 // ----- writing
 
 TEST(SnkTextWrite, LayoutForPeople) {

@@ -713,8 +713,20 @@ void kvx_CUtilSnkField::DestroyLiveVal() noexcept {
         m_Val.m_pChunk.~kvx_CUtilPtr();
         break;
     case kvx_EUtilSnkType::ChunkArray:
+        ReleaseChunks(m_Val.m_Chunks);
         m_Val.m_Chunks.~TChunks();
         break;
+    }
+}
+
+// Releases the chunks from the last, as the array would, asking for each a few ahead: the
+// arrays of a big document hold thousands of chunks, each count a load of its own.
+void kvx_CUtilSnkField::ReleaseChunks(TChunks& Chunks) noexcept {
+    constexpr int kAhead = 8;
+    for (int Idx = Chunks.GetCnt() - 1; Idx >= 0; --Idx) {
+        if (Idx >= kAhead)
+            __builtin_prefetch(Chunks.GetAt(Idx - kAhead), 1);
+        Chunks.SetAt(Idx, nullptr);
     }
 }
 
@@ -1063,11 +1075,27 @@ void PrefetchObj(const void* pObj, std::size_t Size) noexcept {
 
 kvx_CUtilSnkChunk::kvx_CUtilSnkChunk() = default;
 
+// A run's fields stand where its list would, one step ahead; their values a step later, where
+// a list's fields would be. Fields in a list were made beside their values, a run's apart.
 void kvx_CUtilSnkChunk::PrefetchFieldList() const noexcept {
-    PrefetchObj(m_Fields.GetData(), std::size_t(m_Fields.GetCnt()) * sizeof(m_Fields.GetData()[0]));
+    if (IsRun())
+        PrefetchObj(m_Run.m_pFirst, std::size_t(m_Run.m_Cnt) * sizeof(kvx_CUtilSnkField));
+    else
+        PrefetchObj(m_Fields.GetData(),
+                    std::size_t(m_Fields.GetCnt()) * sizeof(m_Fields.GetData()[0]));
 }
 
 void kvx_CUtilSnkChunk::PrefetchFields() const noexcept {
+    if (IsRun()) {
+        for (int Idx = 0; Idx < m_Run.m_Cnt; ++Idx)
+            if (const void* pVal = m_Run.m_pFirst[Idx].ValStorage()) {
+                __builtin_prefetch(pVal, 1);
+                // The head of the value's page, which names the block that lent it.
+                __builtin_prefetch(reinterpret_cast<const void*>(
+                    reinterpret_cast<std::uintptr_t>(pVal) & ~std::uintptr_t(kPoolPage - 1)));
+            }
+        return;
+    }
     for (int Idx = 0; Idx < m_Fields.GetCnt(); ++Idx)
         PrefetchObj(m_Fields.GetData()[Idx].Get(), sizeof(kvx_CUtilSnkField));
 }
@@ -1075,10 +1103,47 @@ void kvx_CUtilSnkChunk::PrefetchFields() const noexcept {
 kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() {
     // All the fields at once, so that their loads overlap (a chunk released from the list of
     // doomed chunks has had them asked for already, and finds them in the cache).
+    if (IsRun())
+        PrefetchFieldList();
     PrefetchFields();
     // Most chunks have none: no call.
     if (IndexSlot())
         DropIndex();
+    ReleaseFields();
+    m_Fields.~TFieldList();
+}
+
+void kvx_CUtilSnkChunk::AdoptRun(kvx_CUtilSnkField* pFirst, int Cnt) noexcept {
+    m_Fields.~TFieldList();
+    m_Run = {pFirst, Cnt};
+    m_Head |= kFlagRun;
+}
+
+void kvx_CUtilSnkChunk::RunToList() {
+    TFieldList List;
+    // Room for the field that is most likely added next, too.
+    List.Reserve(m_Run.m_Cnt + 1);
+    for (int Idx = 0; Idx < m_Run.m_Cnt; ++Idx)
+        List.InsertBack(kvx_CUtilPtr<kvx_CUtilSnkField>(m_Run.m_pFirst + Idx));
+    // The list holds a reference of each field now: the run's go, and none is the last.
+    const SRun Run = m_Run;
+    m_Head &= ~kFlagRun;
+    new (&m_Fields) TFieldList(std::move(List));
+    for (int Idx = 0; Idx < Run.m_Cnt; ++Idx)
+        kvx_CUtilPtrPlainBase::RefReleaseOf(Run.m_pFirst + Idx);
+}
+
+void kvx_CUtilSnkChunk::ReleaseFields() noexcept {
+    if (!IsRun()) {
+        m_Fields = {};
+        return;
+    }
+    const SRun Run = m_Run;
+    m_Head &= ~kFlagRun;
+    new (&m_Fields) TFieldList();
+    // From the last, as a list goes.
+    for (int Idx = Run.m_Cnt; Idx-- > 0;)
+        kvx_CUtilPtrPlainBase::RefReleaseOf(Run.m_pFirst + Idx);
 }
 
 namespace {
@@ -1140,7 +1205,7 @@ void kvx_CUtilSnkChunk::DropIndex() const noexcept {
         return;
     delete Index();
     s_IndexSlots.GiveBack(IndexSlot());
-    m_Head &= kFlagInBlock;
+    m_Head &= kFlagInBlock | kFlagRun;
 }
 
 kvx_CUtilSnkChunk::SIndex* kvx_CUtilSnkChunk::IndexAll() const noexcept {
@@ -1213,6 +1278,7 @@ kvx_CUtilSnkField* kvx_CUtilSnkChunk::FetchField(kvx_CUtilCoStr Name) {
 bool kvx_CUtilSnkChunk::AddField(const kvx_CUtilPtr<kvx_CUtilSnkField>& pField) {
     if (!pField || FindFieldIdx(pField->GetName()) >= 0)
         return false;
+    LeaveRun();
     NoteEdit();
     m_Fields.InsertBack(pField);
     IndexInsert(pField->GetName().GetView(), GetFieldCnt() - 1);
@@ -1223,6 +1289,7 @@ bool kvx_CUtilSnkChunk::RemoveField(kvx_CUtilCoStr Name) {
     int Idx = FindFieldIdx(Name);
     if (Idx < 0)
         return false;
+    LeaveRun();
     NoteEdit();
     if (SIndex* pIndex = Index()) {
         pIndex->Erase(HashOfName(Name.GetView()), Idx);
@@ -1258,12 +1325,53 @@ bool kvx_CUtilSnkChunk::RenameField(int Idx, const kvx_CUtilStr& NewName) {
 
 void kvx_CUtilSnkChunk::RemoveAll() {
     NoteEdit();
-    m_Fields = {};
+    ReleaseFields();
     DropIndex();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Pools
+
+namespace {
+
+// A block of Pages pages, counted for the pool that fills it; it holds a reference of pSource,
+// the source of the places as read of its objects.
+kvx_SUtilSnkPoolBlock* NewPoolBlock(std::size_t Pages, kvx_CUtilSnkSource* pSource) {
+    auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewPagesFunc(Pages));
+    *pNew = kvx_SUtilSnkPoolBlock{&pNew->m_Lender, {&ReleaseLent}, pSource, 1};
+    kvx_CUtilPtrBase::RefAddOf(pSource);
+    return pNew;
+}
+
+// The stack of pending fields: enough for chunks nested a few dozen deep, each with the fields
+// that it keeps pending (kvx_UtilSnkScanMaxFields and one), in a block small enough to stay in
+// the cache. Deeper nests make their fields in the current block, as chunks of many fields do.
+// Each page holds the same slots after the block's head (on the first page) or the lender's
+// pointer; the last page, whose room ends short of the page (kvx_SysPagesRoom), holds none: the
+// top of a full stack points to where its first slot would be.
+constexpr std::size_t kPendingPages = 8;
+// One byte short of the page, so that the end of a page's slots is never the next page's start.
+constexpr std::size_t kPendingPerPage = (kPoolPage - kPoolHead - 1) / sizeof(kvx_CUtilSnkField);
+constexpr std::size_t kPendingSlotEnd = kPoolHead + kPendingPerPage * sizeof(kvx_CUtilSnkField);
+static_assert(kPendingSlotEnd < kPoolPage, "a page's last slot would end at the next page");
+
+std::size_t OffsetInPage(const char* p) noexcept {
+    return reinterpret_cast<std::uintptr_t>(p) & (kPoolPage - 1);
+}
+
+// The slot after p, the next page's first after a page's last.
+char* NextPendingSlot(char* p) noexcept {
+    p += sizeof(kvx_CUtilSnkField);
+    return OffsetInPage(p) == kPendingSlotEnd ? p - kPendingSlotEnd + kPoolPage + kPoolHead : p;
+}
+
+char* PrevPendingSlot(char* p) noexcept {
+    return OffsetInPage(p) == kPoolHead
+               ? p - kPoolHead - kPoolPage + kPendingSlotEnd - sizeof(kvx_CUtilSnkField)
+               : p - sizeof(kvx_CUtilSnkField);
+}
+
+}  // namespace
 
 kvx_CUtilSnkPool::~kvx_CUtilSnkPool() {
     for (const SNameSlot& Slot : m_Names)
@@ -1271,6 +1379,8 @@ kvx_CUtilSnkPool::~kvx_CUtilSnkPool() {
             ReleaseName(Slot.m_pName);
     if (m_pBlock)
         ReleasePoolBlock(m_pBlock);
+    if (m_pPending)
+        ReleasePoolBlock(m_pPending);
 }
 
 void* kvx_CUtilSnkPool::Alloc(std::size_t Size) {
@@ -1300,7 +1410,7 @@ void kvx_CUtilSnkPool::NewBlock() {
     // Blocks grow, so that a small description takes little and a large document few blocks.
     const std::size_t Pages = m_NextBlockPages;
     const std::size_t Room = kvx_SysPagesRoom(Pages);
-    auto* pNew = static_cast<kvx_SUtilSnkPoolBlock*>(kvx_SysNewPagesFunc(Pages));
+    kvx_SUtilSnkPoolBlock* pNew = NewPoolBlock(Pages, m_pSource);
     // The block fills up at once: fresh pages come in one step, not a fault at a time. The blocks
     // that a tree before gave back come in runs, all in use: after one of them the next few are
     // taken without a look, which costs a call of the system.
@@ -1308,8 +1418,6 @@ void kvx_CUtilSnkPool::NewBlock() {
         --m_BlocksUnlooked;
     else if (!kvx_SysPrefault(pNew, Room))
         m_BlocksUnlooked = 7;
-    *pNew = kvx_SUtilSnkPoolBlock{&pNew->m_Lender, {&ReleaseLent}, m_pSource, 1};
-    kvx_CUtilPtrBase::RefAddOf(m_pSource);
     if (m_pBlock)
         ReleasePoolBlock(m_pBlock);
     m_pBlock = pNew;
@@ -1321,20 +1429,86 @@ void kvx_CUtilSnkPool::NewBlock() {
         m_NextBlockPages *= 2;
 }
 
+inline void* kvx_CUtilSnkPool::TakePendingSlot() {
+    if (!m_pPending) {
+        m_pPending = NewPoolBlock(kPendingPages, m_pSource);
+        char* pBegin = reinterpret_cast<char*>(m_pPending);
+        for (std::size_t Page = 1; Page < kPendingPages; ++Page)
+            *reinterpret_cast<kvx_SUtilLender**>(pBegin + Page * kPoolPage) = &m_pPending->m_Lender;
+        m_pPendingBottom = m_pPendingTop = pBegin + kPoolHead;
+        m_pPendingFull = pBegin + (kPendingPages - 1) * kPoolPage + kPoolHead;
+    }
+    if (m_pPendingTop == m_pPendingFull)
+        return nullptr;
+    void* pSlot = m_pPendingTop;
+    m_pPendingTop = NextPendingSlot(m_pPendingTop);
+    return pSlot;
+}
+
 // Each object counts in its block only once it is built: a constructor that throws leaves the
 // count as it was (its bytes stay unused until the block goes).
 kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name,
-                                                           kvx_SUtilSnkName*& pHint) {
-    void* pMem = Alloc(sizeof(kvx_CUtilSnkField));
-    kvx_SUtilSnkPoolBlock* pBlock = m_pBlock;
-    if (pHint && kvx_UtilSnkIsSameName(pHint->m_Str.GetView(), Name))
-        ++pHint->m_RefCnt;
-    else
-        pHint = Intern(Name);
+                                                           kvx_SUtilSnkName*& pHint,
+                                                           bool Pending) {
+    void* pMem = Pending ? TakePendingSlot() : nullptr;
+    kvx_SUtilSnkPoolBlock* pBlock = m_pPending;
+    if (!pMem) {
+        pMem = Alloc(sizeof(kvx_CUtilSnkField));
+        pBlock = m_pBlock;
+    }
+    try {
+        if (pHint && kvx_UtilSnkIsSameName(pHint->m_Str.GetView(), Name))
+            ++pHint->m_RefCnt;
+        else
+            pHint = Intern(Name);
+    } catch (...) {
+        // The slot goes back, so that the stack stays in the order of the fields.
+        if (pBlock == m_pPending)
+            m_pPendingTop = PrevPendingSlot(m_pPendingTop);
+        throw;
+    }
     auto* pField = new (pMem) kvx_CUtilSnkField(*pHint);
     pField->m_Head |= kvx_CUtilSnkField::kFlagInBlock;
     ++pBlock->m_Live;
     return pField;
+}
+
+bool kvx_CUtilSnkPool::IsPending(const kvx_CUtilSnkField* pField) const noexcept {
+    return m_pPending && (pField->m_Head & kvx_CUtilSnkField::kFlagInBlock) &&
+           BlockOf(pField) == m_pPending;
+}
+
+char* kvx_CUtilSnkPool::TopPendingOf(const kvx_CUtilPtr<kvx_CUtilSnkField>* pFields,
+                                     std::size_t Cnt, bool All) const noexcept {
+    char* pSlot = m_pPendingTop;
+    for (std::size_t Idx = Cnt; Idx-- > 0;) {
+        if (!All && !IsPending(pFields[Idx].Get()))
+            continue;
+        if (pSlot == m_pPendingBottom)
+            return nullptr;
+        pSlot = PrevPendingSlot(pSlot);
+        if (reinterpret_cast<char*>(pFields[Idx].Get()) != pSlot)
+            return nullptr;
+    }
+    return pSlot;
+}
+
+void kvx_CUtilSnkPool::MovePending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, void* pTo) noexcept {
+    // A field is moved as its bytes: nothing else points to it yet (the pending list holds its
+    // only reference), and nothing in it points into itself.
+    kvx_CUtilSnkField* pFrom = pField.Detach();
+    std::memcpy(pTo, static_cast<void*>(pFrom), sizeof(kvx_CUtilSnkField));
+    --m_pPending->m_Live;
+    ++m_pBlock->m_Live;
+    pField = kvx_CUtilPtr<kvx_CUtilSnkField>::Adopt(static_cast<kvx_CUtilSnkField*>(pTo));
+}
+
+void kvx_CUtilSnkPool::DropField(kvx_CUtilPtr<kvx_CUtilSnkField>& pField) noexcept {
+    char* pTop = m_pPendingTop != m_pPendingBottom ? PrevPendingSlot(m_pPendingTop) : nullptr;
+    const bool OnTop = pTop && reinterpret_cast<char*>(pField.Get()) == pTop;
+    pField = nullptr;
+    if (OnTop)
+        m_pPendingTop = pTop;
 }
 
 namespace {
@@ -1407,7 +1581,31 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
                                     kvx_CUtilPtr<kvx_CUtilSnkField>* pFields, std::size_t Cnt) {
     if (Cnt == 0)
         return;
-    if (Chunk.m_Fields.GetCapacity() == 0 && !Chunk.IndexSlot()) {
+    Chunk.LeaveRun();
+    const bool Fresh = Chunk.m_Fields.GetCapacity() == 0 && !Chunk.IndexSlot();
+    char* pFrom = nullptr;
+    if (Fresh && Cnt * sizeof(kvx_CUtilSnkField) <= kLendMax &&
+        (pFrom = TopPendingOf(pFields, Cnt, true))) {
+        // The fields of a chunk read whole: its run, in the current block. Each is moved as its
+        // bytes (MovePending).
+        auto* pRun = static_cast<kvx_CUtilSnkField*>(Alloc(Cnt * sizeof(kvx_CUtilSnkField)));
+        for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
+            std::memcpy(static_cast<void*>(pRun + Idx), static_cast<void*>(pFields[Idx].Detach()),
+                        sizeof(kvx_CUtilSnkField));
+        m_pPending->m_Live -= static_cast<long long>(Cnt);
+        m_pBlock->m_Live += static_cast<long long>(Cnt);
+        m_pPendingTop = pFrom;
+        Chunk.AdoptRun(pRun, int(Cnt));
+        return;
+    }
+    pFrom = TopPendingOf(pFields, Cnt, false);
+    for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
+        if (IsPending(pFields[Idx].Get()))
+            MovePending(pFields[Idx], Alloc(sizeof(kvx_CUtilSnkField)));
+    // Slots below others that are still in use stay taken until the pool goes.
+    if (pFrom)
+        m_pPendingTop = pFrom;
+    if (Fresh) {
         // The fields of a chunk read whole: an array of their size in the block.
         Chunk.m_Fields.AdoptLent(LendArray(pFields, Cnt), int(Cnt));
         return;

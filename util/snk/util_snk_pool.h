@@ -27,7 +27,17 @@ public:
 
     // A field without a value, named Name; fields of one pool that have the same name share its
     // name object. pHint, a name of this pool or null, is tried first and set to the field's name.
-    kvx_CUtilPtr<kvx_CUtilSnkField> NewField(std::string_view Name, kvx_SUtilSnkName*& pHint);
+    //
+    // A Pending field is one of the first fields of a chunk, which will take it with the others
+    // through AppendUnique once they are all read. Such fields wait in a stack of their own, and
+    // the chunk takes them as a run: moved side by side into the current block, where they need
+    // no list of pointers (kvx_CUtilSnkChunk's run). The fields of the chunk read last are on
+    // top of that stack: the reader takes them in (AppendUnique) or lets them go (DropField) in
+    // the order it made them, innermost chunk first.
+    kvx_CUtilPtr<kvx_CUtilSnkField> NewField(std::string_view Name, kvx_SUtilSnkName*& pHint,
+                                             bool Pending = false);
+    // Lets go of a field that no chunk took (its name was taken), Pending or not.
+    void DropField(kvx_CUtilPtr<kvx_CUtilSnkField>& pField) noexcept;
     kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunk();
 
     // The place as read of an object that the pool made and that has no place yet: its span is
@@ -40,7 +50,9 @@ public:
     }
 
     // Moves Cnt fields into Chunk (leaving the pointers null) without looking for their names:
-    // the caller has made sure that they differ from each other and from the chunk's fields.
+    // the caller has made sure that they differ from each other and from the chunk's fields. A
+    // chunk without fields takes pending fields from the top of their stack as its run; other
+    // pending fields move into the current block one by one.
     void AppendUnique(kvx_CUtilSnkChunk& Chunk, kvx_CUtilPtr<kvx_CUtilSnkField>* pFields,
                       std::size_t Cnt);
 
@@ -79,6 +91,15 @@ private:
     // Moves on to the next page of the block, or to a new block after the last.
     void NextPage();
     void NewBlock();
+    // A slot for a pending field, null when the stack is full.
+    void* TakePendingSlot();
+    // Where the stack's top would be without the pending ones of the Cnt fields at pFields (All:
+    // every one of them is pending), or null when they are not the top of the stack, in order.
+    char* TopPendingOf(const kvx_CUtilPtr<kvx_CUtilSnkField>* pFields, std::size_t Cnt,
+                       bool All) const noexcept;
+    bool IsPending(const kvx_CUtilSnkField* pField) const noexcept;
+    // Moves the field out of the stack to pTo, in the current block; pField names it there.
+    void MovePending(kvx_CUtilPtr<kvx_CUtilSnkField>& pField, void* pTo) noexcept;
     // Room for Size bytes (at least one) that count in their block until they come back.
     void* AllocLent(std::size_t Size);
     // The pool's name object for Name (a new reference), made on the first use of the name.
@@ -87,6 +108,12 @@ private:
 
     kvx_CUtilSnkSource* const m_pSource;
     kvx_SUtilSnkPoolBlock* m_pBlock = nullptr;
+    // The pending fields' block (NewField), made on the first; its slots are used from the
+    // bottom up, to the top (the next slot to take), until the top is at m_pPendingFull.
+    kvx_SUtilSnkPoolBlock* m_pPending = nullptr;
+    char* m_pPendingBottom = nullptr;
+    char* m_pPendingTop = nullptr;
+    char* m_pPendingFull = nullptr;
     // The room left in the current page, and where the block's room ends.
     char* m_pFree = nullptr;
     char* m_pPageEnd = nullptr;

@@ -190,11 +190,13 @@ private:
                 return true;
             }
             SPos NamePos = Here();
-            kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(Depth, pHints[Place]);
+            kvx_CUtilPtr<kvx_CUtilSnkField> pField = ReadField(Depth, pHints[Place], !Direct);
             if (!pField)
                 return false;
             if (Direct ? !Chunk.AddField(pField) : !AddPending(pField, Base, Seen)) {
-                if (!ReportDuplicate(Chunk, Base, NamePos, *pField))
+                const bool GoOn = ReportDuplicate(Chunk, Base, NamePos, *pField);
+                m_Pool.DropField(pField);
+                if (!GoOn)
                     return false;
             } else if (!Direct && m_Pending.size() - Base > kPendingMax) {
                 Chunk.ReserveFields(int(kPendingMax) * 4);
@@ -243,7 +245,8 @@ private:
     }
 
     // "name = value"; null when reading must stop. Hint: the name guessed for it, updated.
-    kvx_CUtilPtr<kvx_CUtilSnkField> ReadField(int Depth, kvx_SUtilSnkName*& pHint) {
+    // Pending: the field waits in m_Pending (kvx_CUtilSnkPool::NewField).
+    kvx_CUtilPtr<kvx_CUtilSnkField> ReadField(int Depth, kvx_SUtilSnkName*& pHint, bool Pending) {
         SPos NamePos = Here();
         std::string_view Bare;
         kvx_CUtilStr Quoted;
@@ -258,7 +261,7 @@ private:
         ++m_p;
         SkipBlank();
         kvx_CUtilPtr<kvx_CUtilSnkField> pField =
-            m_Pool.NewField(Bare.data() ? Bare : Quoted.GetView(), pHint);
+            m_Pool.NewField(Bare.data() ? Bare : Quoted.GetView(), pHint, Pending);
         if (!ReadValue(*pField, Depth))
             return nullptr;
         SetPlace(*pField, NamePos.m_p, m_p, NamePos.m_Line);

@@ -124,6 +124,16 @@ public:
         RefReleaseOf(pOld);
     }
 
+    // Lets go of the target without releasing its reference, which the caller takes over.
+    T* Detach() noexcept { return std::exchange(m_p, nullptr); }
+    // Points to p, taking over a reference of it that the caller holds (the counterpart of
+    // Detach).
+    static kvx_CUtilPtr Adopt(T* p) noexcept {
+        kvx_CUtilPtr Ptr;
+        Ptr.m_p = p;
+        return Ptr;
+    }
+
     T* Get() const noexcept { return m_p; }
     T* operator->() const noexcept { return m_p; }
     T& operator*() const noexcept { return *m_p; }

@@ -619,6 +619,7 @@ public:
 
 private:
     friend class kvx_CUtilSnkPool;
+    friend class kvx_CUtilSnkChunk;
     using TChunks = kvx_CUtilPtrArray<kvx_CUtilSnkChunk>;
     // Takes over a reference of Name.
     explicit kvx_CUtilSnkField(const kvx_SUtilSnkName& Name) noexcept
@@ -637,6 +638,18 @@ private:
         kvx_CUtilPtr<kvx_CUtilSnkChunk> m_pChunk;
         TChunks m_Chunks;
     };
+    // Where the value keeps what is not in the field itself (a string's text, an array's
+    // elements, the sub-chunk), or null; for a prefetch ahead of the field's release.
+    const void* ValStorage() const noexcept {
+        switch (GetType()) {
+        case kvx_EUtilSnkType::Str: return m_Val.m_Str.GetView().data();
+        case kvx_EUtilSnkType::IntArray: return m_Val.m_Ints.GetData();
+        case kvx_EUtilSnkType::FloatArray: return m_Val.m_Floats.GetData();
+        case kvx_EUtilSnkType::StrArray: return m_Val.m_Strs.GetData();
+        case kvx_EUtilSnkType::Chunk: return m_Val.m_pChunk.Get();
+        default: return nullptr;
+        }
+    }
     // Ends the live value; the field is of type None after it.
     void DestroyVal() noexcept {
         // The reader gives each new field its value: most calls find nothing to end.
@@ -644,6 +657,7 @@ private:
             DestroyLiveVal();
     }
     void DestroyLiveVal() noexcept;
+    static void ReleaseChunks(TChunks& Chunks) noexcept;
     // Tells the span's source that the field changed (kvx_CUtilSnkSource::NoteEdit).
     void NoteEdit() noexcept {
         if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
@@ -709,9 +723,11 @@ public:
     const kvx_CUtilSnkPlace& GetPlace() const noexcept { return m_Place; }
     void SetPlaceAs(const kvx_CUtilSnkChunk& Other) { m_Place.CopyFrom(Other.m_Place); }
 
-    int GetFieldCnt() const noexcept { return m_Fields.GetCnt(); }
+    int GetFieldCnt() const noexcept { return IsRun() ? m_Run.m_Cnt : m_Fields.GetCnt(); }
     kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept {
-        return Idx >= 0 && Idx < m_Fields.GetCnt() ? m_Fields.GetData()[Idx].Get() : nullptr;
+        if (Idx < 0 || Idx >= GetFieldCnt())
+            return nullptr;
+        return IsRun() ? m_Run.m_pFirst + Idx : m_Fields.GetData()[Idx].Get();
     }
     // The field of that name, or null.
     kvx_CUtilSnkField* FindField(kvx_CUtilCoStr Name) const;
@@ -726,7 +742,10 @@ public:
     bool RenameField(int Idx, const kvx_CUtilStr& NewName);
     void RemoveAll();
     // Room for Cnt fields without a further allocation (a reader that knows the count).
-    void ReserveFields(int Cnt) { m_Fields.Reserve(Cnt); }
+    void ReserveFields(int Cnt) {
+        LeaveRun();
+        m_Fields.Reserve(Cnt);
+    }
 
 private:
     friend class kvx_CUtilSnkPool;
@@ -749,15 +768,29 @@ private:
     }
     // Ends the chunk and gives its memory back (the heap, or the reader's block).
     void Destroy() noexcept;
+    // The fields stand side by side in a run (m_Run) instead of a list.
+    bool IsRun() const noexcept { return (m_Head & kFlagRun) != 0; }
+    // Takes the Cnt fields at pFirst over, a reference of each, as its run; the chunk has none.
+    void AdoptRun(kvx_CUtilSnkField* pFirst, int Cnt) noexcept;
+    // The run becomes a list, before the fields change; std::bad_alloc leaves the run as it was.
+    void LeaveRun() {
+        if (IsRun())
+            RunToList();
+    }
+    void RunToList();
+    // Releases the fields of the run or the list; the chunk has none after it.
+    void ReleaseFields() noexcept;
     // Ask for the cache lines of the list of fields and of the fields in it, ahead of the
     // chunk's destruction.
     void PrefetchFieldList() const noexcept;
     void PrefetchFields() const noexcept;
 
     // The bits of m_Head: the chunk was made in one of the reader's blocks (kvx_CUtilSnkPool), as
-    // for fields; the index's slot above it (m_Head >> kIndexShift, 0 for none).
+    // for fields; its fields are a run (m_Run); the index's slot above them (m_Head >> kIndexShift,
+    // 0 for none).
     static constexpr std::uint32_t kFlagInBlock = 1;
-    static constexpr unsigned kIndexShift = 1;
+    static constexpr std::uint32_t kFlagRun = 2;
+    static constexpr unsigned kIndexShift = 2;
     std::uint32_t IndexSlot() const noexcept { return m_Head >> kIndexShift; }
     // The indexes alive, by slot. An index is an aid: a chunk without one scans.
     using TIndexSlots = kvx_TUtilSnkSlots<26>;
@@ -768,8 +801,20 @@ private:
     // may make the index.
     mutable std::uint32_t m_Head = 0;
     kvx_CUtilSnkPlace m_Place;
-    // An array, not a kvx_CUtilPtrArray, so that the reader can lend it its storage.
-    kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>> m_Fields;
+    // The fields of a chunk that the reader made whole stand side by side in its block: the
+    // chunk holds a reference of each, as a list would, without the list's pointer per field.
+    // Every change of the fields makes a list of them first (LeaveRun); the fields stay where
+    // they are.
+    using TFieldList = kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>;
+    struct SRun {
+        kvx_CUtilSnkField* m_pFirst;
+        int m_Cnt;
+    };
+    union {
+        // An array, not a kvx_CUtilPtrArray, so that the reader can lend it its storage.
+        TFieldList m_Fields{};
+        SRun m_Run;  // kFlagRun
+    };
     // Name hash to field position, built once the chunk has enough fields for a scan to cost more
     // than a lookup. It keeps hashes, never views of the names, and compares the name itself on a
     // lookup. A field may be renamed behind the chunk's back (SetNameUnlinked, or RenameField of
