@@ -509,7 +509,7 @@ static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) 
 // no padding. A field is a count and a word of its name's slot, its type and two flags (8 bytes),
 // a place (8: as read, the span's two positions; otherwise a record's address) and the value: a
 // string, an array or a pointer (16); 32 bytes in all. A chunk is its count and a word of its
-// flag and its index's slot (8), a place and its field array (16); 32 bytes too. Neither keeps
+// flags and its index's slot (8), a place and its field array or run (16); 32 bytes too. Neither keeps
 // where its block is: the block, and with it the source of a place as read, is found from the
 // object's page.
 static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
@@ -713,20 +713,8 @@ void kvx_CUtilSnkField::DestroyLiveVal() noexcept {
         m_Val.m_pChunk.~kvx_CUtilPtr();
         break;
     case kvx_EUtilSnkType::ChunkArray:
-        ReleaseChunks(m_Val.m_Chunks);
         m_Val.m_Chunks.~TChunks();
         break;
-    }
-}
-
-// Releases the chunks from the last, as the array would, asking for each a few ahead: the
-// arrays of a big document hold thousands of chunks, each count a load of its own.
-void kvx_CUtilSnkField::ReleaseChunks(TChunks& Chunks) noexcept {
-    constexpr int kAhead = 8;
-    for (int Idx = Chunks.GetCnt() - 1; Idx >= 0; --Idx) {
-        if (Idx >= kAhead)
-            __builtin_prefetch(Chunks.GetAt(Idx - kAhead), 1);
-        Chunks.SetAt(Idx, nullptr);
     }
 }
 
@@ -1475,7 +1463,7 @@ kvx_CUtilPtr<kvx_CUtilSnkField> kvx_CUtilSnkPool::NewField(std::string_view Name
 
 bool kvx_CUtilSnkPool::IsPending(const kvx_CUtilSnkField* pField) const noexcept {
     return m_pPending && (pField->m_Head & kvx_CUtilSnkField::kFlagInBlock) &&
-           BlockOf(pField) == m_pPending;
+           kvx_SUtilSnkPoolBlock::Of(pField) == m_pPending;
 }
 
 char* kvx_CUtilSnkPool::TopPendingOf(const kvx_CUtilPtr<kvx_CUtilSnkField>* pFields,

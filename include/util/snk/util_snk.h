@@ -657,7 +657,6 @@ private:
             DestroyLiveVal();
     }
     void DestroyLiveVal() noexcept;
-    static void ReleaseChunks(TChunks& Chunks) noexcept;
     // Tells the span's source that the field changed (kvx_CUtilSnkSource::NoteEdit).
     void NoteEdit() noexcept {
         if (kvx_CUtilSnkSource* pSource = m_Place.GetSpanSource())
