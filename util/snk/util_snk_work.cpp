@@ -39,7 +39,8 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> ChunkToFill(const kvx_CUtilSnkChunk* pSource, TC
     return pCopy;
 }
 
-// Dest takes Source's value and info; its sub-chunks are new, empty chunks listed in Todo.
+// Dest takes Source's value (its callers give it the info and the span after it); its sub-chunks
+// are new, empty chunks listed in Todo.
 void CopyValueShallow(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source, TCopies& Todo) {
     switch (Source.GetType()) {
     case kvx_EUtilSnkType::None:
@@ -75,7 +76,6 @@ void CopyValueShallow(kvx_CUtilSnkField& Dest, const kvx_CUtilSnkField& Source, 
         break;
     }
     }
-    Dest.SetInfo(Source.GetInfoRef());
 }
 
 void FillCopies(TCopies& Todo) {
