@@ -166,6 +166,54 @@ TEST(EditFileIo, InfosAfterSavesAndUndosAreTheSavedLines) {
     }
 }
 
+// Checks that a document read after a head (as a recovery copy's header) counts its lines from
+// its own start, in a short text and in one long enough that its lines are indexed, that its
+// spans are its own text, and that a save of it to another name gives the saved lines.
+TEST(EditFileIo, DocumentAfterAHeadCountsItsLinesFromItsStart) {
+    const std::string Head = "# head line\r\nhead = \"not the document\"\n";
+    for (int Filler : {0, 1000}) {
+        SCOPED_TRACE(Filler);
+        std::string Body = "a = 1\r\n\n# a comment\nsub = {\n  b = 2\n}\n";
+        for (int Idx = 0; Idx < Filler; ++Idx)
+            Body += "f" + std::to_string(Idx) + " = " + std::to_string(Idx) + "\n";
+        Body += "last = 3\n";
+        const int LastLine = 7 + Filler;
+        kvx_CEditTestDir Dir;
+        Dir.Write("copy.kvx", Head + Body);
+        kvx_CUtilMsgHandlerRecord Msgs;
+        const std::string Path = Dir.File("copy.kvx");
+        kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot = kvx_EditReadDoc(
+            &Msgs, Path.c_str(), nullptr, "document",
+            [&](std::string_view) { return Head.size(); });
+        ASSERT_TRUE(pRoot);
+        kvx_CUtilSnkChunk& Sub = *pRoot->FindField("sub")->GetChunk();
+        EXPECT_EQ(pRoot->FindField("a")->GetInfo().GetStr(), Path + ":1");
+        EXPECT_EQ(pRoot->FindField("sub")->GetInfo().GetStr(), Path + ":4");
+        EXPECT_EQ(Sub.GetInfo().GetStr(), Path + ":4");
+        EXPECT_EQ(Sub.FindField("b")->GetInfo().GetStr(), Path + ":5");
+        EXPECT_EQ(pRoot->FindField("last")->GetInfo().GetStr(), Path + ":" + std::to_string(LastLine));
+        EXPECT_EQ(Sub.FindField("b")->GetSpan().GetText(), "b = 2");
+        EXPECT_EQ(kvx_CUtilSnkText::Write(pRoot.Get()).GetStr(), Body);
+
+        // A value changed at the start and a field added at the end, saved under another name:
+        // the infos are the lines of the saved text.
+        pRoot->FetchField("added")->SetInt(0);
+        pRoot->GetFieldAt(0)->SetInt(2);
+        std::vector<kvx_SUtilSnkTextPlace> Moved;
+        const kvx_CUtilSnkTextPieces Saved = kvx_CUtilSnkText::WriteSaved(pRoot.Get(), "saved.kvx", Moved);
+        kvx_CUtilSnkText::TakeSaved(Saved, Moved, "saved.kvx");
+        const std::string Text = Saved.Join().GetStr();
+        auto LineOf = [&](const std::string& Part) {
+            const std::size_t At = Text.find(Part);
+            EXPECT_NE(At, std::string::npos) << Part;
+            return "saved.kvx:" + std::to_string(std::count(Text.begin(), Text.begin() + long(At), '\n') + 1);
+        };
+        EXPECT_EQ(Sub.FindField("b")->GetInfo().GetStr(), LineOf("b = 2"));
+        EXPECT_EQ(pRoot->FindField("last")->GetInfo().GetStr(), LineOf("last = 3"));
+        EXPECT_EQ(pRoot->FindField("added")->GetInfo().GetStr(), LineOf("added = 0"));
+    }
+}
+
 // Checks that a failed save of a document is reported, keeps the history's unsaved state and the
 // document's path, and that a later save to a good place succeeds and renumbers the infos.
 TEST(EditFileIo, DocumentSaveFailureKeepsEverything) {
