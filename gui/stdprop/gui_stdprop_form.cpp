@@ -264,6 +264,27 @@ bool kvx_CGuiStdPropFormSizer::ShowBandAhead(int Top, int Bottom) {
     return true;
 }
 
+void kvx_CGuiStdPropFormSizer::HideBandsFar(int Top, int Bottom,
+                                            std::initializer_list<const wxWindow*> Keep) {
+    size_t First = 0, Last = 0;
+    if (!BandsNear(Top, Bottom, kAheadBands + kKeptBands, First, Last))
+        return;
+    auto Holds = [&Keep](const wxWindow* pBand) {
+        for (const wxWindow* pWin : Keep)
+            for (; pWin; pWin = pWin->GetParent())
+                if (pWin == pBand)
+                    return true;
+        return false;
+    };
+    for (size_t BandIdx = 0; BandIdx < m_Bands.size(); ++BandIdx) {
+        wxWindow* pBand = m_Bands[BandIdx];
+        if ((BandIdx >= First && BandIdx <= Last) || !pBand->IsShown() || Holds(pBand))
+            continue;
+        pBand->Hide();
+        kvx_GuiUtilUnrealize(pBand);
+    }
+}
+
 int kvx_CGuiStdPropFormSizer::BandTop(const wxWindow* pBand) const {
     // Rows come band after band: the last band looked up is almost always the one asked for.
     if (m_BandHint >= m_Bands.size() || m_Bands[m_BandHint] != pBand)
@@ -329,10 +350,12 @@ void kvx_CGuiStdPropFormPage::OnIdle(wxIdleEvent& Event) {
         return;
     const int Top = CalcUnscrolledPosition(wxPoint(0, 0)).y;
     const int Height = GetClientSize().y;
-    if (pSizer->ShowBandAhead(Top - Height, Top + 2 * Height))
+    if (pSizer->ShowBandAhead(Top - Height, Top + 2 * Height)) {
         Event.RequestMore();
-    else
-        m_AheadPending = false;
+        return;
+    }
+    m_AheadPending = false;
+    pSizer->HideBandsFar(Top - Height, Top + 2 * Height, {FindFocus(), GetCapture()});
 }
 
 void kvx_CGuiStdPropFormPage::ScrollWindow(int DeltaX, int DeltaY, const wxRect* pRect) {
@@ -473,12 +496,14 @@ void kvx_CGuiStdPropFormPage::OnWheel(wxMouseEvent& Event) {
 void kvx_CGuiStdPropFormPage::OnChildCreate(wxWindowCreateEvent& Event) {
     Event.Skip();
     wxWindow* pWin = Event.GetWindow();
-    // Bound as a function, not as the page's method: the toolkit keeps every binding to another
-    // object's method in that object's list, and walks the list on each such bind and unbind, so
-    // that a form of n rows cost n^2 (at 5,000 rows more than the rows' own making). The control
-    // is the page's, and goes before the page does.
-    if (pWin && pWin != this && pWin->AcceptsFocus())
-        pWin->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& Wheel) { OnControlWheel(Wheel); });
+    // Bound as a function object, not as the page's method: the toolkit keeps every binding to
+    // another object's method in that object's list, and walks the list on each such bind and
+    // unbind, so that a form of n rows cost n^2 (at 5,000 rows more than the rows' own making).
+    // The control is the page's, and goes before the page does.
+    if (pWin && pWin != this && pWin->AcceptsFocus()) {
+        pWin->Unbind(wxEVT_MOUSEWHEEL, m_ControlWheel);
+        pWin->Bind(wxEVT_MOUSEWHEEL, m_ControlWheel);
+    }
 }
 
 void kvx_CGuiStdPropFormPage::OnControlWheel(wxMouseEvent& Event) {

@@ -13,6 +13,7 @@
 // the sizer, reach the owner, and are found by jumps, which scroll to them and so show them.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include <wx/scrolwin.h>
@@ -34,6 +35,8 @@ public:
     // Bands shown ahead, in idle time, beyond each end of the part of the form a page key or a
     // few notches reach next.
     static constexpr int kAheadBands = 2;
+    // Bands kept shown beyond those ahead; bands farther from the view are hidden again.
+    static constexpr int kKeptBands = 2;
 
     explicit kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pForm);
 
@@ -51,12 +54,15 @@ public:
     // The mean height of the shown rows at the last layout; 0 before it or without rows.
     int GetRowStep() const;
     // Shows the bands whose rows reach into Top to Bottom (the form's whole area, in pixels from
-    // its top, as at the last layout) and kNearBands bands beyond each end of them. A band once
-    // shown stays shown.
+    // its top, as at the last layout) and kNearBands bands beyond each end of them.
     void ShowBandsNear(int Top, int Bottom);
     // Shows one band not shown yet of those that reach into Top to Bottom or lie up to
     // kAheadBands beyond them, the one nearest to that part; false when they are all shown.
     bool ShowBandAhead(int Top, int Bottom);
+    // Hides again, without their native windows, the shown bands that lie more than kAheadBands
+    // + kKeptBands beyond Top to Bottom, except those that hold one of pKeep: a form scrolled
+    // through keeps the native windows of a few views only, which is what its teardown costs.
+    void HideBandsFar(int Top, int Bottom, std::initializer_list<const wxWindow*> Keep);
 
     wxSize CalcMin() override;
     void RepositionChildren(const wxSize& MinSize) override;
@@ -137,6 +143,14 @@ private:
     void OnCharHook(wxKeyEvent& Event);
     void OnIdle(wxIdleEvent& Event);
 
+    // The wheel of a control, routed to OnControlWheel. One object for every binding: a control
+    // whose band is shown again is realized again, which raises its wxEVT_CREATE again, and its
+    // binding to this object is then found and replaced rather than doubled.
+    struct SControlWheel {
+        kvx_CGuiStdPropFormPage* m_pPage;
+        void operator()(wxMouseEvent& Event) const { m_pPage->OnControlWheel(Event); }
+    };
+    const SControlWheel m_ControlWheel{this};
     int m_WheelRest = 0;
     // Bands ahead of the view may still wait to be shown (ShowRowsInView).
     bool m_AheadPending = false;

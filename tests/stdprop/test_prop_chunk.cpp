@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <gtest/gtest-spi.h>
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
@@ -690,6 +691,38 @@ TEST_F(PropChunk, BandsAheadOfTheViewFollowInIdleTime) {
     kvx_TestYield();
     EXPECT_TRUE(Box(Far - 100)->IsShownOnScreen());
     EXPECT_FALSE(Box(150)->IsShownOnScreen()) << "far from the view";
+}
+
+// Checks a form scrolled far from its top: the bands left far behind give back their native
+// windows (what a form's teardown costs is theirs), except the one that holds the focus, whose box
+// still takes the keyboard; scrolled back, the rows come back with their values.
+TEST_F(PropChunk, BandsFarFromTheViewGoAndComeBackAsTheyWere) {
+    ASSERT_NE(MakeRowsForm(400, false, wxSize(400, 250)), nullptr);
+    wxScrolledWindow* pForm = Form();
+    auto Realized = [this](int Row) { return bool(gtk_widget_get_realized(Box(Row)->GetHandle())); };
+    kvx_CTestGLibLog Log;
+    Box(1)->SetFocus();
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return wxWindow::FindFocus() == Box(1); }));
+    EXPECT_TRUE(Realized(60)) << "the band below the view is shown";
+    pForm->Scroll(0, pForm->GetVirtualSize().y);
+    kvx_TestYield();
+    EXPECT_TRUE(Realized(399)) << "the band in view";
+    // In idle time, after the bands ahead are shown.
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return !Realized(60); }, 2000)) << "a band far from the view";
+    EXPECT_TRUE(Realized(1)) << "the band that holds the focus";
+    EXPECT_EQ(wxWindow::FindFocus(), Box(1));
+    wxUIActionSimulator Sim;
+    Sim.Char(WXK_SPACE);
+    ASSERT_TRUE(kvx_TestWaitFor([&] { return !Box(1)->GetValue(); }));
+    const kvx_CUtilSnkField* pField = m_pDoc->FindField("f1");
+    EXPECT_TRUE(!pField || pField->GetIntVal() == 0) << "the box edits the document";
+    pForm->Scroll(0, 0);
+    kvx_TestYield();
+    EXPECT_TRUE(Realized(60));
+    EXPECT_TRUE(Box(60)->GetValue());
+    EXPECT_TRUE(kvx_TestWaitFor([&] { return !Realized(399); }, 2000));
+    for (const std::string& Line : Log.m_Lines)
+        EXPECT_NE(Line.rfind("Gtk", 0), 0u) << "the toolkit warned: " << Line;
 }
 
 // Checks the wheel on a form: a notch scrolls about one row, wherever the pointer stands over the
