@@ -149,14 +149,18 @@ public:
         return Time;
     }
 
-    // Rebinding a shown module form between two chunks; the median of a few rebinds.
-    double ModuleRefresh(int Rows, kvx_CUtilSnkChunk* pDoc, kvx_CUtilSnkChunk* pOther) {
+    // Rebinding a shown module form between two chunks; the median of a few rebinds. With
+    // Layout, the form's holder is laid out after each, as the editor's view does.
+    double ModuleRefresh(int Rows, kvx_CUtilSnkChunk* pDoc, kvx_CUtilSnkChunk* pOther,
+                         bool Layout = false) {
         SModuleForm Form;
         MakeModuleForm(Rows, pDoc, Form);
         int Turn = 0;
         const double Time = Median(5, [&] {
             const Clock::time_point Start = Clock::now();
             Form.m_pChunkProp->DepSetChunk(++Turn % 2 ? pOther : pDoc);
+            if (Layout)
+                Form.m_pNotebook->GetParent()->Layout();
             Settle(m_pFrame);
             return Seconds(Start);
         });
@@ -166,13 +170,16 @@ public:
 
     // Leaving a shown module form: its chunk's kind replaced by one of a single row, as selecting
     // a chunk of another kind does, until the new form is shown.
-    // With Through, the form is first scrolled from top to bottom, a view at a time, so that
-    // every band has been shown.
-    double ModuleLeave(int Rows, kvx_CUtilSnkChunk* pDoc, bool Through = false) {
+    // With pThroughTime, the form is first scrolled from top to bottom, a view at a time, so
+    // that every band has been shown; that takes *pThroughTime.
+    double ModuleLeave(int Rows, kvx_CUtilSnkChunk* pDoc, double* pThroughTime = nullptr) {
         SModuleForm Form;
         MakeModuleForm(Rows, pDoc, Form);
-        if (Through)
+        if (pThroughTime) {
+            const Clock::time_point Start = Clock::now();
             ScrollThrough(Form);
+            *pThroughTime = Seconds(Start);
+        }
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pSmall = ReadChunk(DocText(1, false));
         m_Owner.m_pIlk = new CBenchIlk(&m_Env, 1);
         return TimeThenDrop([&] { LeaveForm(Form, pSmall.Get()); });
@@ -411,24 +418,32 @@ void PrintRatio(const char* pWhat, double Value, double Goal) {
 
 // With KVX_BENCH_FORM_PROFILE=<rows> set, only the module's form is built, KVX_BENCH_FORM_RUNS
 // times (3 unless set), for a profiler to look at; with KVX_BENCH_FORM_NATIVE set as well, the
-// sub-panels instead; with KVX_BENCH_FORM_REFRESH, the refresh instead of the build; with
+// sub-panels instead; with KVX_BENCH_FORM_REFRESH, the refresh instead of the build (=layout: with
+// the holder laid out after each rebind, as the editor's view does); with
 // KVX_BENCH_FORM_LEAVE, one leave (LeaveForm; the sub-panels' teardown is DropNative), of a form
 // scrolled through from top to bottom first with KVX_BENCH_FORM_LEAVE=through.
 int Profile(CBench& Bench, int Rows) {
     kvx_CUtilPtr<kvx_CUtilSnkChunk> pDoc = ReadChunk(DocText(Rows, false));
     const bool Native = std::getenv("KVX_BENCH_FORM_NATIVE") != nullptr;
     if (const char* pLeave = std::getenv("KVX_BENCH_FORM_LEAVE")) {
-        const bool Through = std::string(pLeave) == "through";
-        std::printf("%s leave of %d rows%s: %.3fs\n", Native ? "direct" : "module", Rows,
-                    Through ? ", scrolled through" : "",
-                    Native ? Bench.NativeDrop(Rows) : Bench.ModuleLeave(Rows, pDoc.Get(), Through));
+        if (!Native && std::string(pLeave) == "through") {
+            double Through = 0;
+            const double Leave = Bench.ModuleLeave(Rows, pDoc.Get(), &Through);
+            std::printf("module of %d rows scrolled through: %.3fs, then left: %.3fs\n", Rows,
+                        Through, Leave);
+            return 0;
+        }
+        std::printf("%s leave of %d rows: %.3fs\n", Native ? "direct" : "module", Rows,
+                    Native ? Bench.NativeDrop(Rows) : Bench.ModuleLeave(Rows, pDoc.Get()));
         return 0;
     }
-    if (std::getenv("KVX_BENCH_FORM_REFRESH")) {
+    if (const char* pRefresh = std::getenv("KVX_BENCH_FORM_REFRESH")) {
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pOther = ReadChunk(DocText(Rows, true));
-        std::printf("%s refresh of %d rows: %.1fms\n", Native ? "direct" : "module", Rows,
+        const bool Layout = std::string(pRefresh) == "layout";
+        std::printf("%s refresh of %d rows%s: %.1fms\n", Native ? "direct" : "module", Rows,
+                    Layout ? " with the holder's layout" : "",
                     1e3 * (Native ? Bench.NativeRefresh(Rows)
-                                  : Bench.ModuleRefresh(Rows, pDoc.Get(), pOther.Get())));
+                                  : Bench.ModuleRefresh(Rows, pDoc.Get(), pOther.Get(), Layout)));
         return 0;
     }
     const char* pRuns = std::getenv("KVX_BENCH_FORM_RUNS");
