@@ -348,7 +348,7 @@ struct SPart {
     int m_Chunks = 0;
     int m_Cnt = 0;
     kvx_CUtilMsgHandlerRecord m_Walked;
-    std::pmr::monotonic_buffer_resource m_Memory{std::size_t(64) << 10, &g_SystemMemory};
+    std::pmr::monotonic_buffer_resource m_Memory{std::size_t(8) << 10, &g_SystemMemory};
     std::pmr::deque<SRefTarget> m_Targets{&m_Memory};
     std::pmr::deque<SRefUse> m_Refs{&m_Memory};
     std::pmr::deque<SStep> m_Ways{&m_Memory};
