@@ -727,8 +727,11 @@ constexpr long long kHashBesideFrom = 4LL << 20;
 
 // With pHash, the hash of the text read too.
 template <class TStr>
+// pStamp, when given, receives the stamp of what was read: the file as it was when it was opened,
+// with the hash of the text. Taken after the read, the file's times could be those of a write that
+// came during the read, and such a write would then never be seen.
 bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error,
-                  std::uint64_t* pHash = nullptr) {
+                  kvx_SEditDiskStamp* pStamp = nullptr) {
     // Asked before opening: a socket cannot be opened at all, and a device could do anything.
     struct stat Info {};
     if (::stat(Path.c_str(), &Info) != 0) {
@@ -757,12 +760,13 @@ bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error,
         ReserveFor(Text, std::size_t(Info.st_size));
         // Here: it stops before Text is let go.
         std::optional<CHashFollower> Follower;
-        if (pHash && (long long)Info.st_size >= kHashBesideFrom)
+        if (pStamp && (long long)Info.st_size >= kHashBesideFrom)
             Follower.emplace();
         if (!ReadFd(Fd.Get(), Text, Error, Follower ? &*Follower : nullptr))
             return false;
-        if (pHash)
-            *pHash = Follower ? Follower->Finish(ViewOf(Text)) : HashOf(ViewOf(Text));
+        if (pStamp)
+            *pStamp = StampOfInfo(Info, Follower ? Follower->Finish(ViewOf(Text))
+                                                 : HashOf(ViewOf(Text)));
         return true;
     } catch (const std::bad_alloc&) {
         Text = TStr();
@@ -824,8 +828,8 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDoc(kvx_CUtilMsgHandler* pMsgHandler, const 
     kvx_CUtilStr Text;
     std::string Error;
     std::string FilePath(Path.GetView());
-    std::uint64_t Hash = 0;
-    if (!ReadFileInto(FilePath, Text, Error, pStamp ? &Hash : nullptr)) {
+    kvx_SEditDiskStamp Stamp;
+    if (!ReadFileInto(FilePath, Text, Error, pStamp ? &Stamp : nullptr)) {
         if (pWhat)
             kvx_UtilMsgReport(
                 pMsgHandler, kvx_UtilMsgLevelError, "edit/file.read_failed",
@@ -835,7 +839,6 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDoc(kvx_CUtilMsgHandler* pMsgHandler, const 
     }
     const long long Size = Text.GetLen();
     try {
-        const kvx_SEditDiskStamp Stamp = pStamp ? StampOfPath(FilePath, Hash) : kvx_SEditDiskStamp();
         if (const std::size_t Head = HeadLen ? HeadLen(Text.GetView()) : 0; Head > 0)
             Text = kvx_CUtilStr(Text.GetView().substr(Head));
         kvx_CUtilPtr<kvx_CUtilSnkChunk> pRoot =
