@@ -116,6 +116,11 @@ TEST(SnkWorkCopy, CloneAndNulls) {
     kvx_TChunkPtr pClone = kvx_CUtilSnkWork::CloneChunk(pTree.Get());
     EXPECT_NE(pClone.Get(), pTree.Get());
     EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pClone.Get(), pTree.Get()));
+    // A copy is no edit of what it copies: both still stand for the text as read.
+    const kvx_SUtilSnkSpan Span = pTree->GetSpan();
+    EXPECT_FALSE(Span.m_pSource->IsEditedWithin(0, Span.m_End + 1));
+    EXPECT_EQ(pClone->GetSpan().GetText(), Span.GetText());
+    EXPECT_EQ(kvx_CUtilSnkText::Write(pClone.Get()).GetView(), std::string_view(kTree));
     EXPECT_FALSE(kvx_CUtilSnkWork::CloneChunk(nullptr));
     kvx_CUtilSnkWork::CopyChunkRef(nullptr, pTree.Get());
     kvx_CUtilSnkWork::CopyChunkRef(pTree.Get(), nullptr);

@@ -23,19 +23,15 @@ kvx_CUtilPtr<T> HoldIfCounted(const T* p) {
 // A chunk still to be filled with copies of another's fields.
 using TCopies = std::vector<std::pair<const kvx_CUtilSnkChunk*, kvx_CUtilSnkChunk*>>;
 
-// An empty chunk with pSource's info and span (none for null).
-kvx_CUtilPtr<kvx_CUtilSnkChunk> NewChunkLike(const kvx_CUtilSnkChunk* pSource) {
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy(new kvx_CUtilSnkChunk);
-    if (pSource)
-        pCopy->SetPlaceAs(*pSource);
-    return pCopy;
-}
-
-// A new chunk for pSource, listed in Todo to be filled.
+// A new chunk for pSource (empty for null), listed in Todo to be filled. It takes pSource's info
+// and span once it holds its fields (FillCopies): a field added to a chunk with a span counts as
+// an edit of the text the span names, which is the original's.
 kvx_CUtilPtr<kvx_CUtilSnkChunk> ChunkToFill(const kvx_CUtilSnkChunk* pSource, TCopies& Todo) {
-    kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy = NewChunkLike(pSource);
+    kvx_CUtilPtr<kvx_CUtilSnkChunk> pCopy(new kvx_CUtilSnkChunk);
     if (pSource && pSource->GetFieldCnt() > 0)
         Todo.emplace_back(pSource, pCopy.Get());
+    else if (pSource)
+        pCopy->SetPlaceAs(*pSource);
     return pCopy;
 }
 
@@ -90,6 +86,7 @@ void FillCopies(TCopies& Todo) {
             pCopy->SetPlaceAs(Field);
             pDest->AddField(pCopy);
         }
+        pDest->SetPlaceAs(*pSource);
     }
 }
 
