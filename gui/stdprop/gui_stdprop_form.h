@@ -60,7 +60,7 @@ public:
     // kAheadBands beyond them, the one nearest to that part; false when they are all shown.
     bool ShowBandAhead(int Top, int Bottom);
     // Hides again, without their native windows, the shown bands that lie more than kAheadBands
-    // + kKeptBands beyond Top to Bottom, except those that hold one of pKeep: a form scrolled
+    // + kKeptBands beyond Top to Bottom, except those that hold one of Keep: a form scrolled
     // through keeps the native windows of a few views only, which is what its teardown costs.
     void HideBandsFar(int Top, int Bottom, std::initializer_list<const wxWindow*> Keep);
 
