@@ -20,15 +20,6 @@ namespace {
 // From this size on, a document is read ahead.
 constexpr long long kReadAheadFrom = 1LL << 20;
 
-// Whether the file Info was taken of is still the one of Stamp, as it was then.
-bool IsAsStamped(const struct stat& Info, const kvx_SEditDiskStamp& Stamp) {
-    return Stamp.m_Exists && Stamp.m_Dev == (unsigned long long)Info.st_dev &&
-           Stamp.m_Inode == (unsigned long long)Info.st_ino &&
-           Stamp.m_Size == (long long)Info.st_size &&
-           Stamp.m_MtimeNs ==
-               (long long)Info.st_mtim.tv_sec * 1000000000LL + Info.st_mtim.tv_nsec;
-}
-
 }  // namespace
 
 std::unique_ptr<kvx_CEditReadAhead> kvx_CEditReadAhead::Start(const kvx_CUtilStr& Path) {
@@ -41,13 +32,9 @@ std::unique_ptr<kvx_CEditReadAhead> kvx_CEditReadAhead::Start(const kvx_CUtilStr
         return nullptr;
     std::unique_ptr<kvx_CEditReadAhead> pAhead(new kvx_CEditReadAhead(Path));
     try {
-        pAhead->m_Read = std::async(std::launch::async, [Path, Info] {
+        pAhead->m_Read = std::async(std::launch::async, [Path] {
             auto pRead = std::make_unique<SRead>();
             pRead->m_pRoot = kvx_EditReadDocBeside(&pRead->m_Msgs, Path, pRead->m_Stamp);
-            // A file written to while it was read may have been read in part, with the stamp of
-            // what it became: the open reads it again.
-            if (!IsAsStamped(Info, pRead->m_Stamp))
-                pRead->m_pRoot = nullptr;
             return pRead;
         });
     } catch (const std::system_error&) {

@@ -25,8 +25,9 @@ public:
     kvx_CEditReadAhead& operator=(const kvx_CEditReadAhead&) = delete;
 
     // Once the read is done: the document read, when it was read from Path and the file is still
-    // the one read; what the reader said of it is told to pMsgHandler then, and Stamp is its stamp.
-    // Null otherwise, and nothing is told.
+    // the one read (its stamp is the file as the thread opened it, so a write during the read
+    // counts as a change); what the reader said of it is told to pMsgHandler then, and Stamp is
+    // its stamp. Null otherwise, and nothing is told.
     kvx_CUtilPtr<kvx_CUtilSnkChunk> Take(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path,
                                          kvx_SEditDiskStamp& Stamp);
 
