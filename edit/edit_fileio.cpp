@@ -720,16 +720,15 @@ void kvx_EditSetReadLimit(long long Bytes) noexcept {
 
 namespace {
 
-// kvx_EditReadFile into either string type: a document is read into the tree's, which the
-// tree's source then takes over instead of copying it.
 // From this size on, a file's hash follows its read on a thread (CHashFollower).
 constexpr long long kHashBesideFrom = 4LL << 20;
 
-// With pHash, the hash of the text read too.
+// kvx_EditReadFile into either string type: a document is read into the tree's, which the
+// tree's source then takes over instead of copying it. pStamp, when given, receives the stamp of
+// what was read: the file as it was when it was opened, with the hash of the text. Taken after
+// the read, the file's times could be those of a write that came during the read, and such a
+// write would then never be seen.
 template <class TStr>
-// pStamp, when given, receives the stamp of what was read: the file as it was when it was opened,
-// with the hash of the text. Taken after the read, the file's times could be those of a write that
-// came during the read, and such a write would then never be seen.
 bool ReadFileInto(const std::string& Path, TStr& Text, std::string& Error,
                   kvx_SEditDiskStamp* pStamp = nullptr) {
     // Asked before opening: a socket cannot be opened at all, and a device could do anything.
