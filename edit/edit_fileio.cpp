@@ -552,6 +552,14 @@ bool ReadFd(int Fd, TStr& Text, std::string& Error, CHashFollower* pHash) {
 }
 
 // Writes Text over the whole of Fd (from its start, cut to Text's length) and flushes it.
+// The stamp of the file open as Fd, written and flushed (its hash left 0), taken from the file
+// itself: a look at its path after the rename could meet a write of another program instead.
+void StampWritten(int Fd, kvx_SEditDiskStamp* pWritten) {
+    struct stat Info {};
+    if (pWritten && ::fstat(Fd, &Info) == 0)
+        *pWritten = StampOfInfo(Info, 0);
+}
+
 bool RewriteFd(int Fd, const TPieces& Text) {
     return ::lseek(Fd, 0, SEEK_SET) == 0 && WriteAll(Fd, Text) &&
            ::ftruncate(Fd, SizeOf(Text)) == 0 && ::fsync(Fd) == 0;
@@ -559,7 +567,9 @@ bool RewriteFd(int Fd, const TPieces& Text) {
 
 // Writes a file with several hard links in place, so every link sees the new content: the old
 // content is first made safe in a temporary file beside it, and put back when the write fails.
-bool WriteInPlace(const std::string& Target, const TPieces& Text, std::string& Error) {
+// pWritten as for kvx_EditWriteFileAtomic.
+bool WriteInPlace(const std::string& Target, const TPieces& Text, std::string& Error,
+                  kvx_SEditDiskStamp* pWritten) {
     std::string Old;
     if (!kvx_EditReadFile(Target, Old, Error)) {
         Error = StdOf(kvx_UtilMsgPart("cannot read the old content to keep it safe: [1]",
@@ -588,6 +598,7 @@ bool WriteInPlace(const std::string& Target, const TPieces& Text, std::string& E
         ::unlink(Backup.c_str());
         return false;
     }
+    StampWritten(Fd.Get(), pWritten);
     ::unlink(Backup.c_str());
     return true;
 }
@@ -891,7 +902,8 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std
 }
 
 bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::string_view>& Text,
-                             std::string& Error, std::string* pLost) {
+                             std::string& Error, std::string* pLost,
+                             kvx_SEditDiskStamp* pWritten) {
     std::string Target = kvx_EditFinalTarget(Path);
     std::string Dir = DirOf(Target);
     struct stat Old {};
@@ -902,7 +914,7 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::str
         return false;
     }
     if (Exists && Old.st_nlink > 1) {
-        if (!WriteInPlace(Target, Text, Error))
+        if (!WriteInPlace(Target, Text, Error, pWritten))
             return false;
         SyncDir(Dir);
         return true;
@@ -930,6 +942,8 @@ bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::str
     }
     if (::fsync(Fd.Get()) != 0)
         return Fail(kvx_UtilTr("flushing to disk failed"));
+    // Neither the close nor the rename changes the file's times.
+    StampWritten(Fd.Get(), pWritten);
     if (!Fd.Close())
         return Fail(kvx_UtilTr("closing failed"));
     if (::rename(Temp.c_str(), Target.c_str()) != 0)
@@ -992,6 +1006,7 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
     bool Written = false;
     std::string FilePath(Path.GetView());
     std::uint64_t Hash = 0;
+    kvx_SEditDiskStamp Stamp;
     std::optional<kvx_CUtilSnkTextPieces> Saved;
     try {
         const kvx_CUtilSnkTextPieces& Text =
@@ -1001,7 +1016,7 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
         if (pStamp)
             Hashing.emplace(Pieces);
         Written = WouldOpenAgain(pDoc, Text, Error) &&
-                  kvx_EditWriteFileAtomic(FilePath, Pieces, Error, &Lost);
+                  kvx_EditWriteFileAtomic(FilePath, Pieces, Error, &Lost, &Stamp);
         Hash = Hashing ? Hashing->Get() : 0;
     } catch (const std::bad_alloc&) {
         Error = StdOf(kvx_UtilTr("there is not enough memory to write it out"));
@@ -1019,7 +1034,10 @@ bool kvx_EditSaveDoc(kvx_CUtilMsgHandler* pMsgHandler, kvx_CUtilSnkChunk* pDoc,
                           KVX_TRANSLATE("the document was saved to \"[1]\", but [2]"), Path,
                           {Path, kvx_CUtilStr(Lost.c_str())});
     kvx_CUtilSnkText::TakeSaved(*Saved, Places, Path);
-    if (pStamp)
-        *pStamp = StampOfPath(kvx_EditFinalTarget(FilePath), Hash);
+    if (pStamp) {
+        // The file as written, when it could be asked; else as the path shows it now.
+        *pStamp = Stamp.m_Exists ? Stamp : StampOfPath(kvx_EditFinalTarget(FilePath), 0);
+        pStamp->m_Hash = Hash;
+    }
     return true;
 }

@@ -90,9 +90,12 @@ std::string kvx_EditFinalTarget(const std::string& Path);
 // its name), "" when everything was: the save itself goes on.
 bool kvx_EditWriteFileAtomic(const std::string& Path, std::string_view Text, std::string& Error,
                              std::string* pLost = nullptr);
-// The same for a text given in pieces, written one after the other.
+// The same for a text given in pieces, written one after the other. pWritten, when given, receives
+// the stamp of the file as written (its hash left 0), taken from the file itself before it
+// replaced Path.
 bool kvx_EditWriteFileAtomic(const std::string& Path, const std::vector<std::string_view>& Text,
-                             std::string& Error, std::string* pLost = nullptr);
+                             std::string& Error, std::string* pLost = nullptr,
+                             kvx_SEditDiskStamp* pWritten = nullptr);
 
 // A save hands what it has written of a file to the disk every this many bytes (where the system
 // lets a program start a file's writeback), so that the disk writes while the rest is made and the

@@ -109,7 +109,17 @@ TEST(EditFileIo, BigDocumentSavesWhatTheWriterGives) {
         const std::string Saved = Dir.Read(Linked ? "other.kvx" : "doc.kvx");
         EXPECT_EQ(Saved, kvx_CUtilSnkText::Write(Doc.GetRoot()).GetStr());
         EXPECT_NE(Saved.find("price = -1"), std::string::npos);
-        EXPECT_EQ(Doc.GetStamp().m_Hash, kvx_EditStampOf(Dir.File("doc.kvx"), Saved).m_Hash);
+        // The stamp is the file written, as the disk tells it afterwards.
+        const kvx_SEditDiskStamp OnDisk = kvx_EditStampOf(Dir.File("doc.kvx"), Saved);
+        const kvx_SEditDiskStamp& Stamp = Doc.GetStamp();
+        EXPECT_TRUE(Stamp.m_Exists);
+        EXPECT_EQ(Stamp.m_Hash, OnDisk.m_Hash);
+        EXPECT_EQ(Stamp.m_Dev, OnDisk.m_Dev);
+        EXPECT_EQ(Stamp.m_Inode, OnDisk.m_Inode);
+        EXPECT_EQ(Stamp.m_Size, OnDisk.m_Size);
+        EXPECT_EQ(Stamp.m_MtimeNs, OnDisk.m_MtimeNs);
+        kvx_SEditDiskStamp Now;
+        EXPECT_EQ(kvx_EditDiskCompare(Dir.File("doc.kvx"), Stamp, Now), kvx_EEditDiskChange::None);
         const kvx_CUtilSnkField* pLast = Doc.GetRoot()->FindField("item_19999");
         EXPECT_EQ(pLast->GetInfo().GetStr(), Dir.File("doc.kvx") + ":79998")
             << "a field after the added line carries its new line";
