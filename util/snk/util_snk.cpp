@@ -1114,11 +1114,8 @@ void kvx_CUtilSnkChunk::RunToList() {
     for (int Idx = 0; Idx < m_Run.m_Cnt; ++Idx)
         List.InsertBack(kvx_CUtilPtr<kvx_CUtilSnkField>(m_Run.m_pFirst + Idx));
     // The list holds a reference of each field now: the run's go, and none is the last.
-    const SRun Run = m_Run;
-    m_Head &= ~kFlagRun;
-    new (&m_Fields) TFieldList(std::move(List));
-    for (int Idx = 0; Idx < Run.m_Cnt; ++Idx)
-        kvx_CUtilPtrPlainBase::RefReleaseOf(Run.m_pFirst + Idx);
+    ReleaseFields();
+    m_Fields = std::move(List);
 }
 
 void kvx_CUtilSnkChunk::ReleaseFields() noexcept {
@@ -1574,14 +1571,13 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
     char* pFrom = nullptr;
     if (Fresh && Cnt * sizeof(kvx_CUtilSnkField) <= kLendMax &&
         (pFrom = TopPendingOf(pFields, Cnt, true))) {
-        // The fields of a chunk read whole: its run, in the current block. Each is moved as its
-        // bytes (MovePending).
+        // The fields of a chunk read whole: its run, in the current block, whose references the
+        // chunk takes over.
         auto* pRun = static_cast<kvx_CUtilSnkField*>(Alloc(Cnt * sizeof(kvx_CUtilSnkField)));
-        for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
-            std::memcpy(static_cast<void*>(pRun + Idx), static_cast<void*>(pFields[Idx].Detach()),
-                        sizeof(kvx_CUtilSnkField));
-        m_pPending->m_Live -= static_cast<long long>(Cnt);
-        m_pBlock->m_Live += static_cast<long long>(Cnt);
+        for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
+            MovePending(pFields[Idx], pRun + Idx);
+            pFields[Idx].Detach();
+        }
         m_pPendingTop = pFrom;
         Chunk.AdoptRun(pRun, int(Cnt));
         return;
