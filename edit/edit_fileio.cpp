@@ -829,12 +829,11 @@ kvx_EEditDiskChange kvx_EditDiskCompare(const std::string& Path, const kvx_SEdit
     return SameFile ? kvx_EEditDiskChange::Changed : kvx_EEditDiskChange::Replaced;
 }
 
-namespace {
-
-// kvx_EditReadDoc; with pWhat null, a file that cannot be read or does not fit is not told.
-kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDoc(kvx_CUtilMsgHandler* pMsgHandler, const kvx_CUtilStr& Path,
-                                        kvx_SEditDiskStamp* pStamp, const char* pWhat,
-                                        const std::function<std::size_t(std::string_view)>& HeadLen) {
+// With pWhat null (kvx_EditReadDocBeside), a file that cannot be read or does not fit is not told.
+kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
+                                                const kvx_CUtilStr& Path,
+                                                kvx_SEditDiskStamp* pStamp, const char* pWhat,
+                                                const std::function<std::size_t(std::string_view)>& HeadLen) {
     kvx_CUtilStr Text;
     std::string Error;
     std::string FilePath(Path.GetView());
@@ -867,19 +866,10 @@ kvx_CUtilPtr<kvx_CUtilSnkChunk> ReadDoc(kvx_CUtilMsgHandler* pMsgHandler, const 
     }
 }
 
-}  // namespace
-
-kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDoc(kvx_CUtilMsgHandler* pMsgHandler,
-                                                const kvx_CUtilStr& Path,
-                                                kvx_SEditDiskStamp* pStamp, const char* pWhat,
-                                                const std::function<std::size_t(std::string_view)>& HeadLen) {
-    return ReadDoc(pMsgHandler, Path, pStamp, pWhat, HeadLen);
-}
-
 kvx_CUtilPtr<kvx_CUtilSnkChunk> kvx_EditReadDocBeside(kvx_CUtilMsgHandler* pMsgHandler,
                                                       const kvx_CUtilStr& Path,
                                                       kvx_SEditDiskStamp& Stamp) {
-    return ReadDoc(pMsgHandler, Path, &Stamp, nullptr, nullptr);
+    return kvx_EditReadDoc(pMsgHandler, Path, &Stamp, nullptr);
 }
 
 std::string kvx_EditFinalTarget(const std::string& Path) {

@@ -51,11 +51,12 @@ constexpr long long kvx_EditDefaultReadLimit = 256LL << 20;
 // with Error saying why.
 bool kvx_EditReadFile(const std::string& Path, std::string& Text, std::string& Error);
 
-// Reads the document at Path; every field's info is "<Path>:<line>". What names the file in the
+// Reads the document at Path; every field's info is "<Path>:<line>". pWhat names the file in the
 // messages ("document", "kinds file", marked with wxTRANSLATE_IN_CONTEXT("file kind", ...)). An
 // unreadable file is reported ("edit/file.read_failed", with the system's reason), notation errors
-// as the reader reports them, a lack of memory as "edit/file.no_memory". Null on any error: a
-// partly read document is never returned. pStamp, when given, receives the stamp of what was read.
+// as the reader reports them, a lack of memory as "edit/file.no_memory" (with pWhat null neither of
+// the two is told: kvx_EditReadDocBeside). Null on any error: a partly read document is never
+// returned. pStamp, when given, receives the stamp of what was read.
 // HeadLen, when given, tells how many bytes at the start of the file's text are no part of the
 // document (a recovery copy's header): the document is the text after them, and its lines are
 // counted from there.
