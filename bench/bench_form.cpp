@@ -363,7 +363,7 @@ private:
         Settle(m_pFrame);
     }
 
-    void ScrollThrough(SModuleForm& Form) {
+    [[gnu::noinline]] void ScrollThrough(SModuleForm& Form) {
         auto* pBook = dynamic_cast<wxNotebook*>(Form.m_pNotebook);
         auto* pPage = pBook ? dynamic_cast<wxScrolledWindow*>(pBook->GetPage(0)) : nullptr;
         if (!pPage)
