@@ -5,6 +5,7 @@
 // control to control.
 #pragma once
 
+#include <wx/bitmap.h>
 #include <wx/window.h>
 
 #include "sys/sys_export.h"
@@ -28,6 +29,8 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
 private:
+    // The circle and "?" at the button's size and look, drawn once for all buttons alike.
+    const wxBitmap& MarkBitmap() const;
     void OnPaint(wxPaintEvent& Event);
     void OnLeftUp(wxMouseEvent& Event);
 
