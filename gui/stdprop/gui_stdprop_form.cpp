@@ -28,6 +28,20 @@ void PlaceInCell(wxSizerItem* pItem, const wxRect& Cell) {
     pItem->SetDimension(Pos, Size);
 }
 
+// A band of rows. wxWidgets walks every window on every idle event, and a hidden band's windows
+// have nothing to do then (nothing of theirs is drawn, updated or waits to be shown before the
+// band is): the walk skips them, so that an idle event costs the rows near the view instead of
+// the whole form, and scrolling a long form through costs its length, not its square.
+class CBand : public wxPanel {
+public:
+    explicit CBand(wxWindow* pParent)
+        : wxPanel(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                  wxTAB_TRAVERSAL | wxBORDER_NONE) {}
+    bool SendIdleEvents(wxIdleEvent& Event) override {
+        return IsShown() && wxPanel::SendIdleEvents(Event);
+    }
+};
+
 }  // namespace
 
 kvx_CGuiStdPropFormSizer::kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pForm)
@@ -45,8 +59,7 @@ wxWindow* kvx_CGuiStdPropFormSizer::RowParent() {
         // leaving a form cost the square of its rows (4.5 s at 5,000 rows).
         auto* pFrame = new wxPanel(m_pForm, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxTAB_TRAVERSAL | wxBORDER_NONE);
-        auto* pBand = new wxPanel(pFrame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                  wxTAB_TRAVERSAL | wxBORDER_NONE);
+        auto* pBand = new CBand(pFrame);
         if (!m_Bands.empty()) {
             pBand->Hide();
             kvx_GuiUtilUnrealize(pBand);
