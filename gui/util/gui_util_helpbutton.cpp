@@ -52,7 +52,7 @@ void kvx_CGuiUtilHelpButton::ShowHelp() {
 void kvx_CGuiUtilHelpButton::OnPaint(wxPaintEvent&) {
     wxPaintDC Dc(this);
     // A "?" that offers nothing would be a lie; the empty window keeps the row's column.
-    if (m_HelpText.IsEmpty())
+    if (m_HelpText.IsEmpty() || GetClientSize().x <= 0 || GetClientSize().y <= 0)
         return;
     Dc.DrawBitmap(MarkBitmap(), 0, 0, true);
 }
@@ -74,7 +74,8 @@ struct SMarkLook {
 
 // The circle and its "?" on a transparent ground, Look.m_Size in window pixels.
 wxBitmap DrawMark(const SMarkLook& Look, const wxFont& BaseFont) {
-    const wxSize Pixels(int(Look.m_Size.x * Look.m_Scale + 0.5), int(Look.m_Size.y * Look.m_Scale + 0.5));
+    const wxSize Pixels(int(Look.m_Size.x * Look.m_Scale + 0.5),
+                        int(Look.m_Size.y * Look.m_Scale + 0.5));
     wxImage Ground(Pixels);
     Ground.InitAlpha();
     std::fill_n(Ground.GetAlpha(), std::size_t(Pixels.x) * std::size_t(Pixels.y), 0);
@@ -101,11 +102,11 @@ wxBitmap DrawMark(const SMarkLook& Look, const wxFont& BaseFont) {
 }  // namespace
 
 // Every row's button draws the same mark, and drawing it anew (a font made at the button's
-// size, the text measured, the circle stroked) took half a millisecond per button: a fifth of
-// the time a long form takes to scroll through. The marks of the last few looks are kept.
+// size, the text measured, the circle stroked) took 458,000 instructions per paint: a fifth of
+// the time a long form took to scroll through. The marks of the last few looks are kept.
 const wxBitmap& kvx_CGuiUtilHelpButton::MarkBitmap() const {
-    // Never destroyed: bitmaps must not outlive the toolkit, whose end comes before that of
-    // statics.
+    // Never destroyed: the toolkit ends before statics do, and a bitmap freed after it would
+    // free what is no longer there.
     static auto& s_Marks = *new std::vector<std::pair<SMarkLook, wxBitmap>>;
     constexpr std::size_t kLooksKept = 4;
     const wxFont& BaseFont = GetFont();
