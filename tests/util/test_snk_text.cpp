@@ -774,19 +774,27 @@ TEST(SnkTextRead, FieldsReadSideBySideStayRightThroughEdits) {
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
 }
 
+// Depth chunks, each inside the one before as its field "sub", with Fields fields "f0" ... before it
+// (of the values Level * 100 + Idx), and Wide fields "w0" ... innermost. Chunks this deep are
+// nested deeper than the reader keeps fields waiting for (about 70 levels of 13): theirs come in a
+// list in the reader's block instead of side by side.
+std::string DeepText(int Depth, int Fields, int Wide) {
+    std::string Text;
+    for (int Level = 0; Level < Depth; ++Level) {
+        for (int Idx = 0; Idx < Fields; ++Idx)
+            Text += "f" + std::to_string(Idx) + " = " + std::to_string(Level * 100 + Idx) + " ";
+        Text += "sub = {\n";
+    }
+    for (int Idx = 0; Idx < Wide; ++Idx)
+        Text += "w" + std::to_string(Idx) + " = \"" + std::to_string(Idx) + "\"\n";
+    return Text + std::string(Depth, '}');
+}
+
 // Chunks nested deeper than the reader keeps fields waiting for, chunks that grow past the fields
 // that wait, and a name given twice deep inside: values in their places, nothing left behind.
 TEST(SnkTextRead, DeepAndWideChunksKeepEveryField) {
     constexpr int kDepth = 90, kFields = 12, kWide = 40;
-    std::string Text;
-    for (int Level = 0; Level < kDepth; ++Level) {
-        for (int Idx = 0; Idx < kFields; ++Idx)
-            Text += "f" + std::to_string(Idx) + " = " + std::to_string(Level * 100 + Idx) + " ";
-        Text += "sub = {\n";
-    }
-    for (int Idx = 0; Idx < kWide; ++Idx)
-        Text += "w" + std::to_string(Idx) + " = \"" + std::to_string(Idx) + "\"\n";
-    Text += std::string(kDepth, '}');
+    const std::string Text = DeepText(kDepth, kFields, kWide);
     const long long LiveBefore = kvx_SysLiveAllocCount();
     {
         kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
@@ -815,6 +823,94 @@ TEST(SnkTextRead, DeepAndWideChunksKeepEveryField) {
         EXPECT_EQ(Record.GetCnt(), 1);
     }
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// An edit of a chunk's fields may need a list of them first (a run has none, nor has a chunk
+// without fields) or a larger one: refused that memory, it leaves the chunk as it was and nothing
+// behind; given it, the chunk reads back as edited. The chunks: read whole (a run), read nested
+// past the fields the reader keeps waiting (a list in the reader's block, as full as it is long),
+// made empty, and made by a program with as many fields as its list has room for.
+TEST(SnkTextRead, EditsWithoutMemoryLeaveTheChunkAsItWas) {
+    const std::string Text =
+        "run = { a = 1 b = \"two\" c = [3] }\nemptied = { a = 1 }\ndeep = {\n" +
+        DeepText(90, 12, 2) + "\n}\n";
+    enum EForm { Run, Deep, Emptied, Full };
+    enum EEdit { Add, Fetch, Remove, Reserve };
+    struct SCase {
+        EForm m_Form;
+        EEdit m_Edit;
+        bool m_TakesMemory;
+    };
+    const SCase Cases[] = {
+        {Run, Add, true},       {Run, Fetch, true},       {Run, Remove, true},
+        {Run, Reserve, true},   {Deep, Add, true},        {Deep, Fetch, true},
+        {Deep, Remove, false},  {Deep, Reserve, true},    {Emptied, Add, true},
+        {Emptied, Fetch, true}, {Emptied, Reserve, true}, {Full, Add, true},
+        {Full, Fetch, true},    {Full, Remove, false},    {Full, Reserve, true},
+    };
+    for (const SCase& Case : Cases) {
+        SCOPED_TRACE("form " + std::to_string(Case.m_Form) + ", edit " + std::to_string(Case.m_Edit));
+        const long long LiveBefore = kvx_SysLiveAllocCount();
+        {
+            kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+            ASSERT_TRUE(pDoc);
+            kvx_CUtilSnkChunk* pChunk = pDoc->FindField("run")->GetChunk();
+            if (Case.m_Form == Deep) {
+                pChunk = pDoc->FindField("deep")->GetChunk();
+                for (int Level = 0; Level < 85; ++Level)
+                    pChunk = pChunk->FindField("sub")->GetChunk();
+            } else if (Case.m_Form == Emptied) {
+                pChunk = pDoc->FindField("emptied")->GetChunk();
+                pChunk->RemoveAll();
+            } else if (Case.m_Form == Full) {
+                kvx_CUtilSnkField* pFull = pDoc->FetchField("full");
+                pFull->SetChunk(nullptr);
+                pChunk = pFull->GetChunk();
+                for (const char* pName : {"a", "b", "c", "d"})
+                    pChunk->FetchField(pName)->SetInt(1);
+            }
+            const std::string Before = Write(pDoc.Get());
+            const int CntBefore = pChunk->GetFieldCnt();
+            const kvx_CUtilStr First =
+                CntBefore ? pChunk->GetFieldAt(0)->GetName() : kvx_CUtilStr();
+            kvx_CUtilPtr<kvx_CUtilSnkField> pNew(new kvx_CUtilSnkField("added"));
+            pNew->SetInt(7);
+            int Failed = 0;
+            for (long long Skip = 0;; ++Skip) {
+                kvx_SysAllocFailAfter(Skip);
+                bool Threw = false;
+                try {
+                    switch (Case.m_Edit) {
+                    case Add: EXPECT_TRUE(pChunk->AddField(pNew)); break;
+                    case Fetch: pChunk->FetchField("added")->SetInt(7); break;
+                    case Remove: EXPECT_TRUE(pChunk->RemoveField(First)); break;
+                    case Reserve: pChunk->ReserveFields(100); break;
+                    }
+                } catch (const std::bad_alloc&) {
+                    Threw = true;
+                }
+                kvx_SysAllocFailAfter(-1);
+                if (!Threw)
+                    break;
+                ++Failed;
+                ASSERT_EQ(pChunk->GetFieldCnt(), CntBefore) << "after a failure at block " << Skip;
+                ASSERT_EQ(Write(pDoc.Get()), Before) << "after a failure at block " << Skip;
+            }
+            EXPECT_EQ(Failed > 0, Case.m_TakesMemory);
+            const int Grown = Case.m_Edit == Add || Case.m_Edit == Fetch;
+            const int Shrunk = Case.m_Edit == Remove;
+            ASSERT_EQ(pChunk->GetFieldCnt(), CntBefore + Grown - Shrunk);
+            if (Grown) {
+                EXPECT_EQ(pChunk->FindField("added")->GetIntVal(), 7);
+            }
+            if (Shrunk) {
+                EXPECT_EQ(pChunk->FindField(First), nullptr);
+            }
+            kvx_TChunkPtr pAgain = kvx_TestSnkRead(Write(pDoc.Get()));
+            EXPECT_TRUE(kvx_CUtilSnkWork::IsChunkEqual(pAgain.Get(), pDoc.Get()));
+        }
+        EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+    }
 }
 
 // ----- writing

@@ -509,7 +509,7 @@ static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) 
 // no padding. A field is a count and a word of its name's slot, its type and two flags (8 bytes),
 // a place (8: as read, the span's two positions; otherwise a record's address) and the value: a
 // string, an array or a pointer (16); 32 bytes in all. A chunk is its count and a word of its
-// flags and its index's slot (8), a place and its field array or run (16); 32 bytes too. Neither keeps
+// flags and its fields' count (8), a place and a pointer to its run or its list (8); 24 bytes. Neither keeps
 // where its block is: the block, and with it the source of a place as read, is found from the
 // object's page.
 static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
@@ -519,8 +519,8 @@ static_assert(sizeof(kvx_CUtilSnkField) ==
                   16 + std::max({sizeof(kvx_CUtilStr), sizeof(kvx_CUtilArray<int>),
                                  sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>)}),
               "a field grew beyond its head and its value");
-static_assert(sizeof(kvx_CUtilSnkChunk) == 16 + sizeof(kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>),
-              "a chunk grew beyond its head and its fields");
+static_assert(sizeof(kvx_CUtilSnkChunk) == 24,
+              "a chunk grew beyond its head, its place and the pointer to its run or list");
 static_assert(sizeof(kvx_CUtilArray<int>) == 16 && sizeof(kvx_CUtilPtrArray<kvx_CUtilSnkChunk>) == 16,
               "the arrays of a field's value are a pointer and two counts");
 
@@ -1067,16 +1067,16 @@ kvx_CUtilSnkChunk::kvx_CUtilSnkChunk() = default;
 // a list's fields would be. Fields in a list were made beside their values, a run's apart.
 void kvx_CUtilSnkChunk::PrefetchFieldList() const noexcept {
     if (IsRun())
-        PrefetchObj(m_Run.m_pFirst, std::size_t(m_Run.m_Cnt) * sizeof(kvx_CUtilSnkField));
-    else
-        PrefetchObj(m_Fields.GetData(),
-                    std::size_t(m_Fields.GetCnt()) * sizeof(m_Fields.GetData()[0]));
+        PrefetchObj(m_pRun, std::size_t(GetFieldCnt()) * sizeof(kvx_CUtilSnkField));
+    else if (m_pList)
+        PrefetchObj(m_pList, SFieldList::SizeFor(std::size_t(GetFieldCnt())));
 }
 
 void kvx_CUtilSnkChunk::PrefetchFields() const noexcept {
+    const int Cnt = GetFieldCnt();
     if (IsRun()) {
-        for (int Idx = 0; Idx < m_Run.m_Cnt; ++Idx)
-            if (const void* pVal = m_Run.m_pFirst[Idx].ValStorage()) {
+        for (int Idx = 0; Idx < Cnt; ++Idx)
+            if (const void* pVal = m_pRun[Idx].ValStorage()) {
                 __builtin_prefetch(pVal, 1);
                 // The head of the value's page, which names the block that lent it.
                 __builtin_prefetch(reinterpret_cast<const void*>(
@@ -1084,8 +1084,8 @@ void kvx_CUtilSnkChunk::PrefetchFields() const noexcept {
             }
         return;
     }
-    for (int Idx = 0; Idx < m_Fields.GetCnt(); ++Idx)
-        PrefetchObj(m_Fields.GetData()[Idx].Get(), sizeof(kvx_CUtilSnkField));
+    for (int Idx = 0; Idx < Cnt; ++Idx)
+        PrefetchObj(m_pList->Fields()[Idx], sizeof(kvx_CUtilSnkField));
 }
 
 kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() {
@@ -1094,43 +1094,83 @@ kvx_CUtilSnkChunk::~kvx_CUtilSnkChunk() {
     if (IsRun())
         PrefetchFieldList();
     PrefetchFields();
-    // Most chunks have none: no call.
-    if (IndexSlot())
-        DropIndex();
     ReleaseFields();
-    m_Fields.~TFieldList();
 }
 
 void kvx_CUtilSnkChunk::AdoptRun(kvx_CUtilSnkField* pFirst, int Cnt) noexcept {
-    m_Fields.~TFieldList();
-    m_Run = {pFirst, Cnt};
+    m_pRun = pFirst;
     m_Head |= kFlagRun;
+    SetFieldCnt(Cnt);
+}
+
+void kvx_CUtilSnkChunk::AdoptList(SFieldList* pList, int Cnt) noexcept {
+    m_pList = pList;
+    SetFieldCnt(Cnt);
+}
+
+kvx_CUtilSnkChunk::SFieldList* kvx_CUtilSnkChunk::SFieldList::New(int Cap) {
+    return new (kvx_SysNewFunc(SizeFor(std::size_t(Cap)))) SFieldList{std::uint32_t(Cap), 0, 0};
+}
+
+void kvx_CUtilSnkChunk::SFieldList::Free(SFieldList* pList) noexcept {
+    if (!pList->m_Lent) {
+        kvx_SysDeleteFunc(pList);
+        return;
+    }
+    kvx_SUtilLender* pLender = kvx_UtilLenderOf(pList);
+    pLender->m_pRelease(pLender);
 }
 
 void kvx_CUtilSnkChunk::RunToList() {
-    TFieldList List;
+    const int Cnt = GetFieldCnt();
     // Room for the field that is most likely added next, too.
-    List.Reserve(m_Run.m_Cnt + 1);
-    for (int Idx = 0; Idx < m_Run.m_Cnt; ++Idx)
-        List.InsertBack(kvx_CUtilPtr<kvx_CUtilSnkField>(m_Run.m_pFirst + Idx));
-    // The list holds a reference of each field now: the run's go, and none is the last.
-    ReleaseFields();
-    m_Fields = std::move(List);
+    SFieldList* pList = SFieldList::New(Cnt + 1);
+    // The run's references pass to the list.
+    for (int Idx = 0; Idx < Cnt; ++Idx)
+        pList->Fields()[Idx] = m_pRun + Idx;
+    m_Head &= ~kFlagRun;
+    m_pList = pList;
+}
+
+void kvx_CUtilSnkChunk::ReserveList(int Cnt) {
+    const int Cap = m_pList ? int(m_pList->m_Cap) : 0;
+    if (Cnt <= Cap)
+        return;
+    // A chunk of that many fields would take 32 GB for them alone.
+    if (Cnt > kMaxFields)
+        throw std::bad_alloc();
+    const int Twice = Cap > kMaxFields / 2 ? kMaxFields : 2 * Cap;
+    SFieldList* pNew = SFieldList::New(Twice > Cnt ? Twice : Cnt);
+    if (m_pList) {
+        std::memcpy(pNew->Fields(), m_pList->Fields(),
+                    std::size_t(GetFieldCnt()) * sizeof(kvx_CUtilSnkField*));
+        pNew->m_IndexSlot = m_pList->m_IndexSlot;
+        SFieldList::Free(m_pList);
+    }
+    m_pList = pNew;
+}
+
+inline void kvx_CUtilSnkChunk::PushField(kvx_CUtilPtr<kvx_CUtilSnkField> pField) noexcept {
+    m_pList->Fields()[GetFieldCnt()] = pField.Detach();
+    m_Head += std::uint32_t(1) << kCntShift;
 }
 
 void kvx_CUtilSnkChunk::ReleaseFields() noexcept {
-    if (!IsRun()) {
-        m_Fields = {};
-        return;
-    }
-    const SRun Run = m_Run;
-    m_Head &= ~kFlagRun;
-    new (&m_Fields) TFieldList();
-    // From the last, as a list goes.
-    for (int Idx = Run.m_Cnt; Idx-- > 0;)
-        kvx_CUtilPtrPlainBase::RefReleaseOf(Run.m_pFirst + Idx);
+    // Most chunks have none: no call.
+    if (IndexSlot())
+        DropIndex();
+    const int Cnt = GetFieldCnt();
+    kvx_CUtilSnkField* const pRun = IsRun() ? m_pRun : nullptr;
+    SFieldList* const pList = IsRun() ? nullptr : m_pList;
+    // The chunk is empty before the first field goes, whatever a field's release reaches.
+    m_Head &= kFlagInBlock;
+    m_pList = nullptr;
+    // From the last, as a list went.
+    for (int Idx = Cnt; Idx-- > 0;)
+        kvx_CUtilPtrPlainBase::RefReleaseOf(pRun ? pRun + Idx : pList->Fields()[Idx]);
+    if (pList)
+        SFieldList::Free(pList);
 }
-
 namespace {
 
 // The chunks whose last reference went while another chunk was being destroyed, and which the
@@ -1190,15 +1230,15 @@ void kvx_CUtilSnkChunk::DropIndex() const noexcept {
         return;
     delete Index();
     s_IndexSlots.GiveBack(IndexSlot());
-    m_Head &= kFlagInBlock | kFlagRun;
+    m_pList->m_IndexSlot = 0;
 }
 
 kvx_CUtilSnkChunk::SIndex* kvx_CUtilSnkChunk::IndexAll() const noexcept {
     try {
         if (!IndexSlot()) {
             std::unique_ptr<SIndex> pNew(new SIndex);
-            m_Head |= s_IndexSlots.Take(pNew.get(), "no room for another chunk's name index")
-                      << kIndexShift;
+            m_pList->m_IndexSlot =
+                s_IndexSlots.Take(pNew.get(), "no room for another chunk's name index");
             pNew.release();
         }
         SIndex* pIndex = Index();
@@ -1235,7 +1275,8 @@ inline int kvx_CUtilSnkChunk::ScanFieldIdx(std::string_view Name) const noexcept
 
 int kvx_CUtilSnkChunk::FindFieldIdx(kvx_CUtilCoStr Name) const {
     std::string_view View = Name.GetView();
-    if (GetFieldCnt() <= kvx_UtilSnkScanMaxFields)
+    // A run has no index: it is small, and a lookup scans it.
+    if (IsRun() || GetFieldCnt() <= kvx_UtilSnkScanMaxFields)
         return ScanFieldIdx(View);
     SIndex* pIndex = Index();
     if (!pIndex || pIndex->m_RenameCnt != RenameCnt())
@@ -1264,8 +1305,9 @@ bool kvx_CUtilSnkChunk::AddField(const kvx_CUtilPtr<kvx_CUtilSnkField>& pField) 
     if (!pField || FindFieldIdx(pField->GetName()) >= 0)
         return false;
     LeaveRun();
+    ReserveList(GetFieldCnt() + 1);
     NoteEdit();
-    m_Fields.InsertBack(pField);
+    PushField(pField);
     IndexInsert(pField->GetName().GetView(), GetFieldCnt() - 1);
     return true;
 }
@@ -1280,7 +1322,12 @@ bool kvx_CUtilSnkChunk::RemoveField(kvx_CUtilCoStr Name) {
         pIndex->Erase(HashOfName(Name.GetView()), Idx);
         pIndex->CloseGapAt(Idx);
     }
-    m_Fields.Remove(Idx, 1);
+    kvx_CUtilSnkField** pFields = m_pList->Fields();
+    kvx_CUtilSnkField* pGone = pFields[Idx];
+    std::memmove(pFields + Idx, pFields + Idx + 1,
+                 std::size_t(GetFieldCnt() - Idx - 1) * sizeof(kvx_CUtilSnkField*));
+    m_Head -= std::uint32_t(1) << kCntShift;
+    kvx_CUtilPtrPlainBase::RefReleaseOf(pGone);
     return true;
 }
 
@@ -1311,7 +1358,6 @@ bool kvx_CUtilSnkChunk::RenameField(int Idx, const kvx_CUtilStr& NewName) {
 void kvx_CUtilSnkChunk::RemoveAll() {
     NoteEdit();
     ReleaseFields();
-    DropIndex();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1567,7 +1613,8 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
     if (Cnt == 0)
         return;
     Chunk.LeaveRun();
-    const bool Fresh = Chunk.m_Fields.GetCapacity() == 0 && !Chunk.IndexSlot();
+    // No list: no fields, no index.
+    const bool Fresh = !Chunk.m_pList;
     char* pFrom = nullptr;
     if (Fresh && Cnt * sizeof(kvx_CUtilSnkField) <= kLendMax &&
         (pFrom = TopPendingOf(pFields, Cnt, true))) {
@@ -1589,16 +1636,20 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
     // Slots below others that are still in use stay taken until the pool goes.
     if (pFrom)
         m_pPendingTop = pFrom;
-    if (Fresh) {
-        // The fields of a chunk read whole: an array of their size in the block.
-        Chunk.m_Fields.AdoptLent(LendArray(pFields, Cnt), int(Cnt));
+    using SFieldList = kvx_CUtilSnkChunk::SFieldList;
+    if (Fresh && SFieldList::SizeFor(Cnt) <= kLendMax) {
+        // The fields of a chunk read whole: a list of their size in the block.
+        auto* pList = new (AllocLent(SFieldList::SizeFor(Cnt)))
+            SFieldList{std::uint32_t(Cnt), 1, 0};
+        for (std::size_t Idx = 0; Idx < Cnt; ++Idx)
+            pList->Fields()[Idx] = pFields[Idx].Detach();
+        Chunk.AdoptList(pList, int(Cnt));
         return;
     }
-    Chunk.m_Fields.Reserve(Chunk.GetFieldCnt() + int(Cnt));
+    Chunk.ReserveList(Chunk.GetFieldCnt() + int(Cnt));
     for (std::size_t Idx = 0; Idx < Cnt; ++Idx) {
         kvx_CUtilSnkField& Field = *pFields[Idx];
-        Chunk.m_Fields.InsertBack(pFields[Idx]);
-        pFields[Idx] = nullptr;
+        Chunk.PushField(std::move(pFields[Idx]));
         if (Chunk.IndexSlot())
             Chunk.IndexInsert(Field.GetName().GetView(), Chunk.GetFieldCnt() - 1);
     }

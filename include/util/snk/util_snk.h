@@ -722,11 +722,11 @@ public:
     const kvx_CUtilSnkPlace& GetPlace() const noexcept { return m_Place; }
     void SetPlaceAs(const kvx_CUtilSnkChunk& Other) { m_Place.CopyFrom(Other.m_Place); }
 
-    int GetFieldCnt() const noexcept { return IsRun() ? m_Run.m_Cnt : m_Fields.GetCnt(); }
+    int GetFieldCnt() const noexcept { return int(m_Head >> kCntShift); }
     kvx_CUtilSnkField* GetFieldAt(int Idx) const noexcept {
         if (Idx < 0 || Idx >= GetFieldCnt())
             return nullptr;
-        return IsRun() ? m_Run.m_pFirst + Idx : m_Fields.GetData()[Idx].Get();
+        return IsRun() ? m_pRun + Idx : m_pList->Fields()[Idx];
     }
     // The field of that name, or null.
     kvx_CUtilSnkField* FindField(kvx_CUtilCoStr Name) const;
@@ -743,12 +743,33 @@ public:
     // Room for Cnt fields without a further allocation (a reader that knows the count).
     void ReserveFields(int Cnt) {
         LeaveRun();
-        m_Fields.Reserve(Cnt);
+        ReserveList(Cnt);
     }
 
 private:
     friend class kvx_CUtilSnkPool;
     struct SIndex;
+    // A list of fields, held out of line: its capacity, whether the reader lent its storage
+    // (found from its page, as a lent array's), the index's slot (0 for none: only a list is
+    // indexed; a run is small and scanned), then the fields, a reference of each. The count is
+    // the chunk's (m_Head), as a run's is, so that GetFieldCnt looks no further than the chunk.
+    struct SFieldList {
+        std::uint32_t m_Cap : 31;
+        std::uint32_t m_Lent : 1;
+        std::uint32_t m_IndexSlot;
+        kvx_CUtilSnkField** Fields() noexcept {
+            return reinterpret_cast<kvx_CUtilSnkField**>(this + 1);
+        }
+        static constexpr std::size_t SizeFor(std::size_t Cap) noexcept {
+            return sizeof(SFieldList) + Cap * sizeof(kvx_CUtilSnkField*);
+        }
+        // A list of Cap fields' room on the heap, without fields or index.
+        static SFieldList* New(int Cap);
+        // Gives the list's memory back, to the heap or its lender; its fields are gone.
+        static void Free(SFieldList* pList) noexcept;
+    };
+    bool HasList() const noexcept { return !IsRun() && m_pList; }
+    std::uint32_t IndexSlot() const noexcept { return HasList() ? m_pList->m_IndexSlot : 0; }
     // The index, or null.
     SIndex* Index() const noexcept {
         return IndexSlot() ? static_cast<SIndex*>(s_IndexSlots.At(IndexSlot())) : nullptr;
@@ -767,17 +788,26 @@ private:
     }
     // Ends the chunk and gives its memory back (the heap, or the reader's block).
     void Destroy() noexcept;
-    // The fields stand side by side in a run (m_Run) instead of a list.
+    // The fields stand side by side in a run (m_pRun) instead of a list.
     bool IsRun() const noexcept { return (m_Head & kFlagRun) != 0; }
-    // Takes the Cnt fields at pFirst over, a reference of each, as its run; the chunk has none.
+    // Takes the Cnt fields at pFirst over, a reference of each, as its run; the chunk has no
+    // fields and no list.
     void AdoptRun(kvx_CUtilSnkField* pFirst, int Cnt) noexcept;
+    // Takes pList and the Cnt fields in it over; the chunk has no fields and no list.
+    void AdoptList(SFieldList* pList, int Cnt) noexcept;
     // The run becomes a list, before the fields change; std::bad_alloc leaves the run as it was.
     void LeaveRun() {
         if (IsRun())
             RunToList();
     }
     void RunToList();
-    // Releases the fields of the run or the list; the chunk has none after it.
+    // Room in the list (made when there is none) for Cnt fields, the chunk not a run; grows to
+    // the larger of twice the capacity and Cnt. std::bad_alloc leaves the list as it was.
+    void ReserveList(int Cnt);
+    // Appends pField's reference to the list, which has room for it.
+    void PushField(kvx_CUtilPtr<kvx_CUtilSnkField> pField) noexcept;
+    // Releases the fields of the run or the list, the index and the list with them; the chunk
+    // has no fields and no list after it.
     void ReleaseFields() noexcept;
     // Ask for the cache lines of the list of fields and of the fields in it, ahead of the
     // chunk's destruction.
@@ -785,41 +815,36 @@ private:
     void PrefetchFields() const noexcept;
 
     // The bits of m_Head: the chunk was made in one of the reader's blocks (kvx_CUtilSnkPool), as
-    // for fields; its fields are a run (m_Run); the index's slot above them (m_Head >> kIndexShift,
-    // 0 for none).
+    // for fields; its fields are a run (m_pRun); the count of its fields above them.
     static constexpr std::uint32_t kFlagInBlock = 1;
     static constexpr std::uint32_t kFlagRun = 2;
-    static constexpr unsigned kIndexShift = 2;
-    std::uint32_t IndexSlot() const noexcept { return m_Head >> kIndexShift; }
+    static constexpr unsigned kCntShift = 2;
+    static constexpr int kMaxFields = int(~std::uint32_t(0) >> kCntShift);
+    void SetFieldCnt(int Cnt) noexcept {
+        m_Head = (m_Head & (kFlagInBlock | kFlagRun)) | std::uint32_t(Cnt) << kCntShift;
+    }
     // The indexes alive, by slot. An index is an aid: a chunk without one scans.
     using TIndexSlots = kvx_TUtilSnkSlots<26>;
-    static_assert(kIndexShift + TIndexSlots::kSlotBits <= 32, "no room for an index's slot");
     static TIndexSlots s_IndexSlots;
 
-    // The flag and the slot of the index (below), in one word after the count. Mutable: a lookup
-    // may make the index.
-    mutable std::uint32_t m_Head = 0;
+    // The flags and the count of the fields, in one word after the count of references.
+    std::uint32_t m_Head = 0;
     kvx_CUtilSnkPlace m_Place;
     // The fields of a chunk that the reader made whole stand side by side in its block: the
     // chunk holds a reference of each, as a list would, without the list's pointer per field.
     // Every change of the fields makes a list of them first (LeaveRun); the fields stay where
-    // they are.
-    using TFieldList = kvx_CUtilArray<kvx_CUtilPtr<kvx_CUtilSnkField>>;
-    struct SRun {
-        kvx_CUtilSnkField* m_pFirst;
-        int m_Cnt;
-    };
+    // they are. A chunk that has had no field since it was made or emptied (RemoveAll) has no
+    // list either: it costs nothing more until it gets one.
     union {
-        // An array, not a kvx_CUtilPtrArray, so that the reader can lend it its storage.
-        TFieldList m_Fields{};
-        SRun m_Run;  // kFlagRun
+        kvx_CUtilSnkField* m_pRun;      // kFlagRun: the first field of the run
+        SFieldList* m_pList = nullptr;  // otherwise, or null
     };
     // Name hash to field position, built once the chunk has enough fields for a scan to cost more
     // than a lookup. It keeps hashes, never views of the names, and compares the name itself on a
     // lookup. A field may be renamed behind the chunk's back (SetNameUnlinked, or RenameField of
     // another chunk that holds it too); every rename counts, and an index older than the last
-    // rename it did not see is built anew on its next use. Only chunks of many fields have one,
-    // so a chunk names it by a slot of a table of indexes (kvx_TUtilSnkSlots) in m_Head. A chunk
+    // rename it did not see is built anew on its next use. Only lists of many fields have one,
+    // so a list names it by a slot of a table of indexes (kvx_TUtilSnkSlots). A chunk
     // without one finds its fields by a scan: when every slot is in use, or there is no memory
     // for an index, lookups stay right, only slower.
 };
