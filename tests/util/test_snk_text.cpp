@@ -564,8 +564,8 @@ TEST(SnkTextRead, LongStringsAreMadeInTheTreesBlocks) {
         Copy = Val;
         ArrCopy = Arr;
         pKept = pDoc->FindField("v");
-        Arr[0].Truncate(5);  // in place
-        EXPECT_TRUE(Arr[0].IsLent());
+        Arr[0].Truncate(5);  // a text of its own, inline
+        EXPECT_FALSE(Arr[0].IsLent());
         Arr[2].Append(", grown past its bytes");  // onto the heap
         EXPECT_FALSE(Arr[2].IsLent());
         MovedOut = std::move(Arr[3]);  // takes its bytes along
@@ -589,6 +589,131 @@ TEST(SnkTextRead, LongStringsAreMadeInTheTreesBlocks) {
     MovedOut = kvx_CUtilStr();
     Copy = kvx_CUtilStr();
     ArrCopy = {};
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// Checks that the long strings of one read that have the same text share it, field values and
+// array elements alike, escaped or not; that each of them changes alone, whatever the change; and
+// that one of them outlives the tree and the others.
+TEST(SnkTextRead, EqualLongStringsShareTheirText) {
+    const std::string kVal = "textures/metal_01.png, long enough to be lent";
+    const std::string kEsc = "an escaped\tstring, long enough";
+    const std::string Text = "a = \"" + kVal + "\"\nb = \"" + kVal + "\"\nsub = { c = \"" + kVal +
+                             "\" }\narr = [\"" + kVal + "\" \"short\" \"" + kVal +
+                             "\"]\ne1 = \"an escaped\\tstring, long enough\"\n"
+                             "e2 = \"an escaped\\tstring, long enough\"\n";
+    // Every string of kVal, as the fields hold them.
+    auto StrsOf = [](kvx_CUtilSnkChunk& Doc) {
+        kvx_CUtilArray<kvx_CUtilStr>& Arr = Doc.FindField("arr")->ModStrArr();
+        return std::vector<const kvx_CUtilStr*>{
+            &Doc.FindField("a")->GetStrVal(), &Doc.FindField("b")->GetStrVal(),
+            &Doc.FindField("sub")->GetChunk()->FindField("c")->GetStrVal(), &Arr[0], &Arr[2]};
+    };
+    const kvx_CUtilStr kOther(std::string_view("another text of the same size, or nearly"));
+    struct {
+        const char* m_pWhat;
+        std::function<void(kvx_CUtilSnkChunk&)> m_Do;
+        std::size_t m_Changed;  // in StrsOf
+        std::string m_Want;
+    } const kCases[] = {
+        {"append", [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("a")->SetStr(Doc.FindField("a")->GetStrVal() + "!"); },
+         0, kVal + "!"},
+        {"truncate to a long text",
+         [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("arr")->ModStrArr()[0].Truncate(20); }, 3,
+         kVal.substr(0, 20)},
+        {"truncate to a short text",
+         [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("arr")->ModStrArr()[2].Truncate(8); }, 4,
+         kVal.substr(0, 8)},
+        {"clear", [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("arr")->ModStrArr()[0].Clear(); }, 3,
+         ""},
+        {"assign", [&](kvx_CUtilSnkChunk& Doc) { Doc.FindField("arr")->ModStrArr()[2] = kOther; },
+         4, std::string(kOther.GetView())},
+        {"append to an element",
+         [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("arr")->ModStrArr()[0].Append(" and more"); },
+         3, kVal + " and more"},
+        {"set the field",
+         [&](kvx_CUtilSnkChunk& Doc) {
+             Doc.FindField("sub")->GetChunk()->FindField("c")->SetStr(kOther);
+         },
+         2, std::string(kOther.GetView())},
+    };
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    for (const auto& Case : kCases) {
+        SCOPED_TRACE(Case.m_pWhat);
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+        ASSERT_TRUE(pDoc);
+        const std::vector<const kvx_CUtilStr*> Strs = StrsOf(*pDoc);
+        for (const kvx_CUtilStr* pStr : Strs) {
+            EXPECT_EQ(pStr->GetView(), kVal);
+            EXPECT_EQ(pStr->GetStr(), Strs[0]->GetStr()) << "not one shared text";
+        }
+        const kvx_CUtilStr& E1 = pDoc->FindField("e1")->GetStrVal();
+        EXPECT_EQ(E1.GetView(), kEsc);
+        EXPECT_EQ(E1.GetStr(), pDoc->FindField("e2")->GetStrVal().GetStr());
+        Case.m_Do(*pDoc);
+        const std::vector<const kvx_CUtilStr*> After = StrsOf(*pDoc);
+        for (std::size_t Idx = 0; Idx < After.size(); ++Idx)
+            EXPECT_EQ(After[Idx]->GetView(), Idx == Case.m_Changed ? Case.m_Want : kVal)
+                << "string " << Idx;
+        EXPECT_EQ(pDoc->FindField("arr")->GetStrArr()[1], "short");
+    }
+    // One string outlives the tree and the other strings of its text.
+    kvx_CUtilPtr<kvx_CUtilSnkField> pKept;
+    kvx_CUtilStr MovedOut;
+    {
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);
+        ASSERT_TRUE(pDoc);
+        pKept = pDoc->FindField("b");
+        MovedOut = std::move(pDoc->FindField("arr")->ModStrArr()[2]);
+    }
+    EXPECT_EQ(pKept->GetStrVal().GetView(), kVal);
+    pKept = nullptr;
+    EXPECT_TRUE(MovedOut.IsLent());
+    EXPECT_EQ(MovedOut.GetView(), kVal);
+    MovedOut = kvx_CUtilStr();
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+}
+
+// Checks that a text kept for sharing stays sound when every string of it is gone during the read:
+// a field given twice is dropped with its value, a chunk whose arrays fill whole blocks of the
+// reader around a long string, and a later field of the same text takes it. The read fails (a
+// name given twice) and leaves nothing behind; the sanitizer build would report a text used once
+// its block had gone.
+TEST(SnkTextRead, SharedTextOfADroppedFieldOutlivesItsBlock) {
+    const std::string kVal = "a long text first read in a field that is dropped";
+    std::string Ints = "[";
+    for (int Idx = 0; Idx < 500; ++Idx)
+        Ints += " " + std::to_string(Idx);
+    Ints += " ]";
+    std::string Before, After, Names;
+    for (int Idx = 0; Idx < 60; ++Idx) {
+        Before += "a" + std::to_string(Idx) + " = " + Ints + "\n";
+        After += "z" + std::to_string(Idx) + " = " + Ints + "\n";
+        Names += "a" + std::to_string(Idx) + " = 0 z" + std::to_string(Idx) + " = 0\n";
+    }
+    // The names come first, so that the dropped chunk's blocks hold none of them.
+    const std::string Text = "names = {\n" + Names + "s = 0 }\ndup = 0\ndup = {\n" + Before +
+                             "s = \"" + kVal + "\"\n" + After + "}\nlater = \"" + kVal +
+                             "\"\nagain = \"" + kVal + "\"\n";
+    const long long LiveBefore = kvx_SysLiveAllocCount();
+    {
+        kvx_CUtilMsgHandlerRecord Record;
+        EXPECT_FALSE(kvx_CUtilSnkText::Read(&Record, "doc", Text));
+        EXPECT_EQ(Record.GetCnt(), 1);
+    }
+    EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
+    // The same text without the first "dup": it reads, and the later fields share the text.
+    const std::string Once = Text.substr(0, Text.find("dup = 0\n")) +
+                             Text.substr(Text.find("dup = 0\n") + 8);
+    {
+        kvx_TChunkPtr pDoc = kvx_TestSnkRead(Once);
+        ASSERT_TRUE(pDoc);
+        const kvx_CUtilStr& Later = pDoc->FindField("later")->GetStrVal();
+        EXPECT_EQ(Later.GetView(), kVal);
+        EXPECT_EQ(Later.GetStr(), pDoc->FindField("again")->GetStrVal().GetStr());
+        EXPECT_EQ(Later.GetStr(),
+                  pDoc->FindField("dup")->GetChunk()->FindField("s")->GetStrVal().GetStr());
+    }
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
 }
 

@@ -307,16 +307,22 @@ TEST(UtilStr, OutOfMemoryLeavesTheStringAsItWas) {
 namespace {
 
 // A lender of one page of its own, laid out as the data tree's reader lays out its blocks: the
-// page begins with the lender's address, the lender follows, then the lent bytes. The page is
-// freed when the bytes come back, so that a use of them after that is a use of freed memory,
-// which the sanitizer build reports.
+// page begins with the lender's address, the lender follows, then the lent bytes. Each string that
+// holds the lent text holds one count of the page, which is freed when the last comes back, so
+// that a use of the bytes after that is a use of freed memory, which the sanitizer build reports.
 struct SPageLender {
     kvx_SUtilLender* m_pPageLender;
     kvx_SUtilLender m_Lender;
+    int m_Holders;
     int* m_pReleased;
-    static void Release(kvx_SUtilLender* pLender) noexcept {
-        auto* pPage = static_cast<SPageLender*>(static_cast<void*>(
+    static SPageLender* Of(kvx_SUtilLender* pLender) {
+        return static_cast<SPageLender*>(static_cast<void*>(
             reinterpret_cast<char*>(pLender) - offsetof(SPageLender, m_Lender)));
+    }
+    static void Release(kvx_SUtilLender* pLender) noexcept {
+        SPageLender* pPage = Of(pLender);
+        if (--pPage->m_Holders > 0)
+            return;
         ++*pPage->m_pReleased;
         ::operator delete(pPage, std::align_val_t(kvx_kSysPageSize));
     }
@@ -325,24 +331,35 @@ struct SPageLender {
 // Text in a string lent by a new page, which counts its return in Released.
 kvx_CUtilStr LentStr(std::string_view Text, int& Released) {
     void* pMem = ::operator new(kvx_kSysPageSize, std::align_val_t(kvx_kSysPageSize));
-    auto* pPage = new (pMem) SPageLender{nullptr, {&SPageLender::Release}, &Released};
+    auto* pPage = new (pMem) SPageLender{nullptr, {&SPageLender::Release}, 1, &Released};
     pPage->m_pPageLender = &pPage->m_Lender;
     kvx_CUtilStr Str;
     Str.AdoptLent(pPage + 1, Text);
     return Str;
 }
 
+// A second string of Lent's lent text, holding a count of its page as the reader's shared
+// strings do.
+kvx_CUtilStr SharedStr(const kvx_CUtilStr& Lent) {
+    ++SPageLender::Of(kvx_UtilLenderOf(Lent.GetStr()))->m_Holders;
+    kvx_CUtilStr Str;
+    Str.ShareLent(Lent.GetView());
+    return Str;
+}
+
 }  // namespace
 
-// Checks that a lent text is changed in place while it fits in the bytes lent and moves to the
-// heap when it needs more, that the lender gets its bytes back once, and that copies are the
-// heap's and stay valid after the lent bytes are gone.
+// Checks that a lent text is never changed where it stands: every change of one string of it
+// gives that string a text of its own (inline or on the heap) and leaves the other string that
+// shares the text as it was, that the lender gets its page back once, with the last string, and
+// that copies are the heap's and stay valid after the lent bytes are gone.
 TEST(UtilStr, LentTextChangesTable) {
     const std::string kText = "a text lent by its block";  // 24 bytes
     const std::string kLong(40, 'h');
     const kvx_CUtilStr kShorterStr = Bytes("a shorter long text");
     const kvx_CUtilStr kAsLongStr = Bytes(std::string(24, 'e'));
     const kvx_CUtilStr kLongStr = Bytes(kLong);
+    const kvx_CUtilStr kShortStr = Bytes("tiny");
     struct {
         const char* m_pWhat;
         std::function<void(kvx_CUtilStr&)> m_Do;
@@ -350,24 +367,30 @@ TEST(UtilStr, LentTextChangesTable) {
         bool m_StaysLent;
     } const kCases[] = {
         {"nothing", [](kvx_CUtilStr&) {}, kText, true},
-        {"truncate", [](kvx_CUtilStr& Str) { Str.Truncate(6); }, "a text", true},
-        {"clear and refill within the bytes",
+        {"truncate to a short text", [](kvx_CUtilStr& Str) { Str.Truncate(6); }, "a text", false},
+        {"truncate to a long text", [](kvx_CUtilStr& Str) { Str.Truncate(20); },
+         kText.substr(0, 20), false},
+        {"truncate beyond its end", [](kvx_CUtilStr& Str) { Str.Truncate(30); }, kText, true},
+        {"clear", [](kvx_CUtilStr& Str) { Str.Clear(); }, "", false},
+        {"clear and refill",
          [](kvx_CUtilStr& Str) {
              Str.Clear();
-             Str.Append("refilled in place");
+             Str.Append("refilled, not in place");
          },
-         "refilled in place", true},
+         "refilled, not in place", false},
         {"assign a shorter copy", [&](kvx_CUtilStr& Str) { Str = kShorterStr; },
-         "a shorter long text", true},
+         "a shorter long text", false},
         {"assign a text as long", [&](kvx_CUtilStr& Str) { Str = kAsLongStr; },
-         std::string(24, 'e'), true},
+         std::string(24, 'e'), false},
+        {"assign a short copy", [&](kvx_CUtilStr& Str) { Str = kShortStr; }, "tiny", false},
         {"assign a longer copy", [&](kvx_CUtilStr& Str) { Str = kLongStr; }, kLong, false},
-        {"reserve within the bytes", [](kvx_CUtilStr& Str) { Str.Reserve(20); }, kText, true},
-        {"reserve beyond them", [](kvx_CUtilStr& Str) { Str.Reserve(100); }, kText, false},
-        {"append past them", [](kvx_CUtilStr& Str) { Str.AppendChar('!'); }, kText + "!", false},
+        {"reserve within the text", [](kvx_CUtilStr& Str) { Str.Reserve(20); }, kText, true},
+        {"reserve beyond it", [](kvx_CUtilStr& Str) { Str.Reserve(100); }, kText, false},
+        {"append nothing", [](kvx_CUtilStr& Str) { Str.Append(""); }, kText, true},
+        {"append", [](kvx_CUtilStr& Str) { Str.AppendChar('!'); }, kText + "!", false},
         {"append to itself", [](kvx_CUtilStr& Str) { Str += Str; }, kText + kText, false},
-        {"room past them", [](kvx_CUtilStr& Str) { Str.AppendRoom(2); },
-         kText + std::string(2, '\0'), false},
+        {"room", [](kvx_CUtilStr& Str) { Str.AppendRoom(2); }, kText + std::string(2, '\0'),
+         false},
         {"move-assign a heap text", [&](kvx_CUtilStr& Str) { Str = Bytes(kLong); }, kLong, false},
         {"move-assign a short text", [](kvx_CUtilStr& Str) { Str = kvx_CUtilStr("tiny"); }, "tiny",
          false},
@@ -386,12 +409,15 @@ TEST(UtilStr, LentTextChangesTable) {
         kvx_CUtilStr Copy;
         {
             kvx_CUtilStr Str = LentStr(kText, Released);
+            kvx_CUtilStr Other = SharedStr(Str);
             ASSERT_TRUE(Str.IsLent());
             Case.m_Do(Str);
             EXPECT_EQ(Str.GetView(), Case.m_Want);
             EXPECT_EQ(Str.GetStr()[Case.m_Want.size()], '\0');
             EXPECT_EQ(Str.IsLent(), Case.m_StaysLent);
-            EXPECT_EQ(Released, Case.m_StaysLent ? 0 : 1);
+            EXPECT_EQ(Other.GetView(), kText);
+            EXPECT_EQ(Other.GetStr()[kText.size()], '\0');
+            EXPECT_TRUE(Other.IsLent());
             Copy = Str;
             EXPECT_FALSE(Copy.IsLent());
             kvx_CUtilStr Moved(std::move(Str));
@@ -399,6 +425,7 @@ TEST(UtilStr, LentTextChangesTable) {
             EXPECT_FALSE(Str.IsLent());
             EXPECT_EQ(Moved.IsLent(), Case.m_StaysLent);
             EXPECT_EQ(Moved.GetView(), Case.m_Want);
+            Other = kvx_CUtilStr();
             EXPECT_EQ(Released, Case.m_StaysLent ? 0 : 1);
         }
         EXPECT_EQ(Released, 1);
@@ -407,6 +434,33 @@ TEST(UtilStr, LentTextChangesTable) {
         EXPECT_EQ(Copy.GetView(), Case.m_Want + " and more");
     }
     EXPECT_EQ(kvx_SysLiveAllocCount(), Before);
+}
+
+// Checks that a change of a lent text that cannot have a block for the string's own text leaves
+// the string on the lent text, and the lender's count as it was.
+TEST(UtilStr, LentTextOutOfMemoryStaysLent) {
+    const kvx_CUtilStr kAsLong = Bytes(std::string(24, 'e'));
+    struct {
+        const char* m_pWhat;
+        std::function<void(kvx_CUtilStr&)> m_Do;
+    } const kCases[] = {
+        {"truncate to a long text", [](kvx_CUtilStr& Str) { Str.Truncate(20); }},
+        {"assign a text as long", [&](kvx_CUtilStr& Str) { Str = kAsLong; }},
+    };
+    for (const auto& Case : kCases) {
+        SCOPED_TRACE(Case.m_pWhat);
+        int Released = 0;
+        {
+            kvx_CUtilStr Str = LentStr("a text lent by its block", Released);
+            kvx_SysAllocFailAfter(0);
+            EXPECT_THROW(Case.m_Do(Str), std::bad_alloc);
+            kvx_SysAllocFailAfter(-1);
+            EXPECT_TRUE(Str.IsLent());
+            EXPECT_EQ(Str, "a text lent by its block");
+            EXPECT_EQ(Released, 0);
+        }
+        EXPECT_EQ(Released, 1);
+    }
 }
 
 // Checks that a lent text moved onto another lent text gives the other's bytes back at once and

@@ -1408,6 +1408,12 @@ kvx_CUtilSnkPool::~kvx_CUtilSnkPool() {
     for (const SNameSlot& Slot : m_Names)
         if (Slot.m_pName)
             ReleaseName(Slot.m_pName);
+    if (m_pShared) {
+        for (std::size_t Idx = 0; Idx < kSharedSlots; ++Idx)
+            if (m_pShared[Idx].m_pBlock)
+                ReleasePoolBlock(m_pShared[Idx].m_pBlock);
+        kvx_SysDeleteFunc(m_pShared);
+    }
     if (m_pBlock)
         ReleasePoolBlock(m_pBlock);
     if (m_pPending)
@@ -1544,9 +1550,7 @@ void kvx_CUtilSnkPool::DropField(kvx_CUtilPtr<kvx_CUtilSnkField>& pField) noexce
 
 namespace {
 
-// A quick hash for the reader's names, which are mostly short: the length and the first and last
-// eight bytes, mixed by one multiplication. Names that share those bytes meet in the probe run and
-// are told apart there.
+// Names are mostly short: their ends are loaded as far as they go.
 std::uint32_t QuickHashOfName(std::string_view Name) noexcept {
     std::uint64_t Head = 0, Tail = 0;
     std::size_t Len = Name.size();
@@ -1554,8 +1558,7 @@ std::uint32_t QuickHashOfName(std::string_view Name) noexcept {
         std::memcpy(&Head, Name.data(), Len < 8 ? Len : 8);
     if (Len > 8)
         std::memcpy(&Tail, Name.data() + Len - 8, 8);
-    std::uint64_t Mix = (Head ^ (Tail * 0x9E3779B97F4A7C15ull) ^ Len) * 0xFF51AFD7ED558CCDull;
-    return std::uint32_t(Mix >> 32);
+    return kvx_UtilSnkQuickHash(Head, Tail, Len);
 }
 
 }  // namespace
@@ -1655,10 +1658,24 @@ void kvx_CUtilSnkPool::AppendUnique(kvx_CUtilSnkChunk& Chunk,
     }
 }
 
-kvx_CUtilStr kvx_CUtilSnkPool::NewLentStr(std::string_view Text) {
-    kvx_CUtilStr Str;
+void kvx_CUtilSnkPool::NewLentStr(kvx_CUtilStr& Str, std::string_view Text) {
+    const bool Share = Text.size() <= kShareMax;
+    if (Share && !m_pShared)
+        NewShared();
     Str.AdoptLent(AllocLent(kvx_CUtilStr::GetLentSize(Text.size())), Text);
-    return Str;
+    if (!Share)
+        return;
+    const std::uint32_t Hash = HashOfLent(Text);
+    SSharedText& Slot = m_pShared[Hash & (kSharedSlots - 1)];
+    if (Slot.m_pBlock)
+        ReleasePoolBlock(Slot.m_pBlock);
+    ++m_pBlock->m_Live;
+    Slot = SSharedText{Str.GetStr(), m_pBlock, std::uint32_t(Text.size()), Hash};
+}
+
+void kvx_CUtilSnkPool::NewShared() {
+    m_pShared = static_cast<SSharedText*>(kvx_SysNewFunc(kSharedSlots * sizeof(SSharedText)));
+    std::memset(static_cast<void*>(m_pShared), 0, kSharedSlots * sizeof(SSharedText));
 }
 
 void* kvx_CUtilSnkPool::AllocLent(std::size_t Size) {

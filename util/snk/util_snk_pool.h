@@ -9,18 +9,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <new>
 #include <vector>
 
 #include "util/snk/util_snk.h"
 
+// A quick hash for the reader's names and the texts it shares, which are mostly short: the length
+// and the first and last eight bytes (Head and Tail), mixed by one multiplication. Texts that
+// share those bytes meet in the probe run or the slot and are told apart there.
+inline std::uint32_t kvx_UtilSnkQuickHash(std::uint64_t Head, std::uint64_t Tail,
+                                          std::size_t Len) noexcept {
+    const std::uint64_t Mix =
+        (Head ^ (Tail * 0x9E3779B97F4A7C15ull) ^ Len) * 0xFF51AFD7ED558CCDull;
+    return std::uint32_t(Mix >> 32);
+}
+
 class kvx_CUtilSnkPool {
 public:
     // A pool for what is read from pSource's body: every block holds a reference of it, which the
     // places as read of the objects in the block name (SetAsRead).
     explicit kvx_CUtilSnkPool(kvx_CUtilSnkSource* pSource) noexcept : m_pSource(pSource) {}
-    // Lets go of the block being filled; it is freed here when nothing was made in it.
+    // Lets go of the block being filled and of the texts kept for sharing; a block is freed here
+    // when nothing else holds it.
     ~kvx_CUtilSnkPool();
     kvx_CUtilSnkPool(const kvx_CUtilSnkPool&) = delete;
     kvx_CUtilSnkPool& operator=(const kvx_CUtilSnkPool&) = delete;
@@ -59,6 +71,9 @@ public:
     // Arrays up to this size in bytes are made in the blocks; longer ones go to the heap, where
     // they do not take a block of their own.
     static constexpr std::size_t kLendMax = 2048;
+    // Lent texts up to this length are shared; longer ones rarely repeat, and cost more to hash
+    // and compare than they would save.
+    static constexpr std::size_t kShareMax = 128;
 
     // The Cnt elements at pFrom moved into lent storage for kvx_CUtilArray::AdoptLent (Cnt at
     // least one, Cnt * sizeof(T) at most kLendMax).
@@ -70,21 +85,52 @@ public:
         return pElems;
     }
 
-    // Text as a string: up to 15 bytes in the string itself, up to kLendMax in the current
-    // block (kvx_CUtilStr::AdoptLent), where it costs no heap call to make or to release.
+    // Text as a string: up to 15 bytes in the string itself, up to kLendMax lent by a block
+    // (kvx_CUtilStr::AdoptLent), where it costs no heap call to make or to release. Documents
+    // repeat their long texts (paths, class names, comments), so the strings of one pool with a
+    // text of up to kShareMax bytes that a recent one had share that string's lent text
+    // (kvx_CUtilStr::ShareLent), in whichever block it lies.
+    // The text's hash and its look at the slot are inline, as most such texts share.
     kvx_CUtilStr NewStr(std::string_view Text) {
-        return IsLentStr(Text.size()) ? NewLentStr(Text) : kvx_CUtilStr(Text);
+        if (!IsLentStr(Text.size()))
+            return kvx_CUtilStr(Text);
+        kvx_CUtilStr Str;
+        if (Text.size() > kShareMax || !m_pShared || !TakeShared(Str, Text))
+            NewLentStr(Str, Text);
+        return Str;
     }
     // The same for a string made already: kept as it is where it would not be lent.
     kvx_CUtilStr NewStr(kvx_CUtilStr&& Str) {
-        return IsLentStr(std::size_t(Str.GetLen())) ? NewLentStr(Str.GetView()) : std::move(Str);
+        return IsLentStr(std::size_t(Str.GetLen())) ? NewStr(Str.GetView()) : std::move(Str);
     }
 
 private:
     static bool IsLentStr(std::size_t Len) noexcept {
         return Len > std::size_t(kvx_CUtilStr::kInlineCap) && Len <= kLendMax;
     }
-    kvx_CUtilStr NewLentStr(std::string_view Text);
+    // Text (longer than kInlineCap) as Str's lent text: a new one in the current block, which a
+    // text of up to kShareMax bytes leaves in its slot for the strings after it.
+    void NewLentStr(kvx_CUtilStr& Str, std::string_view Text);
+    // Whether the slot of Text (at most kShareMax bytes, longer than kInlineCap) holds it; Str
+    // then takes it, with a count of its block.
+    bool TakeShared(kvx_CUtilStr& Str, std::string_view Text) noexcept {
+        const std::uint32_t Hash = HashOfLent(Text);
+        const SSharedText& Slot = m_pShared[Hash & (kSharedSlots - 1)];
+        if (Slot.m_Hash != Hash || Slot.m_Len != Text.size() ||
+            std::memcmp(Slot.m_pText, Text.data(), Text.size()) != 0)
+            return false;
+        ++Slot.m_pBlock->m_Live;
+        Str.ShareLent({Slot.m_pText, Text.size()});
+        return true;
+    }
+    // The quick hash of a text longer than kInlineCap (kvx_UtilSnkQuickHash), its ends loaded
+    // whole.
+    static std::uint32_t HashOfLent(std::string_view Text) noexcept {
+        std::uint64_t Head, Tail;
+        std::memcpy(&Head, Text.data(), sizeof Head);
+        std::memcpy(&Tail, Text.data() + Text.size() - sizeof Tail, sizeof Tail);
+        return kvx_UtilSnkQuickHash(Head, Tail, Text.size());
+    }
     // Room for Size bytes (aligned for any field or chunk) in the current page, which may be the
     // next one or a new block's first; never across a page's end.
     void* Alloc(std::size_t Size);
@@ -129,4 +175,18 @@ private:
     };
     std::vector<SNameSlot, kvx_CUtilAllocator<SNameSlot>> m_Names;
     std::size_t m_NameCnt = 0;
+    // The lent texts made last for sharing (NewStr), by hash, direct-mapped: a text takes the slot
+    // of the one before it with the same hash, which keeps the slots cheap to look at and the
+    // texts of a document's repeating fields in them. A slot holds a count of its text's block,
+    // so that the text stays while the slot names it even when every string of it is gone (a
+    // field dropped in the read). Made with the first text to share (kSharedSlots of them).
+    struct SSharedText {
+        const char* m_pText;
+        kvx_SUtilSnkPoolBlock* m_pBlock;  // the text's
+        std::uint32_t m_Len;
+        std::uint32_t m_Hash;
+    };
+    static constexpr std::size_t kSharedSlots = 512;
+    SSharedText* m_pShared = nullptr;
+    void NewShared();
 };

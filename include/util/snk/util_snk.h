@@ -254,7 +254,8 @@ struct kvx_SUtilSnkPoolBlock {
     // The source of the text read into the block, one counted reference: the places as read of
     // the objects in the block name it.
     kvx_CUtilSnkSource* m_pSource;
-    // Objects alive in the block, plus one while a pool still fills it.
+    // Objects alive in the block (a lent text once per string that holds it), plus one while a pool
+    // still fills it and one for each of its texts that a pool keeps for sharing.
     long long m_Live;
 
     static kvx_SUtilSnkPoolBlock* OfLender(kvx_SUtilLender* pLender) noexcept {

@@ -55,8 +55,11 @@ public:
 
     bool IsEmpty() const noexcept { return GetLen() == 0; }
     int GetLen() const noexcept { return InBlock() ? int(BlockLen()) : kInlineCap - m_Bytes[kTag]; }
-    // Bytes the string holds without a new block.
-    int GetCapacity() const noexcept { return InBlock() ? int(BlockCap()) : kInlineCap; }
+    // Bytes the string holds without a new block (a lent text's own length: it is never
+    // changed where it stands).
+    int GetCapacity() const noexcept {
+        return InBlock() ? int(IsLent() ? BlockLen() : BlockCap()) : kInlineCap;
+    }
     // The bytes, always followed by a terminating zero (which is not part of the length).
     const char* GetStr() const noexcept {
         return InBlock() ? BlockData() : reinterpret_cast<const char*>(m_Bytes);
@@ -134,37 +137,53 @@ public:
         if (Cap > std::size_t(GetCapacity()))
             MoveToBlock(Cap);
     }
-    // Cuts the string to its first Len bytes (nothing when it is no longer); the block stays.
-    void Truncate(int Len) noexcept {
-        if (Len >= 0 && Len < GetLen())
+    // Cuts the string to its first Len bytes (nothing when it is no longer); a block of its own
+    // stays. A lent text is copied first (a text of more than kInlineCap bytes to the heap, which
+    // may throw std::bad_alloc).
+    void Truncate(int Len) {
+        if (Len < 0 || Len >= GetLen())
+            return;
+        if (IsLent())
+            ReplaceLent(GetView().substr(0, std::size_t(Len)));
+        else
             SetLen(Len);
     }
-    // The empty string; the block stays, for the next text to fill.
-    void Clear() noexcept { SetLen(0); }
-
-    // The room a lent text of Len bytes takes (AdoptLent): its capacity, the text and the
-    // terminating zero.
-    static constexpr std::size_t GetLentSize(std::size_t Len) noexcept {
-        return sizeof(THeadCap) + Len + 1;
+    // The empty string; a block of its own stays, for the next text to fill.
+    void Clear() noexcept {
+        if (IsLent()) {
+            Release();
+            SetEmpty();
+        } else {
+            SetLen(0);
+        }
     }
+
+    // The room a lent text of Len bytes takes (AdoptLent): the text and the terminating zero.
+    static constexpr std::size_t GetLentSize(std::size_t Len) noexcept { return Len + 1; }
     // Copies Text, longer than kInlineCap, into pMem, GetLentSize(Text.size()) bytes of lent
     // storage (kvx_SUtilLender: their page tells their lender), and makes it the string's text in
     // place of its own. A data tree's reader lends its blocks, so that its strings cost no heap
-    // call to make or release. The string alone uses the memory: it changes its text there while
-    // the text fits in the bytes lent, and lets go of them (the lender's m_pRelease) when it is
-    // destroyed or a change needs more room, which moves the text to the heap. A copy is the heap's; a move takes the lent
-    // memory along, and with it the lender's count, which is a plain one like every count of the
-    // data tree: a lent text moved out of a tree stays on the tree's thread (hand a copy to
-    // another thread, not the text itself).
+    // call to make or release. A lent text is never changed where it stands, so that several
+    // strings may hold it (ShareLent): any change of the string (an append, a truncation, an
+    // assignment, a reserve beyond the text) gives the string a text of its own first, on the
+    // heap or inline, and lets go of the lent one. Each string that holds a lent text holds one
+    // count of its lender and gives it back (the lender's m_pRelease) when it lets go. A copy is
+    // the heap's; a move takes the lent text along, and with it the lender's count, which is a
+    // plain one like every count of the data tree: a lent text moved out of a tree stays on the
+    // tree's thread (hand a copy to another thread, not the text itself).
     void AdoptLent(void* pMem, std::string_view Text) noexcept {
-        assert(Text.size() > std::size_t(kInlineCap) &&
-               "kvx_CUtilStr::AdoptLent: a text this short stands in the string itself");
-        const auto Cap = THeadCap(Text.size());
-        std::memcpy(pMem, &Cap, sizeof Cap);
-        char* pData = static_cast<char*>(pMem) + sizeof Cap;
+        char* pData = static_cast<char*>(pMem);
         std::memcpy(pData, Text.data(), Text.size());
+        pData[Text.size()] = 0;
+        ShareLent({pData, Text.size()});
+    }
+    // Makes Lent, a text that AdoptLent made (for this string or another), the string's text in
+    // place of its own. The caller has taken the count of Lent's lender that the string now holds.
+    void ShareLent(std::string_view Lent) noexcept {
+        assert(Lent.size() > std::size_t(kInlineCap) &&
+               "kvx_CUtilStr::ShareLent: a text this short stands in the string itself");
         Release();
-        SetBlock(pData, Text.size(), kLentTag);
+        PointAt(const_cast<char*>(Lent.data()), Lent.size(), kLentTag);
     }
     // True when the text stands in lent memory (AdoptLent).
     bool IsLent() const noexcept { return m_Bytes[kTag] == kLentTag; }
@@ -193,8 +212,8 @@ private:
     // or a pointer to the text in a block (bytes 0 ... 7) and its 32-bit length (bytes 8 ... 11).
     // The tag of an inline text is 15 minus its length, so a text of 15 bytes ends in the zero
     // that terminates it; a text in a block has kHeapTag, or kLentTag when the block is lent. A
-    // block starts with its capacity (the bytes it holds without the terminating zero), then the
-    // text.
+    // heap block starts with its capacity (the bytes it holds without the terminating zero), then
+    // the text; a lent text is its bytes and their zero alone.
     static constexpr int kTag = 15;
     static constexpr unsigned char kHeapTag = 0x80;
     static constexpr unsigned char kLentTag = 0x81;
@@ -226,18 +245,25 @@ private:
         m_Bytes[Len] = 0;
         m_Bytes[kTag] = static_cast<unsigned char>(kInlineCap - Len);
     }
+    void StoreBlockLen(std::size_t Len) noexcept {
+        const auto Len32 = std::uint32_t(Len);
+        std::memcpy(m_Bytes + sizeof(char*), &Len32, sizeof Len32);
+    }
     // The length of the text in the block pData, terminated there.
     void SetBlockLen(char* pData, std::size_t Len) noexcept {
-        const auto Len32 = std::uint32_t(Len);
-        std::memcpy(m_Bytes + sizeof pData, &Len32, sizeof Len32);
+        StoreBlockLen(Len);
         pData[Len] = 0;
     }
-    void SetBlock(char* pData, std::size_t Len, unsigned char Tag) noexcept {
+    // The text of Len bytes at pData, terminated already.
+    void PointAt(char* pData, std::size_t Len, unsigned char Tag) noexcept {
         std::memcpy(m_Bytes, &pData, sizeof pData);
         m_Bytes[kTag] = Tag;
-        SetBlockLen(pData, Len);
+        StoreBlockLen(Len);
     }
-    void SetHeap(char* pData, std::size_t Len) noexcept { SetBlock(pData, Len, kHeapTag); }
+    void SetHeap(char* pData, std::size_t Len) noexcept {
+        PointAt(pData, Len, kHeapTag);
+        pData[Len] = 0;
+    }
     // Sets the length within the capacity and terminates the text there.
     void SetLen(int Len) noexcept {
         if (InBlock())
@@ -246,9 +272,11 @@ private:
             SetInlineLen(Len);
     }
     // The place of Add more bytes at the end, the length and the terminating zero already set for
-    // them; null when they do not fit in the capacity.
+    // them; null when they do not fit in the capacity, and for a lent text, which takes no bytes
+    // where it stands.
     char* FittingRoom(std::size_t Add) noexcept {
-        if (InBlock()) {
+        const unsigned char Tag = m_Bytes[kTag];
+        if (Tag == kHeapTag) {
             char* pData = BlockData();
             const std::size_t Len = BlockLen();
             if (Add > BlockCap() - Len)
@@ -256,7 +284,9 @@ private:
             SetBlockLen(pData, Len + Add);
             return pData + Len;
         }
-        const int Len = kInlineCap - m_Bytes[kTag];
+        if (Tag & kBlockBit)  // lent: an append of nothing leaves it where it is
+            return Add == 0 ? BlockData() + BlockLen() : nullptr;
+        const int Len = kInlineCap - Tag;
         if (Add > std::size_t(kInlineCap - Len))
             return nullptr;
         SetInlineLen(Len + int(Add));
@@ -275,12 +305,23 @@ private:
             kvx_SysDeleteFunc(pData - sizeof(THeadCap));
         }
     }
+    // Text (which may view the lent text) in place of the lent text, inline or in a heap block of
+    // its own size; the lent text is let go once Text is copied.
+    void ReplaceLent(std::string_view Text) {
+        kvx_CUtilStr Own(Text);
+        Release();
+        TakeOver(Own);
+    }
     // Takes Other's text as it is, block included, and leaves Other empty; this string holds no
     // block.
     void TakeOver(kvx_CUtilStr& Other) noexcept {
         std::memcpy(m_Bytes, Other.m_Bytes, sizeof m_Bytes);
-        std::memset(Other.m_Bytes, 0, sizeof Other.m_Bytes);
-        Other.m_Bytes[kTag] = kInlineCap;
+        Other.SetEmpty();
+    }
+    // The empty string, whatever the bytes held (a block already let go).
+    void SetEmpty() noexcept {
+        std::memset(m_Bytes, 0, sizeof m_Bytes);
+        m_Bytes[kTag] = kInlineCap;
     }
     // Text in place of the empty string just made: inline, or in a block of its own size.
     void Init(std::string_view Text) {
@@ -293,8 +334,13 @@ private:
         SetHeap(NewBlockOf(Text), Text.size());
     }
     // Text (not a view of this string) in place of the string's; a text that does not fit gets a
-    // block of its own size, as copies keep no room to grow.
+    // block of its own size, as copies keep no room to grow, and so does one that would replace a
+    // lent text.
     void Assign(std::string_view Text) {
+        if (IsLent()) {
+            ReplaceLent(Text);
+            return;
+        }
         if (Text.size() > std::size_t(GetCapacity())) {
             char* pData = NewBlockOf(Text);
             Release();
