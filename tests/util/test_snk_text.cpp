@@ -616,7 +616,10 @@ TEST(SnkTextRead, EqualLongStringsShareTheirText) {
         std::size_t m_Changed;  // in StrsOf
         std::string m_Want;
     } const kCases[] = {
-        {"append", [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("a")->SetStr(Doc.FindField("a")->GetStrVal() + "!"); },
+        {"append",
+         [](kvx_CUtilSnkChunk& Doc) {
+             Doc.FindField("a")->SetStr(Doc.FindField("a")->GetStrVal() + "!");
+         },
          0, kVal + "!"},
         {"truncate to a long text",
          [](kvx_CUtilSnkChunk& Doc) { Doc.FindField("arr")->ModStrArr()[0].Truncate(20); }, 3,
@@ -899,10 +902,10 @@ TEST(SnkTextRead, FieldsReadSideBySideStayRightThroughEdits) {
     EXPECT_EQ(kvx_SysLiveAllocCount(), LiveBefore);
 }
 
-// Depth chunks, each inside the one before as its field "sub", with Fields fields "f0" ... before it
-// (of the values Level * 100 + Idx), and Wide fields "w0" ... innermost. Chunks this deep are
-// nested deeper than the reader keeps fields waiting for (about 70 levels of 13): theirs come in a
-// list in the reader's block instead of side by side.
+// Depth chunks, each inside the one before as its field "sub", with Fields fields "f0" ...
+// before it (of the values Level * 100 + Idx), and Wide fields "w0" ... innermost. Chunks this
+// deep are nested deeper than the reader keeps fields waiting for (about 70 levels of 13): theirs
+// come in a list in the reader's block instead of side by side.
 std::string DeepText(int Depth, int Fields, int Wide) {
     std::string Text;
     for (int Level = 0; Level < Depth; ++Level) {
@@ -974,7 +977,8 @@ TEST(SnkTextRead, EditsWithoutMemoryLeaveTheChunkAsItWas) {
         {Full, Fetch, true},    {Full, Remove, false},    {Full, Reserve, true},
     };
     for (const SCase& Case : Cases) {
-        SCOPED_TRACE("form " + std::to_string(Case.m_Form) + ", edit " + std::to_string(Case.m_Edit));
+        SCOPED_TRACE("form " + std::to_string(Case.m_Form) + ", edit " +
+                     std::to_string(Case.m_Edit));
         const long long LiveBefore = kvx_SysLiveAllocCount();
         {
             kvx_TChunkPtr pDoc = kvx_TestSnkRead(Text);

@@ -509,9 +509,9 @@ static_assert(kPoolHead + kvx_CUtilStr::GetLentSize(kvx_CUtilSnkPool::kLendMax) 
 // no padding. A field is a count and a word of its name's slot, its type and two flags (8 bytes),
 // a place (8: as read, the span's two positions; otherwise a record's address) and the value: a
 // string, an array or a pointer (16); 32 bytes in all. A chunk is its count and a word of its
-// flags and its fields' count (8), a place and a pointer to its run or its list (8); 24 bytes. Neither keeps
-// where its block is: the block, and with it the source of a place as read, is found from the
-// object's page.
+// flags and its fields' count (8), a place and a pointer to its run or its list (8); 24 bytes.
+// Neither keeps where its block is: the block, and with it the source of a place as read, is
+// found from the object's page.
 static_assert(!std::is_polymorphic_v<kvx_CUtilSnkField> && !std::is_polymorphic_v<kvx_CUtilSnkChunk>,
               "fields and chunks are counted without a vtable");
 static_assert(sizeof(kvx_CUtilSnkPlace) == 8, "a place is two 32-bit positions or an address");
