@@ -1079,8 +1079,7 @@ void kvx_CUtilSnkChunk::PrefetchFields() const noexcept {
             if (const void* pVal = m_pRun[Idx].ValStorage()) {
                 __builtin_prefetch(pVal, 1);
                 // The head of the value's page, which names the block that lent it.
-                __builtin_prefetch(reinterpret_cast<const void*>(
-                    reinterpret_cast<std::uintptr_t>(pVal) & ~std::uintptr_t(kPoolPage - 1)));
+                __builtin_prefetch(kvx_UtilLentPageOf(pVal));
             }
         return;
     }
@@ -1113,12 +1112,10 @@ kvx_CUtilSnkChunk::SFieldList* kvx_CUtilSnkChunk::SFieldList::New(int Cap) {
 }
 
 void kvx_CUtilSnkChunk::SFieldList::Free(SFieldList* pList) noexcept {
-    if (!pList->m_Lent) {
+    if (pList->m_Lent)
+        kvx_UtilReleaseLent(pList);
+    else
         kvx_SysDeleteFunc(pList);
-        return;
-    }
-    kvx_SUtilLender* pLender = kvx_UtilLenderOf(pList);
-    pLender->m_pRelease(pLender);
 }
 
 void kvx_CUtilSnkChunk::RunToList() {

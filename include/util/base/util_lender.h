@@ -16,8 +16,19 @@ struct kvx_SUtilLender {
     void (*m_pRelease)(kvx_SUtilLender* pLender) noexcept;
 };
 
+// The start of the page that holds the lent memory at pLent, where its lender's pointer stands.
+inline const void* kvx_UtilLentPageOf(const void* pLent) noexcept {
+    return reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(pLent) &
+                                         ~(kvx_kSysPageSize - 1));
+}
+
 // The lender of the lent memory at pLent (see kvx_SUtilLender).
 inline kvx_SUtilLender* kvx_UtilLenderOf(const void* pLent) noexcept {
-    const std::uintptr_t Page = reinterpret_cast<std::uintptr_t>(pLent) & ~(kvx_kSysPageSize - 1);
-    return *reinterpret_cast<kvx_SUtilLender* const*>(Page);
+    return *static_cast<kvx_SUtilLender* const*>(kvx_UtilLentPageOf(pLent));
+}
+
+// Gives the lent memory at pLent back to its lender.
+inline void kvx_UtilReleaseLent(const void* pLent) noexcept {
+    kvx_SUtilLender* pLender = kvx_UtilLenderOf(pLent);
+    pLender->m_pRelease(pLender);
 }

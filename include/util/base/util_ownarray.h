@@ -64,8 +64,7 @@ private:
         if (m_Lent) {
             for (int Idx = int(m_Cnt); Idx > 0; --Idx)
                 m_pElems[Idx - 1].~T();
-            kvx_SUtilLender* pLender = kvx_UtilLenderOf(m_pElems);
-            pLender->m_pRelease(pLender);
+            kvx_UtilReleaseLent(m_pElems);
             m_Lent = false;
         } else {
             kvx_UtilDeleteArray(m_pElems, static_cast<std::size_t>(m_Cnt));

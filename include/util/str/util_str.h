@@ -298,12 +298,10 @@ private:
     }
     void ReleaseBlock() noexcept {
         char* pData = BlockData();
-        if (IsLent()) {
-            kvx_SUtilLender* pLender = kvx_UtilLenderOf(pData);
-            pLender->m_pRelease(pLender);
-        } else {
+        if (IsLent())
+            kvx_UtilReleaseLent(pData);
+        else
             kvx_SysDeleteFunc(pData - sizeof(THeadCap));
-        }
     }
     // Text (which may view the lent text) in place of the lent text, inline or in a heap block of
     // its own size; the lent text is let go once Text is copied.
