@@ -551,7 +551,6 @@ bool ReadFd(int Fd, TStr& Text, std::string& Error, CHashFollower* pHash) {
     }
 }
 
-// Writes Text over the whole of Fd (from its start, cut to Text's length) and flushes it.
 // The stamp of the file open as Fd, written and flushed (its hash left 0), taken from the file
 // itself: a look at its path after the rename could meet a write of another program instead.
 void StampWritten(int Fd, kvx_SEditDiskStamp* pWritten) {
@@ -560,6 +559,7 @@ void StampWritten(int Fd, kvx_SEditDiskStamp* pWritten) {
         *pWritten = StampOfInfo(Info, 0);
 }
 
+// Writes Text over the whole of Fd (from its start, cut to Text's length) and flushes it.
 bool RewriteFd(int Fd, const TPieces& Text) {
     return ::lseek(Fd, 0, SEEK_SET) == 0 && WriteAll(Fd, Text) &&
            ::ftruncate(Fd, SizeOf(Text)) == 0 && ::fsync(Fd) == 0;
