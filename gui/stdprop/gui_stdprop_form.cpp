@@ -42,6 +42,14 @@ public:
     }
 };
 
+// Hides a band and gives back its native windows (kvx_GuiUtilUnrealize): GTK ties every native
+// window to the display, and each one destroyed looks through the display's ties of all the
+// others, which made leaving a form cost the square of its rows (4.5 s at 5,000 rows).
+void HideBand(wxWindow* pBand) {
+    pBand->Hide();
+    kvx_GuiUtilUnrealize(pBand);
+}
+
 }  // namespace
 
 kvx_CGuiStdPropFormSizer::kvx_CGuiStdPropFormSizer(kvx_CGuiStdPropFormPage* pForm)
@@ -53,17 +61,12 @@ wxWindow* kvx_CGuiStdPropFormSizer::RowParent() {
         // every child the form page has, and the toolkit refuses to move a hidden one. Both are
         // made shown, so that each parent counts its child among those that take the focus (and
         // takes no Tab stop itself), and the rows' panel is hidden before any row is made in it,
-        // unless it is the first. A hidden panel also gives back its native window, so that its
-        // rows get none until it is shown: GTK ties every native window to the display, and
-        // each one destroyed looks through the display's ties of all the others, which made
-        // leaving a form cost the square of its rows (4.5 s at 5,000 rows).
+        // unless it is the first; its rows then get no native windows until it is shown.
         auto* pFrame = new wxPanel(m_pForm, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxTAB_TRAVERSAL | wxBORDER_NONE);
         auto* pBand = new CBand(pFrame);
-        if (!m_Bands.empty()) {
-            pBand->Hide();
-            kvx_GuiUtilUnrealize(pBand);
-        }
+        if (!m_Bands.empty())
+            HideBand(pBand);
         m_pForm->WatchBand(pFrame);
         m_pForm->WatchBand(pBand);
         m_Bands.push_back(pBand);
@@ -293,8 +296,7 @@ void kvx_CGuiStdPropFormSizer::HideBandsFar(int Top, int Bottom,
         wxWindow* pBand = m_Bands[BandIdx];
         if ((BandIdx >= First && BandIdx <= Last) || !pBand->IsShown() || Holds(pBand))
             continue;
-        pBand->Hide();
-        kvx_GuiUtilUnrealize(pBand);
+        HideBand(pBand);
     }
 }
 
