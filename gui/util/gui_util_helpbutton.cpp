@@ -52,9 +52,10 @@ void kvx_CGuiUtilHelpButton::ShowHelp() {
 void kvx_CGuiUtilHelpButton::OnPaint(wxPaintEvent&) {
     wxPaintDC Dc(this);
     // A "?" that offers nothing would be a lie; the empty window keeps the row's column.
-    if (m_HelpText.IsEmpty() || GetClientSize().x <= 0 || GetClientSize().y <= 0)
+    const wxSize Size = GetClientSize();
+    if (m_HelpText.IsEmpty() || Size.x <= 0 || Size.y <= 0)
         return;
-    Dc.DrawBitmap(MarkBitmap(), 0, 0, true);
+    Dc.DrawBitmap(MarkBitmap(Size), 0, 0, true);
 }
 
 namespace {
@@ -104,13 +105,13 @@ wxBitmap DrawMark(const SMarkLook& Look, const wxFont& BaseFont) {
 // Every row's button draws the same mark, and drawing it anew (a font made at the button's
 // size, the text measured, the circle stroked) took 458,000 instructions per paint: a fifth of
 // the time a long form took to scroll through. The marks of the last few looks are kept.
-const wxBitmap& kvx_CGuiUtilHelpButton::MarkBitmap() const {
+const wxBitmap& kvx_CGuiUtilHelpButton::MarkBitmap(const wxSize& Size) const {
     // Never destroyed: the toolkit ends before statics do, and a bitmap freed after it would
     // free what is no longer there.
     static auto& s_Marks = *new std::vector<std::pair<SMarkLook, wxBitmap>>;
     constexpr std::size_t kLooksKept = 4;
     const wxFont& BaseFont = GetFont();
-    SMarkLook Look{GetClientSize(), GetContentScaleFactor(),
+    SMarkLook Look{Size, GetContentScaleFactor(),
                    wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT),
                    wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE),
                    BaseFont.GetNativeFontInfoDesc()};

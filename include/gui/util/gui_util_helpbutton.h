@@ -29,8 +29,8 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
 private:
-    // The circle and "?" at the button's size and look, drawn once for all buttons alike.
-    const wxBitmap& MarkBitmap() const;
+    // The circle and "?" at Size (the button's) and its look, drawn once for all buttons alike.
+    const wxBitmap& MarkBitmap(const wxSize& Size) const;
     void OnPaint(wxPaintEvent& Event);
     void OnLeftUp(wxMouseEvent& Event);
 
