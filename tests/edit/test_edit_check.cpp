@@ -379,8 +379,15 @@ TEST_F(EditCheck, BigDocumentListsEveryProblemInItsPlace) {
     std::vector<std::string> Expected;
     m_Dir.Write("catalogue.kvx", PlantedCatalogue(20000, Expected));
     StartExample();
-    ASSERT_TRUE(Frame().IsChecking()) << "the document takes more than one slice";
     IdleUntilChecked();
     EXPECT_EQ(CheckMsgs(), Expected);
     EXPECT_EQ(ListedCheck(), WholeCheck()) << "the texts are those of the check in one go";
+    // The frame's slices may take this document in one on a fast machine: slices far shorter
+    // than the editor's share the walk out in many, whatever the machine's speed.
+    kvx_CEditCheckRun Run(m_pCore->GetIlks(), Doc());
+    int Slices = 1;
+    while (Run.Step(std::chrono::microseconds(100)) == kvx_CEditCheckRun::EResult::Going)
+        ++Slices;
+    EXPECT_GT(Slices, 1) << "the document takes more than one slice";
+    EXPECT_EQ(Texts(Run.GetFound()), WholeCheck());
 }
